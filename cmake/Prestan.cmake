@@ -1,0 +1,48 @@
+# Small helpers so each folder's CMakeLists stays a few lines long.
+
+# prestan_library(<target> SOURCES ... [DEPS ...])
+# One library per source folder; the folder itself is the include root
+# of the project (src/), so code includes "usbkit/kit.h", "sim/...".
+function(prestan_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# prestan_test(<name> SOURCES ... [DEPS ...])
+# A Qt Test (or plain) executable registered with CTest, run headless.
+function(prestan_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    TIMEOUT 300)
+endfunction()
+
+# prestan_glob_library(<target> [DEPS ...])
+# For folders where several people add files side by side: every .cpp/.h
+# in the folder belongs to the library.
+function(prestan_glob_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  prestan_library(${target} SOURCES ${_src} DEPS ${ARG_DEPS})
+endfunction()
+
+# prestan_glob_tests([DEPS ...])
+# One test executable per test_*.cpp in the folder; support files
+# (*_fixture.cpp) are compiled into each.
+function(prestan_glob_tests)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(_t ${_tests})
+    get_filename_component(_name ${_t} NAME_WE)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" _prefix ${_rel})
+    prestan_test(${_prefix}_${_name} SOURCES ${_t} ${ARG_EXTRA} DEPS ${ARG_DEPS})
+  endforeach()
+endfunction()
