@@ -1,0 +1,107 @@
+#include "widgets/chip_window.h"
+
+#include "widgets/chip_host.h"
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Live chip windows, for forgetHost(). GUI thread only.
+std::vector<ChipWindow*>& liveWindows()
+{
+    static std::vector<ChipWindow*> windows;
+    return windows;
+}
+} // namespace
+
+ChipWindow::ChipWindow(ChipHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+{
+    liveWindows().push_back(this);
+    watchSubWindow();
+}
+
+ChipWindow::~ChipWindow()
+{
+    auto& live = liveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (!m_hostAlive)
+        return;
+    // FormDestroy. The host still counts this window while it goes, so
+    // exactly one child means the last one is leaving.
+    m_host.ResetWarning();
+    if (m_host.MDIChildCount() == 1)
+        m_host.DisableMenus();
+}
+
+void ChipWindow::forgetHost(const ChipHost& host)
+{
+    for (ChipWindow* w : liveWindows())
+        if (&w->m_host == &host)
+            w->m_hostAlive = false;
+}
+
+QMdiSubWindow* ChipWindow::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QMdiSubWindow* ChipWindow::showIn(QMdiArea& area, bool maximized)
+{
+    QMdiSubWindow* sub = subWindow();
+    if (!sub) {
+        sub = area.addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (maximized)
+        sub->showMaximized();
+    else
+        sub->show();
+    show();
+    area.setActiveSubWindow(sub);
+    return sub;
+}
+
+void ChipWindow::FormActivate()
+{
+    if (m_hostAlive)
+        m_host.ResetWarning();
+}
+
+bool ChipWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchSubWindow();
+        break;
+    case QEvent::WindowActivate:
+        // Only a free-standing window gets this for itself; inside an MDI
+        // area the sub-window's activation counts (watchSubWindow).
+        if (isWindow())
+            FormActivate();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ChipWindow::watchSubWindow()
+{
+    QMdiSubWindow* sub = subWindow();
+    if (sub == m_watched)
+        return;
+    if (m_watched)
+        disconnect(m_watched, nullptr, this, nullptr);
+    m_watched = sub;
+    if (!sub)
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
+                    FormActivate();
+            });
+}

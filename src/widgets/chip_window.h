@@ -1,0 +1,45 @@
+#pragma once
+// What every chip window does for its main window, once: clear the status
+// text when it comes to the front (FormActivate), and on its way out clear
+// it again and disable the window menu items when it was the last child
+// (FormDestroy). The window's form variable is a QPointer in the launcher
+// and empties itself. Everything else a window does is its own.
+
+#include <QPointer>
+#include <QWidget>
+
+class ChipHost;
+class QMdiArea;
+class QMdiSubWindow;
+
+class ChipWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChipWindow(ChipHost& host, QWidget* parent = nullptr);
+    ~ChipWindow() override;
+
+    ChipHost& host() const { return m_host; }
+
+    // Puts the window into the area (once; closing it deletes it), shows it
+    // and brings it to the front. Returns its sub-window.
+    QMdiSubWindow* showIn(QMdiArea& area, bool maximized = false);
+    QMdiSubWindow* subWindow() const;
+
+    // The main window calls this first thing in its destructor: windows
+    // destroyed afterwards must not call a host that is already half gone.
+    static void forgetHost(const ChipHost& host);
+
+protected:
+    // Runs each time the window becomes the active child. Windows that do
+    // more (maximize themselves) override it and call this one.
+    virtual void FormActivate();
+
+    bool event(QEvent* event) override;
+
+private:
+    void watchSubWindow();
+
+    ChipHost& m_host;
+    bool m_hostAlive = true;
+    QPointer<QMdiSubWindow> m_watched;
+};

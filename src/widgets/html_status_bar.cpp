@@ -1,0 +1,184 @@
+#include "widgets/html_status_bar.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+
+namespace {
+struct ColourName {
+    const char* name;
+    const char* rgb;
+};
+// The classic sixteen colour names the panel fragments use.
+constexpr ColourName kColours[] = {
+    {"clBlack", "#000000"},  {"clMaroon", "#800000"}, {"clGreen", "#008000"},
+    {"clOlive", "#808000"},  {"clNavy", "#000080"},   {"clPurple", "#800080"},
+    {"clTeal", "#008080"},   {"clGray", "#808080"},   {"clSilver", "#C0C0C0"},
+    {"clRed", "#FF0000"},    {"clLime", "#00FF00"},   {"clYellow", "#FFFF00"},
+    {"clBlue", "#0000FF"},   {"clFuchsia", "#FF00FF"}, {"clAqua", "#00FFFF"},
+    {"clWhite", "#FFFFFF"},
+};
+} // namespace
+
+HtmlStatusBar::HtmlStatusBar(QWidget* parent, QVector<int> widths, int progressIndex)
+    : QStatusBar(parent), m_widths(std::move(widths)), m_progressIndex(progressIndex)
+{
+    setObjectName(QStringLiteral("pnlStatusBar"));
+    setSizeGripEnabled(false);
+    m_html.resize(m_widths.size());
+    for (int i = 0; i < m_widths.size(); ++i) {
+        QWidget* w = nullptr;
+        if (i == m_progressIndex) {
+            m_progress = new QProgressBar(this);
+            m_progress->setRange(0, 100);
+            m_progress->setValue(0);
+            m_progress->setFormat(QStringLiteral("%p%"));
+            m_progress->setTextVisible(true);
+            w = m_progress;
+        } else {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::RichText);
+            label->setAlignment(Qt::AlignCenter);
+            label->setFrameShape(QFrame::StyledPanel);
+            label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+            w = label;
+        }
+        w->installEventFilter(this);
+        m_panels.push_back(w);
+        // The last panel takes what is left of the width.
+        if (i == m_widths.size() - 1)
+            addPermanentWidget(w, 1);
+        else
+            addPermanentWidget(w, 0);
+        setPanelWidth(i, m_widths[i]);
+    }
+}
+
+void HtmlStatusBar::setPanelText(int index, const QString& html)
+{
+    if (index < 0 || index >= m_panels.size() || index == m_progressIndex)
+        return;
+    m_html[index] = html;
+    static_cast<QLabel*>(m_panels[index])->setText(translateColours(html));
+}
+
+QString HtmlStatusBar::panelText(int index) const
+{
+    return (index >= 0 && index < m_html.size()) ? m_html[index] : QString();
+}
+
+QString HtmlStatusBar::panelPlainText(int index) const
+{
+    return QTextDocumentFragment::fromHtml(translateColours(panelText(index))).toPlainText();
+}
+
+QString HtmlStatusBar::panelColour(int index) const
+{
+    static const QRegularExpression re(QStringLiteral("color=\"([^\"]*)\""),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(panelText(index));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void HtmlStatusBar::setPanelWidth(int index, int width)
+{
+    if (index < 0 || index >= m_panels.size())
+        return;
+    m_widths[index] = width;
+    QWidget* w = m_panels[index];
+    w->setVisible(width > 0);
+    if (index == m_widths.size() - 1)
+        w->setMinimumWidth(qMin(width, 120));
+    else
+        w->setFixedWidth(width);
+}
+
+int HtmlStatusBar::panelWidth(int index) const
+{
+    return (index >= 0 && index < m_widths.size()) ? m_widths[index] : 0;
+}
+
+void HtmlStatusBar::setProgressMaximum(int max)
+{
+    if (m_progress)
+        m_progress->setMaximum(max);
+}
+
+int HtmlStatusBar::progressMaximum() const { return m_progress ? m_progress->maximum() : 0; }
+
+void HtmlStatusBar::setProgressPosition(int pos)
+{
+    if (m_progress)
+        m_progress->setValue(pos);
+}
+
+int HtmlStatusBar::progressPosition() const { return m_progress ? m_progress->value() : 0; }
+
+void HtmlStatusBar::refresh()
+{
+    repaint();
+    for (auto* w : m_panels)
+        if (w->isVisible())
+            w->repaint();
+}
+
+QString HtmlStatusBar::translateColours(const QString& html)
+{
+    QString out = html;
+    for (const auto& c : kColours)
+        out.replace(QStringLiteral("\"%1\"").arg(QLatin1String(c.name)),
+                    QStringLiteral("\"%1\"").arg(QLatin1String(c.rgb)), Qt::CaseInsensitive);
+    return out;
+}
+
+void HtmlStatusBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_popup)
+        m_popup->popup(event->globalPos());
+}
+
+bool HtmlStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int index = m_panels.indexOf(static_cast<QWidget*>(watched));
+        if (index >= 0)
+            Q_EMIT panelDoubleClicked(index);
+    } else if (event->type() == QEvent::ContextMenu && m_popup) {
+        m_popup->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QStatusBar::eventFilter(watched, event);
+}
+
+ProgressScope::ProgressScope(HtmlStatusBar& bar, int maximum, std::function<void(uint8_t)> report,
+                             int messageWidth, int progressWidth)
+    : m_bar(bar), m_report(std::move(report)), m_messageWidth(messageWidth)
+{
+    m_bar.setPanelWidth(HtmlStatusBar::StatusPanelMessage, 0);
+    m_bar.setPanelWidth(HtmlStatusBar::StatusPanelProgress, progressWidth);
+    m_bar.setProgressMaximum(maximum);
+    m_bar.setProgressPosition(0);
+    m_bar.refresh();
+}
+
+ProgressScope::~ProgressScope()
+{
+    m_bar.setPanelWidth(HtmlStatusBar::StatusPanelMessage, m_messageWidth);
+    m_bar.setPanelWidth(HtmlStatusBar::StatusPanelProgress, 0);
+    m_bar.refresh();
+    if (m_hasOutcome && m_report)
+        m_report(m_outcome);
+}
+
+void ProgressScope::setPosition(int position)
+{
+    m_bar.setProgressPosition(position);
+    m_bar.refresh();
+}
+
+void ProgressScope::step(int done, int total)
+{
+    setPosition(total > 0 ? int(int64_t(done) * 100 / total) : 0);
+}

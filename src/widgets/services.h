@@ -1,0 +1,65 @@
+#pragma once
+// Every message box, question, file dialog and sleep of the programs goes
+// through one Services object, so that tests run headless, never block on a
+// modal and never really sleep.
+
+#include "link/message_sink.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+struct FileDialogSpec {
+    QString title;
+    QString filter;            // Qt form: "Mem files (*.mem);;All files (*)"
+    QString defaultSuffix;     // without the dot
+    QString initialName;
+    bool confirmOverwrite = true;
+};
+
+class Services : public usblink::MessageSink {
+public:
+    enum class Answer { Yes, No, Cancel, Ok };
+
+    virtual ~Services() = default;
+
+    // An information box with an OK button.
+    void showMessage(const QString& text) override { message(text); }
+    virtual void message(const QString& text, const QString& title = QString()) = 0;
+    // Yes / No (/ Cancel when withCancel).
+    virtual Answer question(const QString& text, const QString& title, bool withCancel) = 0;
+    // Empty result = cancelled.
+    virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // Shows a modal dialog and returns its result (QDialog::Accepted...).
+    virtual int execDialog(QDialog& dialog) = 0;
+    // A wait of the program (write cycles, delays between messages).
+    virtual void sleep(int milliseconds) = 0;
+    // Milliseconds since an arbitrary start; moves with sleep().
+    virtual qint64 nowMs() = 0;
+};
+
+// The real thing: Qt dialogs and real sleeps. An optional hook runs after
+// every sleep (the simulated bench uses it to move its clock along).
+class QtServices : public Services {
+public:
+    explicit QtServices(QWidget* dialogParent = nullptr) : m_parent(dialogParent) {}
+    void setDialogParent(QWidget* parent) { m_parent = parent; }
+    void setSleepHook(std::function<void(int)> hook) { m_sleepHook = std::move(hook); }
+
+    void message(const QString& text, const QString& title = QString()) override;
+    Answer question(const QString& text, const QString& title, bool withCancel) override;
+    QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    int execDialog(QDialog& dialog) override;
+    void sleep(int milliseconds) override;
+    qint64 nowMs() override;
+
+private:
+    QWidget* m_parent = nullptr;
+    std::function<void(int)> m_sleepHook;
+};

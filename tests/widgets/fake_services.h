@@ -1,0 +1,103 @@
+#pragma once
+// Services for tests: records every message and question, answers from a
+// script, never blocks, and keeps a virtual clock that sleeps move along.
+
+#include "widgets/services.h"
+
+#include <QDialog>
+#include <QList>
+#include <QQueue>
+
+#include <functional>
+
+class FakeServices : public Services {
+public:
+    struct Question {
+        QString text;
+        QString title;
+        bool withCancel;
+    };
+
+    // Recorded calls.
+    QStringList messages;
+    QStringList messageTitles;
+    QList<Question> questions;
+    QList<FileDialogSpec> openDialogs;
+    QList<FileDialogSpec> saveDialogs;
+    QList<int> sleeps;
+    QStringList dialogs;             // objectName() or class name of each dialog shown
+
+    // Scripts: taken from the front; when empty, the defaults answer.
+    QQueue<Answer> answers;
+    Answer defaultAnswer = Answer::Yes;
+    QQueue<QString> openNames;   // "" = cancelled
+    QQueue<QString> saveNames;
+
+    // Modal dialogs: the handler may fill in the dialog and returns its
+    // result; without one every dialog is rejected (Cancel).
+    std::function<int(QDialog&)> dialogHandler;
+    // Runs after each recorded sleep (e.g. to move a simulated clock).
+    std::function<void(int)> sleepHook;
+    // Runs inside message() and question(), standing for what can happen
+    // while a real modal box is open (clicks, adapter events).
+    std::function<void()> whileModal;
+
+    qint64 clockMs = 0;
+
+    void message(const QString& text, const QString& title = QString()) override
+    {
+        messages << text;
+        messageTitles << title;
+        if (whileModal)
+            whileModal();
+    }
+    Answer question(const QString& text, const QString& title, bool withCancel) override
+    {
+        questions.append({text, title, withCancel});
+        if (whileModal)
+            whileModal();
+        return answers.isEmpty() ? defaultAnswer : answers.dequeue();
+    }
+    QString openFileName(QWidget*, const FileDialogSpec& options) override
+    {
+        openDialogs.append(options);
+        return openNames.isEmpty() ? QString() : openNames.dequeue();
+    }
+    QString saveFileName(QWidget*, const FileDialogSpec& options) override
+    {
+        saveDialogs.append(options);
+        return saveNames.isEmpty() ? QString() : saveNames.dequeue();
+    }
+    int execDialog(QDialog& dialog) override
+    {
+        dialogs << (dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
+                                                  : dialog.objectName());
+        return dialogHandler ? dialogHandler(dialog) : int(QDialog::Rejected);
+    }
+    void sleep(int milliseconds) override
+    {
+        sleeps << milliseconds;
+        clockMs += milliseconds > 0 ? milliseconds : 0;
+        if (sleepHook)
+            sleepHook(milliseconds);
+    }
+    qint64 nowMs() override { return clockMs; }
+
+    int totalSleepMs() const
+    {
+        int sum = 0;
+        for (int s : sleeps)
+            sum += s;
+        return sum;
+    }
+    void clear()
+    {
+        messages.clear();
+        messageTitles.clear();
+        questions.clear();
+        openDialogs.clear();
+        saveDialogs.clear();
+        sleeps.clear();
+        dialogs.clear();
+    }
+};
