@@ -1,0 +1,47 @@
+// CorvexaPrestan: the I²C adapter program.
+
+#include "app/sim_bench.h"
+#include "i2c/main/frm_main.h"
+#include "usbkit/libusb_kit.h"
+#include "widgets/services.h"
+#include "widgets/style.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorbit"));
+    QApplication::setApplicationName(QStringLiteral("Corvexa32"));
+    QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+
+    // 1. The window style.
+    applySlateClassico(app);
+
+    // The USB kit: real adapters, or the simulated bench.
+    std::unique_ptr<app::I2cBench> bench;
+    std::unique_ptr<usbkit::Kit> realKit;
+    usbkit::Kit* kit = nullptr;
+    QtServices services;
+    if (app::simulationRequested()) {
+        bench = std::make_unique<app::I2cBench>();
+        bench->plug();
+        kit = &bench->kit;
+        // Waits of the program are real, and the simulated chips see them.
+        services.setSleepHook([b = bench.get()](int ms) { b->clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
+    } else {
+        realKit = usbkit::makeLibusbKit();
+        kit = realKit.get();
+    }
+
+    // 2. The main window (its caption is the application title).
+    i2c::TfrmMain frmMain(*kit, services);
+    services.setDialogParent(&frmMain);
+
+    frmMain.show();
+    // 5. The message loop; the first show starts the USB link.
+    const int rc = app.exec();
+    return rc;
+}

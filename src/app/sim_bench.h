@@ -1,0 +1,29 @@
+#pragma once
+// The simulated bench behind PRESTAN_SIMULATE=1: one simulated adapter with
+// chips at the addresses the windows start with, for trying the program
+// without hardware and for screenshots.
+
+#include "sim/sim_i2c_adapter.h"
+#include "sim/virtual_clock.h"
+#include "usbkit/sim_kit.h"
+
+#include <memory>
+
+namespace app {
+
+// True when PRESTAN_SIMULATE is set to something other than "" or "0".
+bool simulationRequested();
+
+// Puts the bench's chips on the adapter's bus.
+void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock);
+
+struct I2cBench {
+    sim::VirtualClock clock;
+    usbkit::SimKit kit;
+    std::shared_ptr<sim::SimI2cAdapter> adapter;
+    usbkit::DeviceId id = 0;
+    // Plugs the adapter in (its attach arrives once the kit starts).
+    void plug();
+};
+
+} // namespace app
