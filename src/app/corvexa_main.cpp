@@ -41,6 +41,9 @@ int main(int argc, char** argv)
     services.setDialogParent(&frmMain);
 
     frmMain.show();
+    // 4. The quick-start window.
+    if (frmMain.ShowSplash)
+        frmMain.showSplash();
     // 5. The message loop; the first show starts the USB link.
     const int rc = app.exec();
     return rc;

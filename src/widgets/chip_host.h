@@ -5,8 +5,16 @@
 #include <cstdint>
 
 class HtmlStatusBar;
+class QMdiArea;
 class Services;
 class QWidget;
+
+// The I²C clock state the status bar and the frequency dialog share.
+struct I2cClockState {
+    int I2CFrequency = 100000;  // Hz
+    uint16_t SCLH = 300;
+    uint16_t SCLL = 300;
+};
 
 class ChipHost {
 public:
@@ -31,6 +39,11 @@ public:
     virtual int MDIChildCount() const = 0;
 
     virtual HtmlStatusBar& pnlStatusBar() = 0;
+    // The adapter's I²C peripheral clock (Hz) and the SCL state.
+    virtual int I2CClock() const = 0;
+    virtual I2cClockState& clockState() = 0;
+    // Adapters listed by the link.
+    virtual uint32_t DeviceCount() = 0;
     virtual Services& services() = 0;
     // Parent for dialogs the window opens.
     virtual QWidget* dialogParent() = 0;

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -61,7 +62,15 @@ void HtmlStatusBar::setPanelText(int index, const QString& html)
     if (index < 0 || index >= m_panels.size() || index == m_progressIndex)
         return;
     m_html[index] = html;
-    static_cast<QLabel*>(m_panels[index])->setText(translateColours(html));
+    auto* label = static_cast<QLabel*>(m_panels[index]);
+    label->setText(translateColours(html));
+    // White text needs a dark face to be read.
+    const bool dark = panelColour(index).compare(QStringLiteral("clWhite"), Qt::CaseInsensitive) == 0;
+    if (label->property("darkFace").toBool() != dark) {
+        label->setProperty("darkFace", dark);
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
 }
 
 QString HtmlStatusBar::panelText(int index) const

@@ -143,4 +143,11 @@ public:
         ++calls.dialogParent;
         return parentForDialogs;
     }
+    int I2CClock() const override { return clock; }
+    I2cClockState& clockState() override { return clockStateValue; }
+    uint32_t DeviceCount() override { return deviceCount; }
+
+    int clock = 60000000;
+    I2cClockState clockStateValue;
+    uint32_t deviceCount = 1;
 };

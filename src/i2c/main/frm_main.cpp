@@ -5,7 +5,12 @@
 #include "core/status.h"
 #include "i2c/dialogs/about.h"
 #include "i2c/dialogs/warning.h"
+#include "i2c/dialogs/splash.h"
+#include "i2c/main/device_menu.h"
+#include "i2c/main/launchers.h"
+#include "widgets/chip_window.h"
 #include "widgets/services.h"
+#include "widgets/web_update.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,6 +62,8 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     setStatusBar(m_statusBar);
 
     buildMenus();
+    registerAllWindows(m_registry);
+    buildDeviceMenu();
     m_link = new usblink::UsbLink(kit, usblink::LinkPolicy::i2c(), *this, services, mnuOptions, this);
 
     openDocument = [](const QString& path) {
@@ -66,9 +73,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     // FormCreate
     GetRegistryData();
     setWindowTitle(QStringLiteral("Corvexa Prestan (64-bit)"));
-    I2CFrequency = 100000;
-    SCLH = 300;
-    SCLL = 300;
+    m_clockState = I2cClockState{};
     m_statusBar->setToolTip(QStringLiteral("Double-click 3.3V to turn on/off 3.3V power\n"
                                            "Double-click 5V to turn on/off 5V power\n"
                                            "Double-click the frequency panel to change frequency"));
@@ -87,6 +92,12 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // Children go first, while this window can still answer them.
+    ChipWindow::forgetHost(*this);
+    const auto list = m_mdi->subWindowList();
+    for (QMdiSubWindow* sub : list)
+        delete sub;
+    m_children.clear();
     FormDestroy();
 }
 
@@ -243,6 +254,74 @@ void TfrmMain::FormShow()
     m_link->Initialize();
 }
 
+void TfrmMain::showSplash()
+{
+    auto* frmSplash = new TfrmSplash(ShowSplash);
+    connect(frmSplash, &TfrmSplash::showSplashChanged, this, [this](bool show) { ShowSplash = show; });
+    QMdiSubWindow* sub = addChild(frmSplash);
+    sub->adjustSize();
+    sub->move(qMax(0, (m_mdi->width() - sub->width()) / 2), qMax(0, (m_mdi->height() - sub->height()) / 2));
+    m_forms[QStringLiteral("frmSplash")] = frmSplash;
+    // It goes as soon as it loses focus.
+    connect(frmSplash, &TfrmSplash::focusLost, sub, &QWidget::close);
+    connect(m_mdi, &QMdiArea::subWindowActivated, sub, [sub](QMdiSubWindow* active) {
+        if (active && active != sub)
+            sub->close();
+    });
+}
+
+// ---- launchers -------------------------------------------------------------
+
+QWidget* TfrmMain::form(const QString& formVariable) const
+{
+    const auto it = m_forms.find(formVariable);
+    return it == m_forms.end() ? nullptr : it->second.data();
+}
+
+QAction* TfrmMain::deviceItem(const QString& componentName) const
+{
+    return mnuDeviceMenu->findChild<QAction*>(componentName);
+}
+
+QWidget* TfrmMain::launch(const QString& componentName)
+{
+    const DeviceMenuEntry* entry = findDeviceMenuEntry(componentName);
+    return entry ? launch(*entry) : nullptr;
+}
+
+QWidget* TfrmMain::launch(const DeviceMenuEntry& entry)
+{
+    if (entry.kind == LaunchKind::None)
+        return nullptr;
+    const WindowRegistry::Factory* factory = m_registry.find(entry.windowClass);
+    if (!factory)
+        return nullptr;
+    QPointer<QWidget>& formVariable = m_forms[entry.formVariable];
+    if (entry.kind == LaunchKind::New || !formVariable)
+        formVariable = (*factory)(*this);
+    QWidget* window = formVariable;
+    if (!window)
+        return nullptr;
+    applyPresets(window, entry.presets, LauncherPreset::When::BeforeShow);
+    addChild(window);
+    applyPresets(window, entry.presets, LauncherPreset::When::AfterShow);
+    if (entry.callsEnableMenus)
+        EnableMenus();
+    return window;
+}
+
+void TfrmMain::buildDeviceMenu()
+{
+    QMenu* built = i2c::buildDeviceMenu(
+        this, [this](const DeviceMenuEntry& e) { launch(e); },
+        [this](const DeviceMenuEntry& e) { return m_registry.has(e.windowClass); });
+    built->setObjectName(QStringLiteral("mnuDevice"));
+    menuBar()->insertMenu(mnuDeviceMenu->menuAction(), built);
+    menuBar()->removeAction(mnuDeviceMenu->menuAction());
+    delete mnuDeviceMenu;
+    mnuDeviceMenu = built;
+}
+
 void TfrmMain::FormDestroy()
 {
     if (m_destroyed)
@@ -364,11 +443,12 @@ void TfrmMain::DeviceAttachMessage(int Attached)
             const uint16_t low = uint16_t((reply[2] << 8) | reply[3]);
             // A short reply or counts of zero say nothing usable.
             if (got >= cmd::kStatusReplyLength && high + low > 0) {
-                SCLH = high;
-                SCLL = low;
-                I2CFrequency = int(uint32_t(I2CClock()) / uint32_t(SCLH + SCLL));
+                m_clockState.SCLH = high;
+                m_clockState.SCLL = low;
+                m_clockState.I2CFrequency = int(uint32_t(I2CClock()) / uint32_t(high + low));
                 m_statusBar->setPanelText(HtmlStatusBar::StatusPanelFrequency,
-                                          panelHtml(core::frequencyText(I2CFrequency), QStringLiteral("clBlue")));
+                                          panelHtml(core::frequencyText(m_clockState.I2CFrequency),
+                                                    QStringLiteral("clBlue")));
                 const bool on3 = reply[4] & 0x01;
                 const bool on5 = reply[4] & 0x02;
                 setPowerState(mnu3VPower, on3, HtmlStatusBar::StatusPanel3V3,
@@ -391,9 +471,7 @@ void TfrmMain::UpdateControls()
                   QStringLiteral("clGray"));
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
     m_statusBar->refresh();
-    I2CFrequency = 100000;
-    SCLH = 300;
-    SCLL = 300;
+    m_clockState = I2cClockState{};
 }
 
 // ---- power and options -----------------------------------------------------
@@ -481,10 +559,24 @@ void TfrmMain::DisableMenus()
         a->setEnabled(false);
 }
 
-int TfrmMain::MDIChildCount() const { return int(m_mdi->subWindowList().size()); }
+// A closing child still counts until it is really gone: its FormDestroy
+// sees itself among the children.
+int TfrmMain::MDIChildCount() const { return int(m_children.size()); }
 
 QMdiSubWindow* TfrmMain::addChild(QWidget* window)
 {
+    if (!m_children.contains(window)) {
+        m_children.push_back(window);
+        connect(window, &QObject::destroyed, this, [this, window] { m_children.removeAll(window); });
+    }
+    if (auto* existing = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        existing->show();
+        window->show();
+        if (existing->isMinimized())
+            existing->showNormal();
+        m_mdi->setActiveSubWindow(existing);
+        return existing;
+    }
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
@@ -546,8 +638,19 @@ void TfrmMain::mnuDLLUsersManualClick() { openManual(QStringLiteral("Corvexa Pre
 
 void TfrmMain::mnuUpdateClick()
 {
-    if (onUpdate)
+    if (onUpdate) {
         onUpdate();
+        return;
+    }
+    // Fetch, compare and download with a checked SHA-256; never installs or
+    // runs anything (the user does that).
+    TWebUpdate engine;
+    engine.setCurrentVersion(QStringLiteral(PRESTAN_VERSION));
+    QSettings reg(settingsOrganisation(), settingsApplication());
+    engine.LoadSettings(reg, QStringLiteral("https://updates.example.invalid/corvexa/update.inf"));
+    TWebUpdateWizard wizard(engine, m_services, QStringLiteral("Update Corvexa Prestan"), this);
+    QMetaObject::invokeMethod(&wizard, &TWebUpdateWizard::Execute, Qt::QueuedConnection);
+    m_services.execDialog(wizard);
 }
 
 void TfrmMain::AboutItemClick()

@@ -5,6 +5,7 @@
 #include "link/usb_link.h"
 #include "widgets/chip_host.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/window_registry.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -87,10 +88,25 @@ public:
     void AboutItemClick();
 
     // ---- clock state -----------------------------------------------------
-    int I2CClock() const { return m_link->I2CClock(); }
-    int I2CFrequency = 100000;
-    uint16_t SCLH = 300;
-    uint16_t SCLL = 300;
+    int I2CClock() const override { return m_link->I2CClock(); }
+    I2cClockState& clockState() override { return m_clockState; }
+    uint32_t DeviceCount() override { return m_link->DeviceCount(); }
+
+    // ---- launchers -------------------------------------------------------
+    WindowRegistry& windowRegistry() { return m_registry; }
+    // Runs the launcher of a Device-menu entry: creates or re-shows its
+    // window, applies its presets, and enables the window items.
+    QWidget* launch(const DeviceMenuEntry& entry);
+    // The launcher of the item with this component name ("mnuPCA9536").
+    QWidget* launch(const QString& componentName);
+    // The window a form variable holds now (null when none).
+    QWidget* form(const QString& formVariable) const;
+    // Device-menu item by component name.
+    QAction* deviceItem(const QString& componentName) const;
+    // Rebuilds the Device menu from the table (after registering windows).
+    void buildDeviceMenu();
+    // The quick-start window of start-up.
+    void showSplash();
 
     usblink::UsbLink& usbLink() { return *m_link; }
 
@@ -145,6 +161,10 @@ private:
     void openManual(const QString& fileName);
 
     Services& m_services;
+    I2cClockState m_clockState;
+    WindowRegistry m_registry;
+    std::map<QString, QPointer<QWidget>> m_forms;
+    QList<QObject*> m_children;  // counted until each is really gone
     QMdiArea* m_mdi = nullptr;
     HtmlStatusBar* m_statusBar = nullptr;
     usblink::UsbLink* m_link = nullptr;

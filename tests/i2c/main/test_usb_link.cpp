@@ -24,6 +24,14 @@ std::shared_ptr<sim::RegisterChip> registerChip(uint8_t address7, uint8_t fill)
     return std::make_shared<sim::RegisterChip>(c);
 }
 
+usbkit::DeviceInfo adapterInfo(uint16_t productId = 0x1000)
+{
+    usbkit::DeviceInfo info;
+    info.vendorId = 0x18E4;
+    info.productId = productId;
+    return info;
+}
+
 Bytes lastOut(const sim::SimI2cAdapter& a)
 {
     const auto p = a.sentPackets();
@@ -59,8 +67,7 @@ private Q_SLOTS:
         a->bulkOut(0x02, std::vector<uint8_t>{1, 0xD0, 0, 150, 0, 150});
         a->bulkOut(0x02, std::vector<uint8_t>{1, 0xB1});
         a->clearReplies();
-        usbkit::DeviceInfo info{0x18E4, 0x1000};
-        b.kit.plug(a, info);
+        b.kit.plug(a, adapterInfo());
         b.settle();
 
         QCOMPARE(b.adapterCaptions(), QStringList{QStringLiteral("SN AB12")});
@@ -76,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanel5V), QStringLiteral("clRed"));
         QVERIFY(b.frmMain->mnu3VPower->isChecked());
         QVERIFY(!b.frmMain->mnu5VPower->isChecked());
-        QCOMPARE(b.frmMain->I2CFrequency, 200000);
+        QCOMPARE(b.frmMain->clockState().I2CFrequency, 200000);
         QVERIFY(b.services.messages.isEmpty());
         QVERIFY(a->protocolErrors().empty());
     }
@@ -133,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("100 kHz"));
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clGray"));
         QVERIFY(!b.frmMain->mnu5VPower->isChecked());
-        QCOMPARE(b.frmMain->I2CFrequency, 100000);
-        QCOMPARE(int(b.frmMain->SCLH + b.frmMain->SCLL), 600);
+        QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
+        QCOMPARE(int(b.frmMain->clockState().SCLH + b.frmMain->clockState().SCLL), 600);
     }
 
     void productIdTable_data()
@@ -180,10 +187,10 @@ private Q_SLOTS:
         auto fast = b.plug("FFFF", 0x200C);
         b.adapterItems()[1]->trigger();
         QCOMPARE(b.frmMain->I2CClock(), 72000000);
-        QCOMPARE(b.frmMain->I2CFrequency, 120000);  // 72 MHz over 300 + 300
+        QCOMPARE(b.frmMain->clockState().I2CFrequency, 120000);  // 72 MHz over 300 + 300
         b.adapterItems()[0]->trigger();
         QCOMPARE(b.frmMain->I2CClock(), 60000000);
-        QCOMPARE(b.frmMain->I2CFrequency, 100000);
+        QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
         b.unplug(fast.id);
         QCOMPARE(b.frmMain->I2CClock(), 60000000);
     }
@@ -288,12 +295,12 @@ private Q_SLOTS:
         a->bulkOut(0x02, std::vector<uint8_t>{1, 0xB5});
         if (!zeroCounts)
             a->injectFault(sim::SimI2cAdapter::Fault::ShortReply, 2);
-        b.kit.plug(a, {0x18E4, 0x1000});
+        b.kit.plug(a, adapterInfo());
         b.settle();
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Detected"));
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("100 kHz"));
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clBlue"));
-        QCOMPARE(b.frmMain->I2CFrequency, 100000);
+        QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
     }
 
     void serialCaptions()
@@ -337,7 +344,7 @@ private Q_SLOTS:
             for (int i = 0; i < 60 && !stop; ++i) {
                 auto a = std::make_shared<sim::SimI2cAdapter>(b.clock, 0x1000, "TMP" + std::to_string(i % 10));
                 a->attach(registerChip(0x20, 0x5A));
-                const auto id = b.kit.plug(a, {0x18E4, 0x1000});
+                const auto id = b.kit.plug(a, adapterInfo());
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
                 b.kit.unplug(id);
             }

@@ -1,0 +1,64 @@
+// Renders the main window on the simulated bench, with chip windows open,
+// to PNG files: CorvexaScreenshots <output folder>.
+
+#include "app/sim_bench.h"
+#include "i2c/main/frm_main.h"
+#include "widgets/services.h"
+#include "widgets/style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QThread>
+
+namespace {
+void settle(app::I2cBench& bench)
+{
+    bench.kit.drain();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+bool save(QWidget& w, const QString& path)
+{
+    const bool ok = w.grab().save(path);
+    qInfo("%s %s", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorbit"));
+    QApplication::setApplicationName(QStringLiteral("Corvexa32"));
+    QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+    applySlateClassico(app);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(out);
+
+    app::I2cBench bench;
+    bench.plug();
+    QtServices services;
+    services.setSleepHook([&bench](int ms) { bench.clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
+    i2c::TfrmMain frmMain(bench.kit, services);
+    frmMain.resize(1280, 800);
+    frmMain.show();
+    settle(bench);
+
+    bool ok = save(frmMain, out + QStringLiteral("/main-window.png"));
+
+    // A register expander window, read from the simulated chip.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9536"))) {
+        settle(bench);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->move(20, 20);
+        QMetaObject::invokeMethod(w, "btnReadAllClick");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9536.png")) && ok;
+    }
+    return ok ? 0 : 1;
+}
