@@ -541,8 +541,23 @@ void TfrmMain::mnuIgnoreAckClick()
 
 void TfrmMain::BitRateClick()
 {
-    if (onBitRate)
+    if (onBitRate) {
         onBitRate();
+        return;
+    }
+    // A window of its own on top of the others, not an MDI child.
+    QPointer<QWidget>& frmBitRate_ARM = m_forms[QStringLiteral("frmBitRate_ARM")];
+    if (!frmBitRate_ARM) {
+        const WindowRegistry::Factory* factory = m_registry.find(QStringLiteral("TfrmBitRate_ARM"));
+        if (!factory)
+            return;
+        frmBitRate_ARM = (*factory)(*this);
+    }
+    if (frmBitRate_ARM) {
+        frmBitRate_ARM->show();
+        frmBitRate_ARM->raise();
+        frmBitRate_ARM->activateWindow();
+    }
 }
 
 // ---- window management -----------------------------------------------------
