@@ -123,26 +123,29 @@ void TfrmMain::buildMenus()
     BitRate = mnuOptions->addAction(QStringLiteral("I\u00B2C Frequency "), this, &TfrmMain::BitRateClick);
     BitRate->setObjectName(QStringLiteral("BitRate"));
     mnuOptions->addSeparator();
-    mnu3VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 3.3V Output Power"),
-                                       this, &TfrmMain::mnu3VPowerClick);
+    mnu3VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 3.3V Output Power"));
     mnu3VPower->setObjectName(QStringLiteral("mnu3VPower"));
     mnu3VPower->setCheckable(true);
-    mnu5VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 5V Output Power"),
-                                       this, &TfrmMain::mnu5VPowerClick);
+    mnu5VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 5V Output Power"));
     mnu5VPower->setObjectName(QStringLiteral("mnu5VPower"));
     mnu5VPower->setCheckable(true);
     mnuOptions->addSeparator();
-    mnuIgnoreAck = mnuOptions->addAction(QStringLiteral("Ignore Acknowledge"), this,
-                                         &TfrmMain::mnuIgnoreAckClick);
+    mnuIgnoreAck = mnuOptions->addAction(QStringLiteral("Ignore Acknowledge"));
     mnuIgnoreAck->setObjectName(QStringLiteral("mnuIgnoreAck"));
     mnuIgnoreAck->setCheckable(true);
     mnuIgnoreAck->setEnabled(false);  // offered by no one, as designed
     mnuOptions->addSeparator();
-    // Clicking a checkable item toggles it before the handler runs; the
-    // handlers decide the check state themselves.
-    for (QAction* a : {mnu3VPower, mnu5VPower, mnuIgnoreAck})
-        connect(a, &QAction::triggered, a, [a](bool checked) { a->setChecked(!checked); },
-                Qt::DirectConnection);
+    // Qt toggles a checkable item before its handler runs; the handlers
+    // decide the check state themselves, so the toggle is undone first.
+    const auto handle = [this](QAction* a, void (TfrmMain::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
+            a->setChecked(!checked);
+            (this->*handler)();
+        });
+    };
+    handle(mnu3VPower, &TfrmMain::mnu3VPowerClick);
+    handle(mnu5VPower, &TfrmMain::mnu5VPowerClick);
+    handle(mnuIgnoreAck, &TfrmMain::mnuIgnoreAckClick);
 
     mnuWindow = bar->addMenu(QStringLiteral("&Window"));
     mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
@@ -206,14 +209,14 @@ void TfrmMain::buildMenus()
     mnuPopUpOptions->setObjectName(QStringLiteral("mnuPopUpOptions"));
     mnuPopUpOptions->addAction(QStringLiteral("I\u00B2C Frequency"), this, &TfrmMain::BitRateClick);
     mnuPopUpOptions->addSeparator();
-    Enable33VOutputPower1 = mnuPopUpOptions->addAction(QStringLiteral("Enable 3.3V Output Power"), this,
-                                                       &TfrmMain::mnu3VPowerClick);
+    Enable33VOutputPower1 = mnuPopUpOptions->addAction(QStringLiteral("Enable 3.3V Output Power"));
     Enable33VOutputPower1->setObjectName(QStringLiteral("Enable33VOutputPower1"));
     Enable33VOutputPower1->setCheckable(true);
-    Enable5VOutputPower1 = mnuPopUpOptions->addAction(QStringLiteral("Enable 5V Output Power"), this,
-                                                      &TfrmMain::mnu5VPowerClick);
+    Enable5VOutputPower1 = mnuPopUpOptions->addAction(QStringLiteral("Enable 5V Output Power"));
     Enable5VOutputPower1->setObjectName(QStringLiteral("Enable5VOutputPower1"));
     Enable5VOutputPower1->setCheckable(true);
+    handle(Enable33VOutputPower1, &TfrmMain::mnu3VPowerClick);
+    handle(Enable5VOutputPower1, &TfrmMain::mnu5VPowerClick);
     connect(mnuPopUpOptions, &QMenu::aboutToShow, this, &TfrmMain::mnuPopUpOptionsPopup);
     m_statusBar->setPopupMenu(mnuPopUpOptions);
 
@@ -243,14 +246,15 @@ void TfrmMain::WriteRegistryData()
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    FormShow();
 }
 
 void TfrmMain::FormShow()
 {
+    // Only the first show starts the link.
+    if (m_shown)
+        return;
+    m_shown = true;
     m_link->Initialize();
 }
 
