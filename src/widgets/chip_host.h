@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct FileDialogSpec;
 class HtmlStatusBar;
 class QMdiArea;
 class Services;
@@ -45,6 +46,10 @@ public:
     // Adapters listed by the link.
     virtual uint32_t DeviceCount() = 0;
     virtual Services& services() = 0;
+    // The main window's shared file dialogs: what one window sets in them
+    // (title, filter) stays for the next. Show them through services().
+    virtual FileDialogSpec& opnDialog() = 0;
+    virtual FileDialogSpec& SavMemory() = 0;
     // Parent for dialogs the window opens.
     virtual QWidget* dialogParent() = 0;
 

@@ -143,6 +143,10 @@ public:
         ++calls.dialogParent;
         return parentForDialogs;
     }
+    FileDialogSpec& opnDialog() override { return openSpec; }
+    FileDialogSpec& SavMemory() override { return saveSpec; }
+    FileDialogSpec openSpec;
+    FileDialogSpec saveSpec;
     int I2CClock() const override { return clock; }
     I2cClockState& clockState() override { return clockStateValue; }
     uint32_t DeviceCount() override { return deviceCount; }

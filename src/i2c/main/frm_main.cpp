@@ -70,6 +70,14 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
 
+    // The shared file dialogs: the open dialog wants an existing file (the
+    // chooser does that); the save dialog asks before overwriting.
+    m_opnDialog.confirmOverwrite = false;
+    m_SavMemory.title = QStringLiteral("Save ");
+    m_SavMemory.defaultSuffix = QStringLiteral("mem");
+    m_SavMemory.filter = QStringLiteral("Mem files (*.mem);;All files (*)");
+    m_SavMemory.confirmOverwrite = true;
+
     // FormCreate
     GetRegistryData();
     setWindowTitle(QStringLiteral("Corvexa Prestan (64-bit)"));

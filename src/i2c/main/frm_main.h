@@ -5,6 +5,7 @@
 #include "link/usb_link.h"
 #include "widgets/chip_host.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/services.h"
 #include "widgets/window_registry.h"
 
 #include <QMainWindow>
@@ -54,6 +55,8 @@ public:
     int MDIChildCount() const override;
     HtmlStatusBar& pnlStatusBar() override { return *m_statusBar; }
     Services& services() override { return m_services; }
+    FileDialogSpec& opnDialog() override { return m_opnDialog; }
+    FileDialogSpec& SavMemory() override { return m_SavMemory; }
     QWidget* dialogParent() override { return this; }
 
     // Adds a chip window as an MDI child and shows it.
@@ -162,6 +165,8 @@ private:
 
     Services& m_services;
     I2cClockState m_clockState;
+    FileDialogSpec m_opnDialog;
+    FileDialogSpec m_SavMemory;
     WindowRegistry m_registry;
     std::map<QString, QPointer<QWidget>> m_forms;
     QList<QObject*> m_children;  // counted until each is really gone
