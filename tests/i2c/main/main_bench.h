@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -24,9 +25,14 @@ struct MainBench {
     FakeServices services;
     std::unique_ptr<i2c::TfrmMain> frmMain;
 
+    // Each test process gets a settings store of its own: tests run in
+    // parallel and must not see each other's settings.
     static void isolateSettings(bool clear = true)
     {
+        static QTemporaryDir store;
         QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
         if (clear) {
             QSettings(QStringLiteral("Quorbit"), QStringLiteral("Corvexa32")).clear();
         }

@@ -175,7 +175,7 @@ private Q_SLOTS:
             QVERIFY(b.frmMain->mnu3VPower->isChecked());
         }
         // The store is not cleared this time: a new main window reads it.
-        QStandardPaths::setTestModeEnabled(true);
+        MainBench::isolateSettings(false);
         usbkit::SimKit kit;
         FakeServices services;
         {
