@@ -116,7 +116,12 @@ std::string hexErrorText(std::string_view text)
 {
     if (text.empty())
         return "An empty field is not a valid hexadecimal value.";
-    return "'" + std::string(text) + "' is not a valid hexadecimal value.";
+    std::string out;
+    out.reserve(text.size() + 40);
+    out += '\'';
+    out += text;
+    out += "' is not a valid hexadecimal value.";
+    return out;
 }
 
 } // namespace core
