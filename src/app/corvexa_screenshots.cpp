@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -54,9 +55,8 @@ int main(int argc, char** argv)
     // A register expander window, read from the simulated chip.
     if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9536"))) {
         settle(bench);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            sub->move(20, 20);
-        QMetaObject::invokeMethod(w, "btnReadAllClick");
+        if (auto* readAll = w->findChild<QPushButton*>(QStringLiteral("btnReadAll")))
+            readAll->click();
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/pca9536.png")) && ok;
     }

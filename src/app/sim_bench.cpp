@@ -1,6 +1,7 @@
 #include "app/sim_bench.h"
 
 #include "sim/eeprom24.h"
+#include "sim/io_expanders.h"
 #include "sim/register_chip.h"
 
 #include <cstdlib>
@@ -25,6 +26,8 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     ee.address = 0x50;
     ee.writeCycleUs = 5000;
     adapter.attach(std::make_shared<sim::Eeprom24>(ee, clock));
+
+    sim::addIoExpanderBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

@@ -1,5 +1,6 @@
 #include "i2c/main/launchers.h"
 
+#include "chips/io/io_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "widgets/window_registry.h"
 
@@ -8,6 +9,7 @@ namespace i2c {
 void registerAllWindows(WindowRegistry& registry)
 {
     registerAdapterDialogs(registry);
+    registerIoWindows(registry);
 }
 
 } // namespace i2c
