@@ -2,6 +2,7 @@
 
 #include "sim/eeprom24.h"
 #include "sim/io_expanders.h"
+#include "sim/memory_chips.h"
 #include "sim/register_chip.h"
 
 #include <cstdlib>
@@ -28,6 +29,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     adapter.attach(std::make_shared<sim::Eeprom24>(ee, clock));
 
     sim::addIoExpanderBenchChips(adapter, clock);
+    sim::addMemoryBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

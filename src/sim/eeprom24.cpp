@@ -106,30 +106,6 @@ void Eeprom24::restartedElsewhere()
     phase_ = Phase::Idle;
 }
 
-uint8_t Eeprom24::byte(size_t address) const
-{
-    std::lock_guard lock(mutex_);
-    return memory_[address % config_.size];
-}
-
-void Eeprom24::setByte(size_t address, uint8_t value)
-{
-    std::lock_guard lock(mutex_);
-    memory_[address % config_.size] = value;
-}
-
-std::vector<uint8_t> Eeprom24::contents() const
-{
-    std::lock_guard lock(mutex_);
-    return memory_;
-}
-
-void Eeprom24::fill(uint8_t value)
-{
-    std::lock_guard lock(mutex_);
-    std::fill(memory_.begin(), memory_.end(), value);
-}
-
 bool Eeprom24::busy() const
 {
     std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 // they answer several device addresses.
 
 #include "sim/i2c_bus.h"
+#include "sim/memory_target.h"
 #include "sim/virtual_clock.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 namespace sim {
 
-class Eeprom24 : public I2cTarget {
+class Eeprom24 : public MemoryTarget {
 public:
     struct Config {
         std::string name;
@@ -45,10 +46,6 @@ public:
     void restartedElsewhere() override;
 
     // For tests and the bench.
-    uint8_t byte(size_t address) const;
-    void setByte(size_t address, uint8_t value);
-    std::vector<uint8_t> contents() const;
-    void fill(uint8_t value);
     bool busy() const;               // in the write cycle now
     size_t wordAddress() const;      // internal address counter
     size_t writeCycles() const;      // page writes programmed so far
@@ -57,10 +54,8 @@ public:
 private:
     enum class Phase { Idle, WordAddress, Data, Read };
 
-    mutable std::mutex mutex_;
     Config config_;
     VirtualClock& clock_;
-    std::vector<uint8_t> memory_;
     uint8_t blockMask_ = 0;
     Phase phase_ = Phase::Idle;
     uint8_t block_ = 0;              // block bits of the current address byte

@@ -2,6 +2,7 @@
 
 #include "chips/io/io_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
+#include "memory/memory_windows.h"
 #include "widgets/window_registry.h"
 
 namespace i2c {
@@ -10,6 +11,7 @@ void registerAllWindows(WindowRegistry& registry)
 {
     registerAdapterDialogs(registry);
     registerIoWindows(registry);
+    ::registerMemoryWindows(registry);
 }
 
 } // namespace i2c
