@@ -60,5 +60,13 @@ int main(int argc, char** argv)
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/pca9536.png")) && ok;
     }
+    // A 64 KB EEPROM window after reading the simulated 24C512.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnu64Kx8"))) {
+        settle(bench);
+        if (auto* read = w->findChild<QPushButton*>(QStringLiteral("btnRead")))
+            read->click();
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/eeprom-64k.png")) && ok;
+    }
     return ok ? 0 : 1;
 }

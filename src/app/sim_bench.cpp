@@ -1,6 +1,6 @@
 #include "app/sim_bench.h"
 
-#include "sim/eeprom24.h"
+#include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/memory_chips.h"
 #include "sim/register_chip.h"
@@ -18,18 +18,11 @@ bool simulationRequested()
 
 void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
 {
-    // A serial EEPROM where the memory windows look first (0xA0).
-    sim::Eeprom24::Config ee;
-    ee.name = "24C256";
-    ee.size = 32768;
-    ee.pageSize = 64;
-    ee.addressBytes = 2;
-    ee.address = 0x50;
-    ee.writeCycleUs = 5000;
-    adapter.attach(std::make_shared<sim::Eeprom24>(ee, clock));
-
+    // Each family's chips at the addresses its windows start with; memories
+    // with the same default address sit at the next free one.
     sim::addIoExpanderBenchChips(adapter, clock);
     sim::addMemoryBenchChips(adapter, clock);
+    sim::addExpertBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

@@ -2,6 +2,7 @@
 
 #include "chips/io/io_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
+#include "i2c/expert/expert_windows.h"
 #include "memory/memory_windows.h"
 #include "widgets/window_registry.h"
 
@@ -12,6 +13,7 @@ void registerAllWindows(WindowRegistry& registry)
     registerAdapterDialogs(registry);
     registerIoWindows(registry);
     ::registerMemoryWindows(registry);
+    registerExpertWindows(registry);
 }
 
 } // namespace i2c

@@ -1,0 +1,578 @@
+// Expert Mode opened from the Device menu of a real main window, sending to
+// the register file of the simulated bench.
+
+#include "i2c/expert/frm_editors.h"
+#include "i2c/expert/expert_windows.h"
+#include "i2c/expert/frm_message.h"
+#include "i2c/main/main_bench.h"
+#include "sim/expert_bench.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace i2c;
+using expert::TGridRecord;
+using Bytes = std::vector<uint8_t>;
+using Fault = sim::SimI2cAdapter::Fault;
+
+namespace {
+
+struct ExpertBench : MainBench {
+    Plugged a;
+    std::shared_ptr<sim::RegisterChip> chip;
+    QPointer<TfrmMessage> w;
+    QTemporaryDir dir;
+
+    ExpertBench()
+    {
+        registerExpertWindows(frmMain->windowRegistry());
+        frmMain->buildDeviceMenu();
+        frmMain->show();
+        a = plug();
+        sim::addExpertBenchChips(*a.adapter, clock);
+        chip = std::static_pointer_cast<sim::RegisterChip>(a.adapter->bus().targets().back());
+        frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        w = qobject_cast<TfrmMessage*>(frmMain->form(QStringLiteral("frmMessage")));
+        a.adapter->clearTranscript();
+    }
+
+    // Loads rows and a sequence the way a user does: through Open.
+    void load(const std::vector<TGridRecord>& rows, const QString& sequence, const QString& name = "load.txt")
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(expert::writeExpertModeFile(rows, sequence));
+        f.close();
+        openFile(path);
+    }
+    void openFile(const QString& path)
+    {
+        services.openNames.enqueue(path);
+        w->btnOpen->click();
+    }
+    QString cell(int n, int column) { return w->grdData->item(n - 1, column)->text(); }
+    std::vector<Bytes> sent() { return a.adapter->sentPackets(); }
+    Bytes recordHead(int n, int count) { return Bytes(w->record(n).begin(), w->record(n).begin() + count); }
+};
+
+// Every row's record is what its cells build; empty rows and the records
+// past the last row are zero.
+bool recordsMatchRows(TfrmMessage& w)
+{
+    for (int n = 1; n <= expert::kMaxMessages; ++n) {
+        expert::MessageRecord expected{};
+        const TGridRecord cells = n <= w.messageCount() ? w.rowCells(n) : TGridRecord{};
+        if (!cells.isEmpty())
+            expert::buildRecord(cells, expected);
+        const int sent = expected[0] ? (expected[1] & 0x20 ? 5 : expected[3] + 5) : expert::kRecordSize;
+        if (!std::equal(expected.begin(), expected.begin() + sent, w.record(n).begin()))
+            return false;
+    }
+    return true;
+}
+
+TGridRecord W(const char* address, const char* data, const char* delay = "0")
+{
+    return {address, "Write", data, "Yes", delay, ""};
+}
+TGridRecord R(const char* address, const char* data, const char* delay = "0")
+{
+    return {address, "Read", data, "Yes", delay, ""};
+}
+
+} // namespace
+
+class TestExpertWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TfrmMessage::CopiedRow.reset(); }
+
+    void opensFromDeviceMenu()
+    {
+        ExpertBench b;
+        QVERIFY(b.w);
+        QCOMPARE(b.w->windowTitle(), QString::fromUtf8("I\u00B2C Expert Mode"));
+        QVERIFY(b.w->subWindow()->isMaximized());
+        QCOMPARE(b.w->messageCount(), 8);
+        QCOMPARE(b.cell(8, TfrmMessage::colMsg), QStringLiteral("8"));
+        QCOMPARE(b.cell(8, TfrmMessage::colStart), QStringLiteral("ST"));
+        QCOMPARE(b.w->grdData->horizontalHeaderItem(6)->text(), QStringLiteral("Additional Delay"));
+        QCOMPARE(b.w->edtRow->text(), QStringLiteral("Active Msg. = 00"));
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Idle"));
+        QVERIFY(b.w->tlbTriggerOut->isHidden() && b.w->tlbTriggerIn->isHidden());
+        QVERIFY(!b.w->messagesChanged());
+        QVERIFY(b.frmMain->mnuCloseAll->isEnabled());
+        b.frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        QCOMPARE(b.frmMain->MDIChildCount(), 1);
+
+        // A hex digit typed in the grid opens the editor; other keys do not.
+        QTest::keyClick(b.w->grdData, Qt::Key_G);
+        QVERIFY(!b.w->frmEditor());
+        QTest::keyClick(b.w->grdData, Qt::Key_A);
+        QVERIFY(b.w->frmEditor() && b.w->frmEditor()->isVisible());
+        QVERIFY(b.w->messagesChanged());
+    }
+
+    // The editor builds a row and its record; Send One puts it on the bus.
+    void editorAndSendOne()
+    {
+        ExpertBench b;
+        b.w->selectMessage(2);
+        const QPoint at = b.w->grdData->visualRect(b.w->grdData->model()->index(1, 0)).center();
+        QTest::mouseClick(b.w->grdData->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(b.w->grdData->viewport(), Qt::LeftButton, {}, at);
+        TfrmEditor* e = b.w->frmEditor();
+        QVERIFY(e && e->isVisible());
+        QVERIFY(b.w->messagesChanged());
+        QCOMPARE(e->windowTitle(), QStringLiteral("Message Editor - Msg # 2"));
+        // A fresh row: A0, Write, one byte FF, Yes, 0.
+        QCOMPARE(e->edtAddress->text(), QStringLiteral("A0"));
+        QCOMPARE(e->byteCell(0), QStringLiteral("FF"));
+        e->edtAddress->setText(QStringLiteral("B0"));
+        e->spnBytes->stepBy(2);
+        QCOMPARE(e->grdWrite->columnCount(), 3);
+        QCOMPARE(e->byteCell(2), QStringLiteral("FF"));
+        e->setByteCell(0, QStringLiteral("10"));
+        e->setByteCell(1, QStringLiteral(""));   // empty at close: FF
+        e->setByteCell(2, QStringLiteral("5"));  // one digit: 05
+        e->edtDelay->setValue(12);
+        e->btnOK->click();
+        QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->rowCells(2), (TGridRecord{"B0", "Write", "10,FF,05", "Yes", "12", ""}));
+        QCOMPARE(b.recordHead(2, 8), (Bytes{1, 0x00, 0, 3, 0xB0, 0x10, 0xFF, 0x05}));
+
+        b.w->btnSendOne->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 3, 0xB0, 0x10, 0xFF, 0x05}}));
+        QCOMPARE(int(b.chip->reg(0x10)), 0xFF);
+        QCOMPARE(int(b.chip->reg(0x11)), 0x05);
+        QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));
+        QVERIFY(b.services.sleeps.isEmpty());  // Send One waits for nothing
+
+        // The same message as a 60-byte read: count 1, address bit 0 set.
+        b.w->grdDataDblClick();
+        QCOMPARE(e->grdWrite->columnCount(), 3);
+        e->cmbRW->setCurrentIndex(1);
+        e->spnBytes->setValue(60);
+        e->close();
+        QCOMPARE(b.recordHead(2, 5), (Bytes{1, 0x20, 0, 60, 0xB1}));
+        // Send One on a row with no address does nothing.
+        b.a.adapter->clearTranscript();
+        b.w->selectMessage(3);
+        b.w->btnSendOne->click();
+        QVERIFY(b.sent().empty());
+    }
+
+    // Send All: exact packets, the read reply in its row, the stop on a NACK,
+    // and Ignore Ack going on past it.
+    void sendAll_data()
+    {
+        QTest::addColumn<bool>("ignoreAck");
+        QTest::newRow("stops on NACK") << false;
+        QTest::newRow("Ignore Ack") << true;
+    }
+    void sendAll()
+    {
+        QFETCH(bool, ignoreAck);
+        ExpertBench b;
+        b.load({W("B0", "00,11,22", "5"), R("B1", "00,00,00", "3"), {}, W("C4", "01"), W("B0", "08,77", "2")}, "");
+        QCOMPARE(b.w->messageCount(), 4);  // the empty row was not saved
+        b.a.adapter->clearTranscript();
+        b.w->btnIgnore->setChecked(ignoreAck);
+        b.w->btnSendAll->click();
+
+        std::vector<Bytes> expected{{1, 0x00, 0, 3, 0xB0, 0x00, 0x11, 0x22}, {1, 0x20, 0, 3, 0xB1}, {1, 0x00, 0, 1, 0xC4, 0x01}};
+        if (ignoreAck)
+            expected.push_back({1, 0x00, 0, 2, 0xB0, 0x08, 0x77});
+        QCOMPARE(b.sent(), expected);
+        QCOMPARE(b.cell(2, TfrmMessage::colData), QStringLiteral("42,43,44"));  // registers 2 to 4
+        QCOMPARE(int(b.chip->reg(0)), 0x11);
+        if (ignoreAck) {
+            QCOMPARE(b.w->lblSending->text(), QStringLiteral("Done"));
+            QCOMPARE(int(b.chip->reg(8)), 0x77);
+            QCOMPARE(b.services.sleeps, (QList<int>{5, 3, 2}));
+            QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));
+        } else {
+            QCOMPARE(b.w->lblSending->text(), QStringLiteral("Sending Msg# 3"));
+            QCOMPARE(b.services.sleeps, (QList<int>{5, 3}));
+            QCOMPARE(b.panel(0), QStringLiteral("Address not acknowledged"));
+        }
+        QVERIFY(b.a.adapter->protocolErrors().empty());
+    }
+
+    // The sequence chooses by the record, skips an empty record without a
+    // transfer or delay, and never sends what a previous file left behind.
+    void sendSequence()
+    {
+        ExpertBench b;
+        std::vector<TGridRecord> six;
+        for (int i = 0; i < 6; ++i)
+            six.push_back(W("B0", "30,EE"));
+        b.load(six, "05");
+        b.load({W("B0", "20,99", "7"), R("B1", "00", "3")}, "02,05,01");
+        QCOMPARE(b.w->sequence(), QStringLiteral("02,05,01"));
+        QCOMPARE(b.w->sequenceCount(), 3);
+        QVERIFY(recordsMatchRows(*b.w));
+        b.a.adapter->clearTranscript();
+        b.services.sleeps.clear();
+        // The R/W text of row 2 does not decide; its record does.
+        b.w->grdData->item(1, TfrmMessage::colRW)->setText(QStringLiteral("Write"));
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x20, 0, 1, 0xB1}, {1, 0x00, 0, 2, 0xB0, 0x20, 0x99}}));
+        QCOMPARE(b.services.sleeps, (QList<int>{3, 7}));
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Done"));
+        QCOMPARE(int(b.chip->reg(0x20)), 0x99);
+        QCOMPARE(int(b.chip->reg(0x30)), 0x70);  // the old file's message never went out
+    }
+
+    // A read that brought nothing back, or a success without its data, is
+    // a failure and leaves the row as it was.
+    void readWithoutReply_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("n");
+        QTest::newRow("empty reply") << int(Fault::EmptyReply) << 0;
+        QTest::newRow("status only") << int(Fault::ShortReply) << 1;
+        QTest::newRow("one byte short") << int(Fault::ShortReply) << 2;
+        QTest::newRow("read request not sent") << int(Fault::ShortSend) << 3;
+    }
+    void readWithoutReply()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, n);
+        ExpertBench b;
+        b.load({R("B1", "00,00")}, "");
+        b.a.adapter->injectFault(Fault(fault), size_t(n));
+        b.w->btnSendOne->click();
+        QCOMPARE(b.panel(0), QStringLiteral("No Hardware Connected"));
+        QCOMPARE(b.cell(1, TfrmMessage::colData), QStringLiteral("00,00"));
+        // A write whose reply never came is "Hardware Not Detected".
+        b.load({W("B0", "00")}, "");
+        b.a.adapter->clearReplies();
+        b.a.adapter->injectFault(Fault::EmptyReply);
+        b.w->btnSendOne->click();
+        QCOMPARE(b.panel(0), QStringLiteral("Hardware Not Detected"));
+    }
+
+    // Send Continuously runs pass after pass until the button is clicked
+    // again, a status stops it, or the window is closed; the rest of the
+    // window is locked meanwhile.
+    void continuous_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("passes");
+        // The request comes during the second pass.
+        QTest::newRow("stop click") << "click" << 2;
+        QTest::newRow("NACK") << "nack" << 3;
+        QTest::newRow("close request") << "close" << 2;
+    }
+    void continuous()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, passes);
+        ExpertBench b;
+        b.load({W("B0", "40,01", "10")}, "01");
+        b.a.adapter->clearTranscript();
+        int sleeps = 0;
+        bool lockedWhileRunning = true;
+        b.services.sleepHook = [&](int) {
+            ++sleeps;
+            lockedWhileRunning = lockedWhileRunning && !b.w->btnSendAll->isEnabled() &&
+                                 b.w->btnSendContinuous->isEnabled() && b.w->sending();
+            if (sleeps == 2) {
+                if (how == u"click")
+                    QMetaObject::invokeMethod(b.w->btnSendContinuous, &QToolButton::click, Qt::QueuedConnection);
+                else if (how == u"close")
+                    QMetaObject::invokeMethod(b.w->subWindow(), &QMdiSubWindow::close, Qt::QueuedConnection);
+                else
+                    b.chip->setPresent(false);
+            }
+        };
+        b.w->btnSendContinuous->click();
+        QCOMPARE(int(b.sent().size()), passes);
+        QVERIFY(lockedWhileRunning);
+        QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
+        QVERIFY(!b.w->sending());
+        if (how == u"nack") {
+            QCOMPARE(b.panel(0), QStringLiteral("Address not acknowledged"));
+        }
+        if (how == u"close") {
+            // Closed once the loop let go of it.
+            b.settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!b.w);
+            return;
+        }
+        QVERIFY(b.w->btnSendAll->isEnabled());
+    }
+
+    // An empty sequence does not spin.
+    void continuousWithoutSequence()
+    {
+        ExpertBench b;
+        b.w->btnSendContinuous->click();
+        QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
+        QVERIFY(b.sent().empty());
+    }
+
+    // Row operations keep every record with its row.
+    void rowOperations()
+    {
+        ExpertBench b;
+        TfrmMessage& w = *b.w;
+        b.load({W("B0", "01"), R("B1", "00,00"), W("B2", "03", "4"), {"B4", "Write", "04", "No", "0", "x"}}, "");
+        QVERIFY(recordsMatchRows(w));
+
+        w.selectMessage(1);
+        w.btnAddRow->click();  // after row 1
+        QCOMPARE(w.messageCount(), 5);
+        QVERIFY(w.rowCells(2).isEmpty());
+        QCOMPARE(b.cell(5, TfrmMessage::colMsg), QStringLiteral("5"));
+        QVERIFY(w.messagesChanged());
+        QVERIFY(recordsMatchRows(w));
+
+        w.selectMessage(3);
+        w.btnCopy->click();
+        w.selectMessage(2);
+        w.btnPaste->click();
+        QCOMPARE(w.rowCells(2), w.rowCells(3));
+        QVERIFY(recordsMatchRows(w));
+
+        w.selectMessage(4);
+        w.btnClearRow->click();
+        QCOMPARE(w.messageCount(), 5);
+        QVERIFY(w.rowCells(4).isEmpty());
+        QVERIFY(recordsMatchRows(w));
+
+        w.selectMessage(1);
+        w.btnDeleteRow->click();
+        QCOMPARE(w.messageCount(), 4);
+        QCOMPARE(w.rowCells(1).Address, QStringLiteral("B1"));
+        QVERIFY(recordsMatchRows(w));
+
+        w.btnCompress->click();  // row 3 is empty
+        QCOMPARE(w.messageCount(), 3);
+        QCOMPARE(w.rowCells(3).Address, QStringLiteral("B4"));
+        QCOMPARE(b.recordHead(3, 5), (Bytes{1, 0x01, 0, 1, 0xB4}));
+        QVERIFY(recordsMatchRows(w));
+
+        // Delete and Compact keep the last row; Insert stops at 64.
+        w.mnuNewClick();
+        b.services.answers.enqueue(Services::Answer::No);
+        while (w.messageCount() > 1)
+            w.btnDeleteRow->click();
+        w.btnDeleteRow->click();
+        w.btnCompress->click();
+        QCOMPARE(w.messageCount(), 1);
+        for (int i = 0; i < 70; ++i)
+            w.btnAddRow->click();
+        QCOMPARE(w.messageCount(), 64);
+        QVERIFY(recordsMatchRows(w));
+
+        // Paste before anything was copied does nothing.
+        TfrmMessage::CopiedRow.reset();
+        b.load({W("B0", "01")}, "");
+        w.btnPaste->click();
+        QCOMPARE(w.rowCells(1).Address, QStringLiteral("B0"));
+        QVERIFY(!w.messagesChanged());
+    }
+
+    // A malformed file is refused as a whole; the window stays as it was.
+    void refusedFileLeavesWindow_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QByteArray many = "Expert Mode Data File\r\n";
+        for (int i = 0; i < 65; ++i)
+            many += "B0,Write,Yes,0,01\r\n";
+        QTest::newRow("65 messages") << many;
+        QTest::newRow("130 data bytes") << QByteArray("Expert Mode Data File\r\nB0,Write,Yes,0," +
+                                                      QByteArray("00,").repeated(129) + "00\r\n");
+        QTest::newRow("sequence past 64") << QByteArray("Expert Mode Data File\r\nSequence:01,65\r\n");
+        QTest::newRow("bad hex") << QByteArray("Expert Mode Data File\r\nB0,Write,Yes,0,0X\r\n");
+        QTest::newRow("header") << QByteArray("expert mode data file\r\nSequence:\r\n");
+    }
+    void refusedFileLeavesWindow()
+    {
+        QFETCH(QByteArray, file);
+        ExpertBench b;
+        b.load({W("B0", "01"), R("B1", "00")}, "02,01", "first.txt");
+        b.w->grdDataDblClick();
+        b.w->frmEditor()->close();
+        QVERIFY(b.w->messagesChanged());
+        const auto before = b.w->record(2);
+        const QString path = b.dir.filePath(QStringLiteral("bad.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        b.services.answers.enqueue(Services::Answer::No);
+        b.openFile(path);
+        QCOMPARE(b.panel(0), QStringLiteral("Invalid Text File"));
+        QCOMPARE(b.w->windowTitle(), QStringLiteral("first.txt"));
+        QVERIFY(b.w->messagesChanged());
+        QCOMPARE(b.w->messageCount(), 2);
+        QCOMPARE(b.w->sequence(), QStringLiteral("02,01"));
+        QVERIFY(b.w->record(2) == before);
+    }
+
+    // "Yes" to "Save changes?" with the save cancelled keeps the work, in
+    // New, Open and Close; a cancelled Open keeps the "changed" flag.
+    void cancelledSaveKeepsWork()
+    {
+        ExpertBench b;
+        TfrmMessage& w = *b.w;
+        b.load({W("B0", "01")}, "01");
+        w.btnAddRow->click();
+        QVERIFY(w.messagesChanged());
+
+        b.services.answers.enqueue(Services::Answer::Yes);  // save dialog cancelled
+        w.btnNew->click();
+        QCOMPARE(b.services.questions.last().text, QStringLiteral("Save changes?"));
+        QVERIFY(b.services.questions.last().withCancel);
+        QCOMPARE(w.messageCount(), 2);
+
+        b.services.answers.enqueue(Services::Answer::Yes);
+        const int opens = b.services.openDialogs.size();
+        w.btnOpen->click();
+        QVERIFY(!b.services.questions.last().withCancel);
+        QCOMPARE(b.services.openDialogs.size(), opens);
+        QCOMPARE(w.messageCount(), 2);
+
+        b.services.answers.enqueue(Services::Answer::No);
+        w.btnOpen->click();  // open dialog cancelled
+        QVERIFY(w.messagesChanged());
+
+        b.services.answers.enqueue(Services::Answer::Yes);
+        w.btnClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.w);
+        QVERIFY(w.messagesChanged());
+
+        b.services.answers.enqueue(Services::Answer::Cancel);
+        w.btnClose->click();
+        QVERIFY(b.w);
+
+        // New without changes starts afresh and keeps the sequence.
+        b.services.answers.enqueue(Services::Answer::No);
+        w.btnNew->click();
+        QCOMPARE(w.messageCount(), 8);
+        QCOMPARE(w.record(1)[0], uint8_t(0));
+        QCOMPARE(w.sequence(), QStringLiteral("01"));
+    }
+
+    // Save and Open through the window, to a path with "&" in it.
+    void saveAndOpenKeepPath()
+    {
+        ExpertBench b;
+        TfrmMessage& w = *b.w;
+        b.load({W("B0", "01,02", "5"), R("B1", "00"), {"A0", "Write", "FF", "No", "0", "a, note"}}, "03,01");
+        w.selectMessage(1);
+        w.btnAddRow->click();
+        const QString path = b.dir.filePath(QStringLiteral("R&D.txt"));
+        b.services.saveNames.enqueue(path);
+        QVERIFY(w.mnuSaveClick());
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.windowTitle(), QStringLiteral("R&D.txt"));
+        QVERIFY(!w.messagesChanged());
+        QCOMPARE(b.services.saveDialogs.last().filter, QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Expert Mode Data File\r\nB0,Write,Yes,5,01,02\r\nB1,Read,Yes,0,00\r\n"
+                                         "A0,Write,No,0,FF,Comments: a, note\r\nSequence:03,01\r\n"));
+
+        w.mnuNewClick();
+        b.openFile(path);
+        QCOMPARE(b.services.openDialogs.last().title, QStringLiteral("Open data file"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("R&D.txt"));
+        QCOMPARE(w.messageCount(), 3);
+        QCOMPARE(w.rowCells(3).Comments, QStringLiteral("a, note"));
+        QCOMPARE(w.sequencerEntry(1), 3u);
+        QCOMPARE(w.sequencerEntry(2), 1u);
+        QVERIFY(recordsMatchRows(w));
+    }
+
+    // The editors belong to their window: closing it never lets them write
+    // into it or into the next Expert Mode window.
+    void editorsGoWithTheirWindow()
+    {
+        ExpertBench b;
+        b.w->grdDataDblClick();
+        QPointer<TfrmEditor> editor = b.w->frmEditor();
+        b.w->edtSequenceDblClick();
+        QPointer<TfrmSequenceEditor> seq = b.w->frmSequenceEditor();
+        QVERIFY(editor && editor->isVisible() && seq && seq->isVisible());
+        b.services.answers.enqueue(Services::Answer::No);
+        b.w->btnClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!b.w);
+        QVERIFY(!editor && !seq);
+        b.frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        auto* again = qobject_cast<TfrmMessage*>(b.frmMain->form(QStringLiteral("frmMessage")));
+        QVERIFY(again && again->rowCells(1).isEmpty());
+        QVERIFY(!again->frmEditor());
+    }
+
+    void sequenceEditor_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("gaps and zeros") << QStringList{"3", "", "12", "0", "7"} << "03,12,07" << false;
+        QTest::newRow("three digits") << QStringList{"007", "64"} << "07,64" << false;
+        QTest::newRow("above 64") << QStringList{"3", "65"} << "09" << true;
+    }
+    void sequenceEditor()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, sequence);
+        QFETCH(bool, refused);
+        ExpertBench b;
+        b.load({W("B0", "01")}, "09");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QCOMPARE(e->cell(0)->text(), QStringLiteral("09"));
+        for (int i = 0; i < cells.size(); ++i)
+            e->cell(i)->setText(cells[i]);
+        e->btnClose->click();
+        QCOMPARE(b.w->sequence(), sequence);
+        QCOMPARE(e->isVisible(), refused);
+        QVERIFY(!b.w->messagesChanged());
+        if (refused) {
+            QCOMPARE(b.services.messages.last(), QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
+            QCOMPARE(b.w->sequencerEntry(1), 9u);
+        } else {
+            QCOMPARE(int(b.w->sequencerEntry(1)), sequence.left(2).toInt());
+        }
+    }
+
+    void triggerAndInputPin()
+    {
+        ExpertBench b;
+        b.w->btnTriggerHigh->click();
+        QVERIFY(b.a.adapter->triggerHigh());
+        QCOMPARE(b.w->lblTriggerOut->text(), QStringLiteral("GPIO High"));
+        b.w->btnTriggerLow->click();
+        QCOMPARE(b.w->lblTriggerOut->text(), QStringLiteral("GPIO Low"));
+        b.a.adapter->setInputPin(false);
+        b.w->btnRead->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x87}, {1, 0x86}, {1, 0x83}}));
+        QCOMPARE(b.w->lblTrigger->text(), QStringLiteral("Input Low"));
+        QVERIFY(b.w->lblTrigger->styleSheet().contains(QStringLiteral("green")));
+        b.a.adapter->injectFault(Fault::EmptyReply);
+        b.w->btnRead->click();
+        QVERIFY(b.w->lblTrigger->styleSheet().contains(QStringLiteral("yellow")));
+    }
+};
+
+QTEST_MAIN(TestExpertWindow)
+#include "test_expert_window.moc"
