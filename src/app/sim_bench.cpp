@@ -3,6 +3,7 @@
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/memory_chips.h"
+#include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
 
 #include <cstdlib>
@@ -23,6 +24,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addIoExpanderBenchChips(adapter, clock);
     sim::addMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);
+    sim::addUserDeviceBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

@@ -3,6 +3,7 @@
 #include "chips/io/io_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
+#include "i2c/userdev/userdev_windows.h"
 #include "memory/memory_windows.h"
 #include "widgets/window_registry.h"
 
@@ -14,6 +15,7 @@ void registerAllWindows(WindowRegistry& registry)
     registerIoWindows(registry);
     ::registerMemoryWindows(registry);
     registerExpertWindows(registry);
+    registerUserDeviceWindows(registry);
 }
 
 } // namespace i2c

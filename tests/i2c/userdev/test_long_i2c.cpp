@@ -1,0 +1,506 @@
+// The User Definable Device window opened from the Device menu of a real
+// main window on the simulated adapter, with its register chip on the bench.
+
+#include "core/hex_text.h"
+#include "i2c/main/main_bench.h"
+#include "i2c/userdev/frm_long_i2c.h"
+#include "i2c/userdev/userdev_windows.h"
+#include "sim/userdev_bench.h"
+#include "widgets/auto_write_box.h"
+#include "widgets/hex_edit.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace i2c;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+constexpr uint8_t kW = sim::kUserDeviceBenchAddress << 1;  // 0xB8
+
+struct Fixture {
+    MainBench bench;
+    MainBench::Plugged plugged;
+    std::shared_ptr<sim::RegisterChip> chip;
+    QPointer<TfrmLongI2C> w;
+
+    explicit Fixture(bool withAdapter = true)
+    {
+        QSettings(TfrmLongI2C::mruOrganization(), TfrmLongI2C::mruApplication()).clear();
+        registerUserDeviceWindows(bench.frmMain->windowRegistry());
+        bench.frmMain->buildDeviceMenu();
+        if (withAdapter) {
+            plugged = bench.plug();
+            chip = sim::makeUserDeviceBenchChip();
+            plugged.adapter->attach(chip);
+        }
+        w = open();
+        if (withAdapter)
+            plugged.adapter->clearTranscript();
+    }
+
+    TfrmLongI2C* open()
+    {
+        bench.frmMain->deviceItem(QStringLiteral("mnuCustom"))->trigger();
+        return qobject_cast<TfrmLongI2C*>(bench.frmMain->form(QStringLiteral("frmLongI2C")));
+    }
+
+    // A device of `count` registers at the bench chip through the definition dialog.
+    void define(int count)
+    {
+        TfrmDefine* d = w->mnuDefineClick();
+        d->edtAddress->setText(QStringLiteral("B8"));
+        d->edtSpin->setText(QString::number(count));
+        d->btnReadCATClick();
+    }
+
+    std::vector<Bytes> sent() const { return plugged.adapter->sentPackets(); }
+    QString status() { return bench.panel(HtmlStatusBar::StatusPanelMessage); }
+};
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+class TestLongI2C : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QStandardPaths::setTestModeEnabled(true); }
+
+    void launchFromDeviceMenu()
+    {
+        Fixture f;
+        QVERIFY(f.w);
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("User Definable Device"));
+        QCOMPARE(f.w->pnlRegister->text(), QStringLiteral("0x00: Undefined Register"));
+        QCOMPARE(f.w->cellText(255), QStringLiteral("FF"));
+        QVERIFY(f.w->subWindow()->isMaximized());
+        QCOMPARE(f.open(), f.w.data());  // single window: shown again
+    }
+
+    void addressAndOneRegister()
+    {
+        Fixture f;
+        f.w->edtAddress->setText(QString());
+        QTest::keyClicks(f.w->edtAddress, QStringLiteral("b9"));
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B8"));
+        f.w->selectRegister(5);
+        f.w->setCellText(5, QStringLiteral("5A"));
+        f.w->btnWriteOne->click();
+        QCOMPARE(f.chip->reg(5), uint8_t(0x5A));
+        f.chip->setReg(6, 0x66);
+        f.w->selectRegister(6);
+        f.w->btnReadOne->click();
+        QCOMPARE(f.w->cellText(6), QStringLiteral("66"));
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, kW, 0x05, 0x5A},
+                                               {0x01, 0x40, 0x00, 0x01, 0x00, 0x01, kW, kW | 1, 0x06}}));
+        QCOMPARE(f.status(), QStringLiteral("Transmission successful"));
+        QVERIFY(f.w->isEnabled());
+
+        // One digit is no address: nothing goes out.
+        f.w->edtAddress->setText(QStringLiteral("B"));
+        f.plugged.adapter->clearTranscript();
+        f.w->btnWriteOne->click();
+        f.w->btnRead->click();
+        QCOMPARE(f.status(), QStringLiteral("Invalid address"));
+        QCOMPARE(f.bench.colour(HtmlStatusBar::StatusPanelMessage), QStringLiteral("clRed"));
+        QVERIFY(f.sent().empty());
+    }
+
+    void registersBeyondMaxRegister()
+    {
+        Fixture f;
+        f.define(10);
+        QCOMPARE(f.w->MaxRegister, 9);
+        QVERIFY(!f.w->stgMemory->isRowHidden(0));
+        QVERIFY(f.w->stgMemory->isRowHidden(1));
+        QCOMPARE(f.w->cellText(0x0A), QString());
+        f.w->selectRegister(0x0C);
+        QCOMPARE(f.w->pnlRegister->text(), QStringLiteral("Invalid Register selection"));
+        f.plugged.adapter->clearTranscript();
+        f.w->btnWriteOne->click();
+        f.w->btnReadOne->click();
+        QCOMPARE(f.w->btnSliderClick(), nullptr);
+        QCOMPARE(f.bench.services.messages,
+                 (QStringList{"Invalid register ... no write performed", "Invalid device register ... no read performed",
+                              "Cannot edit an undefined cell"}));
+        QVERIFY(f.sent().empty());
+    }
+
+    void blockModeReadAndWriteAll()
+    {
+        Fixture f;
+        f.define(32);
+        f.plugged.adapter->clearTranscript();
+        f.w->btnRead->click();
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x40, 0x00, 0x01, 0x00, 0x20, kW, kW | 1, 0x00, 0x00}}));
+        for (int r = 0; r < 32; ++r)
+            QCOMPARE(f.w->cellValue(r), std::optional<uint8_t>(f.chip->reg(size_t(r))));
+
+        f.plugged.adapter->clearTranscript();
+        Bytes values;
+        for (int r = 0; r < 32; ++r) {
+            f.w->setCellText(r, QString::fromStdString(core::hexByte(uint8_t(0xA0 + r))));
+            values.push_back(uint8_t(0xA0 + r));
+        }
+        f.w->btnWrite->click();
+        QCOMPARE(f.sent(), (std::vector<Bytes>{concat({0x01, 0x00, 0x00, 0x21, kW, 0x00}, values)}));
+        for (int r = 0; r < 32; ++r)
+            QCOMPARE(f.chip->reg(size_t(r)), uint8_t(0xA0 + r));
+        QCOMPARE(f.status(), QStringLiteral("Transmission successful"));
+        QVERIFY(f.plugged.adapter->protocolErrors().empty());
+
+        // All 256 registers: read length 0x0100, 257 reply bytes.
+        f.w->MaxRegister = 255;
+        f.plugged.adapter->clearTranscript();
+        f.w->btnRead->click();
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x40, 0x00, 0x01, 0x01, 0x00, kW, kW | 1, 0x00, 0x00}}));
+        QCOMPARE(f.w->cellText(255), QStringLiteral("BF"));  // the chip's pointer wraps at 32
+    }
+
+    void byteModeReadAndWriteAll()
+    {
+        Fixture f;
+        f.define(3);
+        f.w->chbOneAtATime->setChecked(true);
+        for (int r = 0; r < 3; ++r)
+            f.w->setCellText(r, QString::fromStdString(core::hexByte(uint8_t(0x70 + r))));
+        f.plugged.adapter->clearTranscript();
+        f.w->btnWrite->click();
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, kW, 0x00, 0x70},
+                                               {0x01, 0x00, 0x00, 0x02, kW, 0x01, 0x71},
+                                               {0x01, 0x00, 0x00, 0x02, kW, 0x02, 0x72}}));
+        QCOMPARE(f.chip->reg(2), uint8_t(0x72));
+
+        f.chip->setReg(1, 0x11);
+        f.plugged.adapter->clearTranscript();
+        f.w->btnRead->click();
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x40, 0x00, 0x01, 0x00, 0x01, kW, kW | 1, 0x00},
+                                               {0x01, 0x40, 0x00, 0x01, 0x00, 0x01, kW, kW | 1, 0x01},
+                                               {0x01, 0x40, 0x00, 0x01, 0x00, 0x01, kW, kW | 1, 0x02}}));
+        QCOMPARE(f.w->cellText(1), QStringLiteral("11"));
+        QCOMPARE(f.status(), QStringLiteral("Transmission successful"));
+
+        // A device that does not answer: every register is tried, the cells
+        // keep their values, the last status shows.
+        f.chip->setPresent(false);
+        f.w->setCellText(1, QStringLiteral("C3"));
+        f.plugged.adapter->clearTranscript();
+        f.w->btnRead->click();
+        QCOMPARE(f.sent().size(), size_t(3));
+        QCOMPARE(f.w->cellText(1), QStringLiteral("C3"));
+        QCOMPARE(f.status(), QStringLiteral("Address not acknowledged"));
+    }
+
+    void emptyReplyIsNoSuccess()
+    {
+        Fixture f;
+        f.w->edtAddress->setText(QStringLiteral("B8"));
+        f.w->setCellText(0, QStringLiteral("42"));
+        f.plugged.adapter->injectFault(sim::SimI2cAdapter::Fault::EmptyReply);
+        f.w->btnReadOne->click();
+        QCOMPARE(f.status(), QStringLiteral("Hardware Not Detected"));
+        QCOMPARE(f.w->cellText(0), QStringLiteral("42"));
+    }
+
+    void registerEditors()
+    {
+        Fixture f;
+        f.define(32);
+        f.w->setCellText(3, QStringLiteral("00"));
+        f.w->selectRegister(3);
+        auto* bits = qobject_cast<TfrmBits*>(f.w->btnBitsClick());
+        QVERIFY(bits);
+        QCOMPARE(bits->windowTitle(), QStringLiteral("0x03"));
+        f.plugged.adapter->clearTranscript();
+        QTest::mouseClick(bits->edtDigit[3], Qt::LeftButton);
+        QCOMPARE(f.w->cellText(3), QStringLiteral("08"));
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, kW, 0x03, 0x08}}));
+        QCOMPARE(f.chip->reg(3), uint8_t(0x08));
+
+        // Two sliders: activation moves the selection, each writes its own register.
+        f.w->selectRegister(7);
+        auto* s7 = qobject_cast<TfrmSlider*>(f.w->btnSliderClick());
+        f.w->selectRegister(4);
+        auto* s4 = qobject_cast<TfrmSlider*>(f.w->btnSliderClick());
+        s7->FormActivate();
+        QCOMPARE(f.w->CurrentRegister, 7);
+        f.plugged.adapter->clearTranscript();
+        s7->Slider->setValue(0x77);
+        s4->Slider->setValue(0x44);
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, kW, 0x07, 0x77},
+                                               {0x01, 0x00, 0x00, 0x02, kW, 0x04, 0x44}}));
+        QCOMPARE(f.w->cellText(7), QStringLiteral("77"));
+
+        // Activation shows the cell without writing it.
+        f.w->setCellText(4, QStringLiteral("12"));
+        f.plugged.adapter->clearTranscript();
+        s4->FormActivate();
+        QCOMPARE(s4->controlValue(), uint8_t(0x12));
+        QVERIFY(f.sent().empty());
+
+        // Auto Write off: the cell and the changed flag, no transfer.
+        QTest::mouseClick(s4->autoWriteBox(), Qt::LeftButton);
+        QCOMPARE(s4->autoWriteBox()->text(), QStringLiteral("Auto Write Off"));
+        f.w->DeviceChanged = false;
+        s4->Slider->setValue(0x21);
+        QCOMPARE(f.w->cellText(4), QStringLiteral("21"));
+        QVERIFY(f.w->DeviceChanged);
+        QVERIFY(f.sent().empty());
+
+        // Spin: writes the value it shows.
+        f.w->selectRegister(9);
+        auto* spin = qobject_cast<TfrmSpin*>(f.w->btnSpinClick());
+        spin->spnRegister->setValue(0xC5);
+        QCOMPARE(f.chip->reg(9), uint8_t(0xC5));
+        QCOMPARE(spin->spnRegister->text().toUpper(), QStringLiteral("C5"));
+
+        // The register dialog changes value and description and sends nothing.
+        f.w->selectRegister(2);
+        f.plugged.adapter->clearTranscript();
+        TfrmEditCell* cell = f.w->mnuCurrentRegisterClick();
+        QVERIFY(!f.w->mnuFile->isEnabled());
+        cell->edtDefault->setText(QStringLiteral("07"));
+        cell->edtDescription->setText(QStringLiteral("Mode"));
+        cell->btnOKClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.w->cellText(2), QStringLiteral("07"));
+        QCOMPARE(f.w->RegisterDescriptions[2], QStringLiteral("Mode"));
+        QCOMPARE(f.w->pnlRegister->text(), QStringLiteral("0x02: Mode"));
+        QVERIFY(f.w->mnuFile->isEnabled());
+        QVERIFY(f.sent().empty());
+    }
+
+    void editorWithoutAdapter()
+    {
+        Fixture f(false);
+        f.w->edtAddress->setText(QStringLiteral("B8"));
+        auto* bits = qobject_cast<TfrmBits*>(f.w->btnBitsClick());
+        bits->edtDigitClick(0);
+        QCOMPARE(f.status(), QStringLiteral("No Hardware Connected"));
+        QVERIFY(!bits->autoWriteBox()->isChecked());
+        QCOMPARE(bits->autoWriteBox()->text(), QStringLiteral("Auto Write Off"));
+        QCOMPARE(f.w->cellText(0), QStringLiteral("FE"));
+        QVERIFY(f.w->isEnabled());
+    }
+
+    void editorsAndDialogsGoWithTheWindow()
+    {
+        Fixture f;
+        QPointer<TfrmRegisterEditor> slider = f.w->btnSliderClick();
+        QPointer<TfrmDefine> define = f.w->mnuCurrentDeviceClick();
+        QPointer<TfrmEditCell> cell = f.w->mnuCurrentRegisterClick();
+        QVERIFY(slider && define && cell);
+        f.w->DeviceChanged = false;
+        f.w->mnuCloseClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f.w);
+        QVERIFY(!slider && !define && !cell);
+        QVERIFY(!f.bench.frmMain->form(QStringLiteral("frmLongI2C")));
+    }
+
+    void definitionDialog()
+    {
+        Fixture f;
+        TfrmDefine* d = f.w->mnuDefineClick();
+        QCOMPARE(d->windowTitle(), QStringLiteral("Define New Device"));
+        QCOMPARE(d->edtAddress->text(), QStringLiteral("AE"));
+        QVERIFY(!f.w->mnuEdit->isEnabled());
+        d->edtName->setText(QStringLiteral("Gauge"));
+        d->edtAddress->setText(QString());
+        QTest::keyClicks(d->edtAddress, QStringLiteral("91"));
+        QCOMPARE(d->edtAddress->text(), QStringLiteral("90"));
+        d->edtSpin->setText(QStringLiteral("0"));
+        d->edtSpin->setText(QStringLiteral("300"));
+        QCOMPARE(f.bench.services.messages, (QStringList{"Please enter a number between 1 and 256",
+                                                         "Please enter an integer between 1 and 256"}));
+        d->edtSpin->setText(QStringLiteral("4"));
+        d->spnRegistersUpClick();
+        QCOMPARE(d->edtSpin->text(), QStringLiteral("5"));
+        d->edtFill->setText(QString());
+        QTest::keyClicks(d->edtFill, QStringLiteral("00"));
+        QCOMPARE(f.bench.services.questions.last().text, QStringLiteral("Are you sure you want to set all the values to 00?"));
+        d->btnReadCATClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f.w->frmDefine());
+        QVERIFY(f.w->mnuEdit->isEnabled());
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Gauge"));
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("90"));
+        QCOMPARE(f.w->MaxRegister, 4);
+        QCOMPARE(f.w->cellText(4), QStringLiteral("00"));
+        QCOMPARE(f.w->cellText(5), QString());
+        QVERIFY(f.w->DeviceChanged);
+    }
+
+    void saveOpenAndRecentFiles()
+    {
+        QTemporaryDir dir;
+        const QString rd = dir.filePath(QStringLiteral("R&D.def"));
+        {
+            Fixture f;
+            f.define(3);
+            f.w->setCellText(1, QStringLiteral("4B"));
+            f.w->RegisterDescriptions[1] = QStringLiteral("Low limit");
+            f.bench.services.saveNames.enqueue(rd);
+            QVERIFY(f.w->mnuSaveClick());  // no file yet: Save As
+            QVERIFY(!f.w->DeviceChanged);
+            QVERIFY(QFile::exists(rd));  // "&" kept in the path
+            QCOMPARE(f.w->mru[0]->data().toString(), rd);
+            QCOMPARE(f.w->mru[0]->text(), dir.filePath(QStringLiteral("R&&D.def")));
+
+            QStringList names;
+            for (int i = 0; i < 4; ++i) {
+                names << dir.filePath(QStringLiteral("f%1.def").arg(i));
+                f.bench.services.saveNames.enqueue(names.last());
+                f.w->mnuSaveAsClick();
+            }
+            QCOMPARE(f.w->MruList, (QStringList{names[3], names[2], names[1], names[0]}));
+            // Opening one already listed moves it first, once.
+            f.bench.services.openNames.enqueue(names[1]);
+            f.w->mnuLoadClick();
+            QCOMPARE(f.w->MruList, (QStringList{names[1], names[3], names[2], names[0]}));
+            QCOMPARE(f.w->CurrentFileName, names[1]);
+            QFile::remove(names[0]);
+            f.w->mruClick(3);
+            QCOMPARE(f.bench.services.messages.last(), QStringLiteral("File does not exist"));
+            QCOMPARE(f.w->MruList.size(), 3);
+            QVERIFY(!f.w->mru[3]->isVisible());
+            f.w->mnuCloseClick();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!f.w);
+            QSettings s(TfrmLongI2C::mruOrganization(), TfrmLongI2C::mruApplication());
+            QCOMPARE(s.value(QStringLiteral("MRUS/numMRUs")).toInt(), 3);
+            QCOMPARE(s.value(QStringLiteral("MRUS/mru1")).toString(), names[1]);
+
+            // A restart of the window reads the list back; an entry reopens the device.
+            f.w = f.open();
+            QCOMPARE(f.w->MruList.size(), 3);
+            QCOMPARE(f.w->MruList.first(), names[1]);
+            f.w->mruClick(0);
+            QCOMPARE(f.w->windowTitle(), QStringLiteral("New Device"));
+            QCOMPARE(f.w->MaxRegister, 2);
+            QCOMPARE(f.w->cellText(1), QStringLiteral("4B"));
+            QCOMPARE(f.w->RegisterDescriptions[1], QStringLiteral("Low limit"));
+            QCOMPARE(f.w->cellText(3), QString());
+            QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B8"));
+        }
+    }
+
+    void noWorkLostOnCancel()
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        f.w->setCellText(0, QStringLiteral("12"));
+        f.w->DeviceChanged = true;
+
+        // Save As cancelled: still changed.
+        f.w->mnuSaveAsClick();
+        QVERIFY(f.w->DeviceChanged);
+        // Open: Yes to saving, save cancelled: nothing is opened.
+        f.bench.services.openNames.enqueue(dir.filePath(QStringLiteral("x.def")));
+        f.w->mnuLoadClick();
+        QVERIFY(f.bench.services.openDialogs.isEmpty());
+        QCOMPARE(f.w->cellText(0), QStringLiteral("12"));
+        // Open dialog cancelled (No to saving): file name and flag stay.
+        f.w->CurrentFileName = dir.filePath(QStringLiteral("kept.def"));
+        f.bench.services.answers.enqueue(Services::Answer::No);
+        f.bench.services.openNames.clear();
+        f.w->mnuLoadClick();
+        QCOMPARE(f.w->CurrentFileName, dir.filePath(QStringLiteral("kept.def")));
+        QVERIFY(f.w->DeviceChanged);
+        f.w->CurrentFileName.clear();
+
+        // Close, Yes, save cancelled: the window stays.
+        f.w->mnuCloseClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.w);
+        QCOMPARE(f.bench.services.questions.last().text, QStringLiteral("Would you like to save this device?"));
+        // The main window does not close over it either.
+        f.bench.frmMain->close();
+        QVERIFY(f.w);
+        // Close, Yes, saved: gone.
+        f.bench.services.saveNames.enqueue(dir.filePath(QStringLiteral("saved.def")));
+        f.w->mnuCloseClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f.w);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("saved.def"))));
+    }
+
+    void badFileLeavesWindowUsable()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.def"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Device Data]\r\nAddress=B8\r\nMaxRegister=1\r\nName=Broken\r\n[Register Data]\r\n0=XY\r\n");
+        }
+        Fixture f;
+        f.bench.services.openNames.enqueue(path);
+        f.w->mnuLoadClick();
+        QVERIFY(f.bench.services.messages.last().contains(QStringLiteral("not a valid device definition file")));
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("User Definable Device"));
+        QCOMPARE(f.w->MaxRegister, 255);
+        QVERIFY(f.w->MruList.isEmpty());
+        f.w->edtAddress->setText(QStringLiteral("B8"));
+        f.w->btnWrite->click();
+        QVERIFY(f.w->isEnabled());
+        QCOMPARE(f.status(), QStringLiteral("Transmission successful"));
+    }
+
+    void printToPdf()
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        f.define(2);
+        f.w->setWindowTitle(QStringLiteral("Sensor"));
+        f.w->RegisterDescriptions[1] = QStringLiteral("Low limit");
+        f.w->setCellText(1, QStringLiteral("4B"));
+        QCOMPARE(f.w->printLines(), (QStringList{"Device Name is: Sensor", "Device Address is: 0xB8",
+                                                 "Register  Value  Register Description",
+                                                 "  0x00     FF    ;Undefined Register", "  0x01     4B    ;Low limit"}));
+        const QString pdf = dir.filePath(QStringLiteral("device.pdf"));
+        f.w->setPrintFileName(pdf);
+        f.w->mnuPrintClick();  // the print dialog is cancelled
+        QVERIFY(!QFile::exists(pdf));
+        f.bench.services.dialogHandler = [](QDialog&) { return int(QDialog::Accepted); };
+        f.w->mnuPrintClick();
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF"));
+        QCOMPARE(f.bench.services.dialogs, (QStringList{"dlgPrint", "dlgPrint"}));
+    }
+
+    void resetGrid()
+    {
+        Fixture f;
+        f.define(4);
+        QPointer<TfrmRegisterEditor> spin = f.w->btnSpinClick();
+        f.w->mnuResetGridClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!spin);
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Unknown Device"));
+        QCOMPARE(f.w->MaxRegister, 255);
+        QVERIFY(!f.w->stgMemory->isRowHidden(15));
+        QCOMPARE(f.w->cellText(200), QStringLiteral("FF"));
+        QVERIFY(!f.w->DeviceChanged);
+    }
+};
+
+QTEST_MAIN(TestLongI2C)
+#include "test_long_i2c.moc"
