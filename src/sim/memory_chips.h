@@ -79,9 +79,9 @@ private:
 std::shared_ptr<Eeprom24> makeLargeEeprom(const LargeMemoryPart& part, VirtualClock& clock, uint8_t address7);
 std::shared_ptr<Fram24> makeLargeRam(const LargeMemoryPart& part, uint8_t address7);
 
-// Where the bench puts them: clear of the 24C256 at 0x50 (0xA0), so that
-// the windows reach them by choosing "A2" and "A4".
-constexpr uint8_t kBenchEeprom512Address = 0x51;  // 0xA2: 24C512, 64 KB, 128-byte page, 5 ms
+// Where the bench puts them: the EEPROM where the windows look first (0xA0),
+// the FRAM at "A4".
+constexpr uint8_t kBenchEeprom512Address = 0x50;  // 0xA0: 24C512, 64 KB, 128-byte page, 5 ms
 constexpr uint8_t kBenchRamAddress = 0x52;        // 0xA4: FRAM, 64 KB
 
 void addMemoryBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
