@@ -68,5 +68,21 @@ int main(int argc, char** argv)
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/eeprom-64k.png")) && ok;
     }
+    // The adapter's and the universal windows, each alone in front.
+    const struct {
+        const char* item;
+        const char* file;
+    } windows[] = {
+        {"mnuExpert", "/expert-mode.png"},
+        {"mnuCustom", "/user-device.png"},
+        {"mnuGPIO", "/gpio.png"},
+        {"mnuSlaveDevice", "/slave.png"},
+    };
+    for (const auto& w : windows) {
+        if (frmMain.launch(QString::fromLatin1(w.item))) {
+            settle(bench);
+            ok = save(frmMain, out + QString::fromLatin1(w.file)) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -93,13 +93,18 @@ TfrmGPIO::TfrmGPIO(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Note: IO2 is an open-drain IO pin"), this));
-    bottom->addStretch();
+    bottom->addSpacing(24);
     bottom->addWidget(chbAuto);
     bottom->addWidget(btnClose);
 
+    // A maximized frame gives its room to the empty column and row at the
+    // end, not to the controls.
+    grid->setColumnStretch(9, 1);
+    bottom->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(bottom);
+    layout->addStretch(1);
 }
 
 void TfrmGPIO::applyTag(QCheckBox* box, QLabel* label, const QString& onCaption, const QString& offCaption)

@@ -35,6 +35,7 @@ QTableWidgetItem* fixedCell(const QString& text)
     item->setFlags(Qt::ItemIsEnabled);
     item->setTextAlignment(Qt::AlignCenter);
     item->setBackground(QColor(0xF0, 0xF0, 0xF0));
+    item->setForeground(QColor(0, 0, 0));  // dark text on the light face, whatever the style
     return item;
 }
 } // namespace
@@ -126,6 +127,7 @@ void TfrmSlave::FormCreate()
         auto* item = new QTableWidgetItem(QStringLiteral("FF"));
         item->setTextAlignment(Qt::AlignCenter);
         item->setBackground(kUsedCell);
+        item->setForeground(QColor(0, 0, 0));
         stgMemory->setItem(byteRow(i), byteColumn(i), item);
     }
 }
