@@ -119,7 +119,9 @@ void Read64KBPerKB(benchmark::State& state)
         QCoreApplication::processEvents();
 
     auto* w = qobject_cast<i2c::LargeMemoryWindow*>(main->launch(QStringLiteral("mnu64Kx8")));
-    w->cmbAddress->setCurrentIndex(1);  // A2: the bench's 24C512
+    // The bench's 24C512, wherever the bench puts it.
+    w->cmbAddress->setCurrentIndex(
+        w->cmbAddress->findText(QString::number(sim::kBenchEeprom512Address * 2, 16).toUpper()));
     for (auto _ : state) {
         adapter->clearTranscript();
         w->btnReadClick();
