@@ -584,6 +584,14 @@ void TfrmLongI2C::btnWriteClick()
 
 // ---- editors and dialogs -------------------------------------------------------------
 
+bool TfrmLongI2C::currentCellDefined()
+{
+    if (CurrentRegister <= MaxRegister)
+        return true;
+    host().services().message(QStringLiteral("Cannot edit an undefined cell"));
+    return false;
+}
+
 void TfrmLongI2C::addEditor(TfrmRegisterEditor* editor)
 {
     m_editors.append(editor);
@@ -592,10 +600,8 @@ void TfrmLongI2C::addEditor(TfrmRegisterEditor* editor)
 
 TfrmRegisterEditor* TfrmLongI2C::btnSliderClick()
 {
-    if (CurrentRegister > MaxRegister) {
-        host().services().message(QStringLiteral("Cannot edit an undefined cell"));
+    if (!currentCellDefined())
         return nullptr;
-    }
     auto* e = new TfrmSlider(*this, CurrentRegister);
     addEditor(e);
     return e;
@@ -603,10 +609,8 @@ TfrmRegisterEditor* TfrmLongI2C::btnSliderClick()
 
 TfrmRegisterEditor* TfrmLongI2C::btnSpinClick()
 {
-    if (CurrentRegister > MaxRegister) {
-        host().services().message(QStringLiteral("Cannot edit an undefined cell"));
+    if (!currentCellDefined())
         return nullptr;
-    }
     auto* e = new TfrmSpin(*this, CurrentRegister);
     addEditor(e);
     // Centred on the main window.
@@ -619,10 +623,8 @@ TfrmRegisterEditor* TfrmLongI2C::btnSpinClick()
 
 TfrmRegisterEditor* TfrmLongI2C::btnBitsClick()
 {
-    if (CurrentRegister > MaxRegister) {
-        host().services().message(QStringLiteral("Cannot edit an undefined cell"));
+    if (!currentCellDefined())
         return nullptr;
-    }
     auto* e = new TfrmBits(*this, CurrentRegister);
     addEditor(e);
     return e;
@@ -630,10 +632,8 @@ TfrmRegisterEditor* TfrmLongI2C::btnBitsClick()
 
 TfrmEditCell* TfrmLongI2C::mnuCurrentRegisterClick()
 {
-    if (CurrentRegister > MaxRegister) {
-        host().services().message(QStringLiteral("Cannot edit an undefined cell"));
+    if (!currentCellDefined())
         return nullptr;
-    }
     auto* dialog = new TfrmEditCell(*this);
     m_editCells.append(dialog);
     updateFileEditMenus();

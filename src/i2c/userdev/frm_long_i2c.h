@@ -186,6 +186,8 @@ private:
     bool openDefinition(const QString& path);
     QString registerLine(int reg) const;
     void redStatus(const QString& text);
+    // Editors and dialogs open only on a defined register; says so otherwise.
+    bool currentCellDefined();
     void addEditor(TfrmRegisterEditor* editor);
 
     ReentryGuard m_readOneGuard;
