@@ -3,6 +3,7 @@
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/memory_chips.h"
+#include "sim/small_memories.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
 
@@ -23,6 +24,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     // with the same default address sit at the next free one.
     sim::addIoExpanderBenchChips(adapter, clock);
     sim::addMemoryBenchChips(adapter, clock);
+    sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);
     sim::addUserDeviceBenchChips(adapter, clock);
 }

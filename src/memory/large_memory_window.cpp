@@ -7,6 +7,8 @@
 #include "memory/goto_dialog.h"
 #include "memory/grid_ops.h"
 #include "memory/memory_windows.h"
+#include "memory/pca24s08_window.h"
+#include "memory/pca34c02_window.h"
 #include "widgets/chip_host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
@@ -51,81 +53,25 @@ constexpr uint8_t kVerifyError = 153;
 constexpr uint8_t kVerifyOk = 65;
 constexpr uint8_t kFailed = 255;
 
-const QStringList kAddressItems{QStringLiteral("A0"), QStringLiteral("A2"), QStringLiteral("A4"),
-                                QStringLiteral("A6"), QStringLiteral("A8"), QStringLiteral("AA"),
-                                QStringLiteral("AC"), QStringLiteral("AE")};
-
-const QString kFileFilter = QStringLiteral(
-    "bin files (*.bin)|*.bin|hex files (*.hex)|*.hex|mem files (*.mem)|*.mem|csv files (*.csv)|*.csv");
-
-enum class FileType { Bin, Hex, Mem, Csv };
-
-// The file types of the dialogs by extension; the dialog's filter offers
-// exactly these four.
-std::optional<FileType> fileTypeOf(const QString& name)
-{
-    const QString ext = QFileInfo(name).suffix().toLower();
-    if (ext == u"bin")
-        return FileType::Bin;
-    if (ext == u"hex")
-        return FileType::Hex;
-    if (ext == u"mem")
-        return FileType::Mem;
-    if (ext == u"csv")
-        return FileType::Csv;
-    return std::nullopt;
-}
-
-FileType fileTypeFromSuffix(const QString& suffix)
-{
-    return fileTypeOf(QStringLiteral("x.") + suffix).value_or(FileType::Mem);
-}
-
-QString suffixOf(FileType type)
-{
-    switch (type) {
-    case FileType::Bin: return QStringLiteral("bin");
-    case FileType::Hex: return QStringLiteral("hex");
-    case FileType::Mem: return QStringLiteral("mem");
-    case FileType::Csv: return QStringLiteral("csv");
-    }
-    return QStringLiteral("mem");
-}
-
-HexEdit* hexEdit(QWidget* parent, const char* name, const QString& text, int maxLength, const QString& hint = {})
-{
-    auto* e = new HexEdit(parent, 4);
-    e->setObjectName(QLatin1String(name));
-    e->setExitRule(HexEdit::ExitRule::None);
-    e->setMaxLength(maxLength);
-    e->setText(text);
-    e->setToolTip(hint);
-    e->setMaximumWidth(60);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* action(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 // ---- construction -------------------------------------------------------------
 
-LargeMemoryWindow::LargeMemoryWindow(ChipHost& host, Kind kind, QWidget* parent)
-    : ChipWindow(host, parent), m_kind(kind)
+namespace {
+memory::GridOptions gridOptions(LargeMemoryWindow::Kind kind)
 {
+    memory::GridOptions options;
+    // The RAM window's hex cell also selects the text cell.
+    options.hexSelectsText = kind == LargeMemoryWindow::Kind::Ram;
+    return options;
+}
+} // namespace
+
+LargeMemoryWindow::LargeMemoryWindow(ChipHost& host, Kind kind, QWidget* parent)
+    : MemoryWindow(host, gridOptions(kind), 4, parent), m_kind(kind)
+{
+    m_files.openTitle = kind == Kind::Eeprom ? QStringLiteral("Open EEPROM File") : QStringLiteral("Open Data File");
+    m_closeAllClearsMessage = kind == Kind::Ram;
     buildForm();
     FormCreate();
 }
@@ -135,13 +81,6 @@ void LargeMemoryWindow::buildForm()
     const bool eeprom = m_kind == Kind::Eeprom;
     setMinimumSize(760, 480);
 
-    memory::GridOptions options;
-    // The RAM window's hex cell also selects the text cell.
-    options.hexSelectsText = !eeprom;
-    m_grid = new memory::MemoryGrid(options, this);
-    stgMemory = m_grid->stgMemory();
-    stgText = m_grid->stgText();
-
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlControls"));
     auto* column = new QVBoxLayout(panel);
@@ -149,19 +88,9 @@ void LargeMemoryWindow::buildForm()
     // Device settings.
     auto* device = new QGroupBox(panel);
     auto* form = new QFormLayout(device);
-    cmbAddress = new QComboBox(device);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    cmbAddress->setEditable(true);
-    cmbAddress->setInsertPolicy(QComboBox::NoInsert);
-    // Typed addresses: two hex digits, upper case.
-    auto* addressEdit = new HexEdit(cmbAddress, 2);
-    addressEdit->setExitRule(HexEdit::ExitRule::None);
-    cmbAddress->setLineEdit(addressEdit);
-    cmbAddress->addItems(kAddressItems);
+    cmbAddress = makeAddressBox(device, addressItems());
     form->addRow(QStringLiteral("Address"), cmbAddress);
-    lblDeviceSize = new QLabel(QStringLiteral("4096"), device);
-    lblDeviceSize->setObjectName(QStringLiteral("lblDeviceSize"));
+    lblDeviceSize->setText(QStringLiteral("4096"));
     form->addRow(QStringLiteral("Device Size:"), lblDeviceSize);
     if (eeprom) {
         cmbPageSize = new QComboBox(device);
@@ -188,18 +117,16 @@ void LargeMemoryWindow::buildForm()
     auto* tl = new QVBoxLayout(transfers);
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("Byte Address=0x"), transfers));
-    lblWordAddress = new QLabel(QStringLiteral("0000"), transfers);
-    lblWordAddress->setObjectName(QStringLiteral("lblWordAddress"));
     addressRow->addWidget(lblWordAddress);
     addressRow->addStretch();
     tl->addLayout(addressRow);
-    btnRead = button(transfers, "btnRead", QStringLiteral("&Read All"), QStringLiteral("Read entire EEPROM"));
-    btnWrite = button(transfers, "btnWrite", QStringLiteral("&Write All"), QStringLiteral("Write entire EEPROM"));
-    btnReadOne = button(transfers, "btnReadOne", QStringLiteral("Read &Byte"),
+    btnRead = makeButton(transfers, "btnRead", QStringLiteral("&Read All"), QStringLiteral("Read entire EEPROM"));
+    btnWrite = makeButton(transfers, "btnWrite", QStringLiteral("&Write All"), QStringLiteral("Write entire EEPROM"));
+    btnReadOne = makeButton(transfers, "btnReadOne", QStringLiteral("Read &Byte"),
                         QStringLiteral("Read the byte defined by Byte Address"));
-    btnWriteOne = button(transfers, "btnWriteOne", QStringLiteral("Write B&yte"),
+    btnWriteOne = makeButton(transfers, "btnWriteOne", QStringLiteral("Write B&yte"),
                          QStringLiteral("Write byte defined by Byte Address"));
-    btnVerify = button(transfers, "btnVerify", QStringLiteral("Verify"),
+    btnVerify = makeButton(transfers, "btnVerify", QStringLiteral("Verify"),
                        QStringLiteral("Verify EE contents against data in grid"));
     for (QPushButton* b : {btnRead, btnWrite, btnReadOne, btnWriteOne, btnVerify})
         tl->addWidget(b);
@@ -209,9 +136,9 @@ void LargeMemoryWindow::buildForm()
     auto* fillBox = new QGroupBox(panel);
     auto* fl = new QFormLayout(fillBox);
     // The launcher sets the lengths; until then the form's texts fit whole.
-    edtFillFrom = hexEdit(fillBox, "edtFillFrom", QStringLiteral("0000"), 4);
-    edtFillTo = hexEdit(fillBox, "edtFillTo", QStringLiteral("000F"), 4);
-    edtFillWith = hexEdit(fillBox, "edtFillWith", QStringLiteral("FF"), 2);
+    edtFillFrom = makeHexEdit(fillBox, "edtFillFrom", QStringLiteral("0000"), 4);
+    edtFillTo = makeHexEdit(fillBox, "edtFillTo", QStringLiteral("000F"), 4);
+    edtFillWith = makeHexEdit(fillBox, "edtFillWith", QStringLiteral("FF"), 2);
     // edtFillWithExit: empty -> "FF", one digit -> leading "0".
     edtFillWith->setMaxDigits(2);
     edtFillWith->setExitRule(HexEdit::ExitRule::Pad);
@@ -220,18 +147,18 @@ void LargeMemoryWindow::buildForm()
     fl->addRow(QStringLiteral("Fill from"), edtFillFrom);
     fl->addRow(QStringLiteral("Fill to"), edtFillTo);
     fl->addRow(QStringLiteral("Fill with"), edtFillWith);
-    btnFill = button(fillBox, "btnFill", QStringLiteral("Fill Buffer"), QStringLiteral("Fill address range with data"));
+    btnFill = makeButton(fillBox, "btnFill", QStringLiteral("Fill Buffer"), QStringLiteral("Fill address range with data"));
     fl->addRow(btnFill);
     column->addWidget(fillBox);
 
     // Copy.
     auto* copyBox = new QGroupBox(panel);
     auto* cl = new QFormLayout(copyBox);
-    edtCopyStart = hexEdit(copyBox, "edtCopyStart", QStringLiteral("0000"), 4,
+    edtCopyStart = makeHexEdit(copyBox, "edtCopyStart", QStringLiteral("0000"), 4,
                            QStringLiteral("Starting address of data to copy"));
-    edtCopyEnd = hexEdit(copyBox, "edtCopyEnd", QStringLiteral("000F"), 4,
+    edtCopyEnd = makeHexEdit(copyBox, "edtCopyEnd", QStringLiteral("000F"), 4,
                          QStringLiteral("Ending address of data to copy"));
-    edtTargetStart = hexEdit(copyBox, "edtTargetStart", QStringLiteral("0010"), 4,
+    edtTargetStart = makeHexEdit(copyBox, "edtTargetStart", QStringLiteral("0010"), 4,
                              QStringLiteral("Starting address of destination"));
     // edtExit: the value written back with at least three digits.
     for (HexEdit* e : {edtCopyStart, edtCopyEnd, edtTargetStart}) {
@@ -241,7 +168,7 @@ void LargeMemoryWindow::buildForm()
     cl->addRow(QStringLiteral("Copy from"), edtCopyStart);
     cl->addRow(QStringLiteral("to"), edtCopyEnd);
     cl->addRow(QStringLiteral("Copy to"), edtTargetStart);
-    btnCopy = button(copyBox, "btnCopy", QStringLiteral("Copy Block"),
+    btnCopy = makeButton(copyBox, "btnCopy", QStringLiteral("Copy Block"),
                      QStringLiteral("Copy data from one address range to another"));
     cl->addRow(btnCopy);
     column->addWidget(copyBox);
@@ -256,16 +183,16 @@ void LargeMemoryWindow::buildForm()
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("mnuMemory"));
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
-    mnuOpen = action(file, "mnuOpen", QStringLiteral("Open"));
-    mnuEESaveAs = action(file, "mnuEESaveAs", QStringLiteral("Save As..."));
-    mnuClose = action(file, "mnuClose", QStringLiteral("Close"));
-    mnuCloseAll = action(file, "mnuCloseAll", QStringLiteral("Close All"));
+    mnuOpen = makeAction(file, "mnuOpen", QStringLiteral("Open"));
+    mnuEESaveAs = makeAction(file, "mnuEESaveAs", QStringLiteral("Save As..."));
+    mnuClose = makeAction(file, "mnuClose", QStringLiteral("Close"));
+    mnuCloseAll = makeAction(file, "mnuCloseAll", QStringLiteral("Close All"));
     file->addSeparator();
-    mnuExit = action(file, "mnuExit", QStringLiteral("E&xit"));
+    mnuExit = makeAction(file, "mnuExit", QStringLiteral("E&xit"));
     QMenu* edit = menuBar->addMenu(QStringLiteral("&Edit"));
-    mnuGoto = action(edit, "mnuGoto", QStringLiteral("Go To Byte ..."));
-    mnuCheckerboard = action(edit, "mnuCheckerboard", QStringLiteral("Fill with Checkerboard Pattern"));
-    mnuInvCheckerboard = action(edit, "mnuInvCheckerboard", QStringLiteral("Fill with Inverted Checkerboard Pattern"));
+    mnuGoto = makeAction(edit, "mnuGoto", QStringLiteral("Go To Byte ..."));
+    mnuCheckerboard = makeAction(edit, "mnuCheckerboard", QStringLiteral("Fill with Checkerboard Pattern"));
+    mnuInvCheckerboard = makeAction(edit, "mnuInvCheckerboard", QStringLiteral("Fill with Inverted Checkerboard Pattern"));
     layout->setMenuBar(menuBar);
 
     connect(btnRead, &QPushButton::clicked, this, &LargeMemoryWindow::btnReadClick);
@@ -283,8 +210,6 @@ void LargeMemoryWindow::buildForm()
     connect(mnuGoto, &QAction::triggered, this, &LargeMemoryWindow::mnuGotoClick);
     connect(mnuCheckerboard, &QAction::triggered, this, &LargeMemoryWindow::mnuCheckerboardClick);
     connect(mnuInvCheckerboard, &QAction::triggered, this, &LargeMemoryWindow::mnuInvCheckerboardClick);
-    connect(m_grid, &memory::MemoryGrid::addressSelected, this, &LargeMemoryWindow::stgMemoryAddressSelected);
-    connect(m_grid, &memory::MemoryGrid::userEdited, this, [this] { m_dataChanged = true; });
 }
 
 void LargeMemoryWindow::FormCreate()
@@ -295,12 +220,6 @@ void LargeMemoryWindow::FormCreate()
         cmbPageSize->setCurrentIndex(2);
     // An empty grid of the smallest size until the launcher sizes it.
     stgMemory->setRowCount(4096 / 16 + 1);
-}
-
-void LargeMemoryWindow::FillGrids()
-{
-    image().fillAll(0xFF);
-    m_grid->setColumnWidths(30, 23);
 }
 
 TfrmEEPROM::TfrmEEPROM(ChipHost& host, QWidget* parent) : LargeMemoryWindow(host, Kind::Eeprom, parent)
@@ -317,47 +236,14 @@ TfrmLargeRAM::TfrmLargeRAM(ChipHost& host, QWidget* parent) : LargeMemoryWindow(
 
 void TfrmLargeRAM::RAMStart() { FillGrids(); }
 
-void LargeMemoryWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        if (QMdiSubWindow* sub = subWindow())
-            sub->showMaximized();
-    }
-}
-
 // ---- inputs -------------------------------------------------------------------
-
-int LargeMemoryWindow::deviceSize() const
-{
-    bool ok = false;
-    const int size = lblDeviceSize->text().trimmed().toInt(&ok);
-    if (!ok || size <= 0)
-        return 0;
-    return std::min(size, m_grid->size());
-}
 
 std::optional<uint8_t> LargeMemoryWindow::readDeviceAddress()
 {
-    const QString text = cmbAddress->currentText().trimmed();
-    const auto value = core::parseHexByte(text.toStdString());
-    if (!value) {
-        host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+    const auto value = readAddressBox(cmbAddress);
+    if (!value)
         return std::nullopt;
-    }
     return uint8_t(*value & 0xFE);
-}
-
-std::optional<uint32_t> LargeMemoryWindow::readWordAddress()
-{
-    const QString text = lblWordAddress->text().trimmed();
-    const auto value = core::parseHex(text.toStdString(), 8);
-    if (!value || int64_t(*value) >= deviceSize()) {
-        host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
-        return std::nullopt;
-    }
-    return *value;
 }
 
 bool LargeMemoryWindow::splitMode() const
@@ -374,96 +260,15 @@ LargeMemoryWindow::Target LargeMemoryWindow::target(uint8_t device, uint32_t add
     return {device, uint16_t(address)};
 }
 
-// ---- grid handlers ------------------------------------------------------------
+// ---- grid operations ----------------------------------------------------------
 
-void LargeMemoryWindow::stgMemoryAddressSelected(int address)
-{
-    lblWordAddress->setText(hexText(uint32_t(address), 4));
-}
+void LargeMemoryWindow::btnFillClick() { fillRange(edtFillFrom, edtFillTo, edtFillWith); }
 
-void LargeMemoryWindow::DisplayData(int RowPointer, std::span<const uint8_t> data)
-{
-    image().setBytes((RowPointer - 1) * memory::MemoryGridModel::kBytesPerRow, data);
-}
+void LargeMemoryWindow::btnCopyClick() { copyRange(edtCopyStart, edtCopyEnd, edtTargetStart); }
 
-uint8_t LargeMemoryWindow::VerifyData(int RowPointer, std::span<const uint8_t> data)
-{
-    const int first = (RowPointer - 1) * memory::MemoryGridModel::kBytesPerRow;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const int address = first + int(i);
-        const uint8_t expected = image().byte(address);
-        if (data[i] != expected) {
-            host().services().message(memory::verifyFailureText(uint32_t(address), data[i], expected));
-            return kVerifyError;
-        }
-    }
-    return 0;
-}
+void LargeMemoryWindow::mnuCheckerboardClick() { checkerboard(false); }
 
-void LargeMemoryWindow::btnFillClick()
-{
-    const int size = deviceSize();
-    Services& services = host().services();
-    const auto from = edtFillFrom->checkedValue(services);
-    if (!from)
-        return;
-    const auto to = edtFillTo->checkedValue(services);
-    if (!to)
-        return;
-    edtFillWith->applyExitRule();
-    const auto value = edtFillWith->checkedByte(services);
-    if (!value)
-        return;
-    switch (memory::checkFill(uint32_t(size), *from, *to)) {
-    case memory::FillCheck::ToBeyondEnd:
-        services.message(memory::fillToBeyondEndText(lblDeviceSize->text(), uint32_t(size)));
-        edtFillTo->setText(hexText(uint32_t(std::max(size - 1, 0)), 3));
-        return;
-    case memory::FillCheck::FromAboveTo:
-        services.message(memory::fillFromAboveToText());
-        return;
-    case memory::FillCheck::Ok:
-        break;
-    }
-    image().modify([&](std::span<uint8_t> bytes) { memory::fill(bytes.first(size_t(size)), *from, *to, *value); });
-}
-
-void LargeMemoryWindow::btnCopyClick()
-{
-    const int size = deviceSize();
-    Services& services = host().services();
-    const auto start = edtCopyStart->checkedValue(services);
-    if (!start)
-        return;
-    const auto end = edtCopyEnd->checkedValue(services);
-    if (!end)
-        return;
-    const auto target = edtTargetStart->checkedValue(services);
-    if (!target)
-        return;
-    switch (memory::checkCopy(uint32_t(size), *start, *end, *target)) {
-    case memory::CopyCheck::EndBeforeStart:
-        services.message(memory::copyEndBeforeStartText());
-        return;
-    case memory::CopyCheck::BeyondEnd:
-        services.message(memory::copyBeyondEndText(uint32_t(size)));
-        return;
-    case memory::CopyCheck::Ok:
-        break;
-    }
-    image().modify(
-        [&](std::span<uint8_t> bytes) { memory::copy(bytes.first(size_t(size)), *start, *end, *target); });
-}
-
-void LargeMemoryWindow::mnuCheckerboardClick()
-{
-    image().modify([](std::span<uint8_t> bytes) { memory::checkerboard(bytes, false); });
-}
-
-void LargeMemoryWindow::mnuInvCheckerboardClick()
-{
-    image().modify([](std::span<uint8_t> bytes) { memory::checkerboard(bytes, true); });
-}
+void LargeMemoryWindow::mnuInvCheckerboardClick() { checkerboard(true); }
 
 void LargeMemoryWindow::mnuGotoClick()
 {
@@ -475,7 +280,7 @@ void LargeMemoryWindow::mnuGotoClick()
 
 void LargeMemoryWindow::fillAddressList(bool split, int selected)
 {
-    const QStringList items = split ? kAddressItems.mid(0, 4) : kAddressItems;
+    const QStringList items = split ? addressItems().mid(0, 4) : addressItems();
     cmbAddress->clear();
     cmbAddress->addItems(items);
     cmbAddress->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : 0);
@@ -506,46 +311,6 @@ void LargeMemoryWindow::Enable()
     m_grid->setBusy(false);
 }
 
-namespace {
-// Disable for a scope; Enable on every way out.
-class DisabledScope {
-public:
-    DisabledScope(std::function<void()> enable) : m_enable(std::move(enable)) {}
-    ~DisabledScope() { m_enable(); }
-    DisabledScope(const DisabledScope&) = delete;
-    DisabledScope& operator=(const DisabledScope&) = delete;
-
-private:
-    std::function<void()> m_enable;
-};
-} // namespace
-
-bool LargeMemoryWindow::send(const std::vector<uint8_t>& packet)
-{
-    if (packet.empty())
-        return false;
-    const int n = int(packet.size());
-    return host().UsbBulkWrite(n, packet.data()) == n;
-}
-
-int LargeMemoryWindow::receive(uint8_t* buffer, int count)
-{
-    std::fill(buffer, buffer + count, uint8_t(0));
-    return std::max(0, host().UsbBulkRead(count, buffer));
-}
-
-void LargeMemoryWindow::pump()
-{
-    // Repaint between blocks; the user's input waits until the end.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void LargeMemoryWindow::setMessage(const QString& html)
-{
-    host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, html);
-    host().pnlStatusBar().refresh();
-}
-
 void LargeMemoryWindow::btnReadClick()
 {
     const auto scope = m_busy.enter();
@@ -556,7 +321,7 @@ void LargeMemoryWindow::btnReadClick()
     if (!device || size <= 0)
         return;
     Disable();
-    DisabledScope enable([this] { Enable(); });
+    OnExit enable([this] { Enable(); });
     if (m_kind == Kind::Eeprom)
         eepromRead(*device, size, splitMode());
     else
@@ -620,7 +385,7 @@ void LargeMemoryWindow::btnWriteClick()
     if (!device || size <= 0)
         return;
     Disable();
-    DisabledScope enable([this] { Enable(); });
+    OnExit enable([this] { Enable(); });
     if (m_kind == Kind::Eeprom) {
         m_writeTime = spnWriteCycle->value();
         const int page = cmbPageSize->currentText().toInt();
@@ -705,7 +470,7 @@ std::optional<uint8_t> LargeMemoryWindow::Verify()
                    ? QStringLiteral("<P align=\"center\"><FONT color=\"clBlack\"> Verifying...please wait</FONT>")
                    : QStringLiteral("<P align=\"center\"><FONT color=\"clBlack\">Verifying...please wait</FONT>"));
     Disable();
-    DisabledScope enable([this] { Enable(); });
+    OnExit enable([this] { Enable(); });
     ProgressScope progress(host().pnlStatusBar(), 100, {});
     const int blocks = size / kEepromBlock;
     std::vector<uint8_t> reply(1 + kEepromBlock);
@@ -739,7 +504,7 @@ void LargeMemoryWindow::btnReadOneClick()
     if (!address)
         return;
     Disable();
-    DisabledScope enable([this] { Enable(); });
+    OnExit enable([this] { Enable(); });
     const Target t = target(*device, *address, splitMode());
     uint8_t status = kFailed;
     if (send(cmd::writeRead(t.device, {uint8_t(t.address >> 8), uint8_t(t.address)}, 1))) {
@@ -764,7 +529,7 @@ void LargeMemoryWindow::btnWriteOneClick()
     if (!device)
         return;
     Disable();
-    DisabledScope enable([this] { Enable(); });
+    OnExit enable([this] { Enable(); });
     const uint8_t value = image().byte(int(*address));
     const Target t = target(*device, *address, splitMode());
     uint8_t status = kFailed;
@@ -778,11 +543,6 @@ void LargeMemoryWindow::btnWriteOneClick()
 
 // ---- files ----------------------------------------------------------------------
 
-QString LargeMemoryWindow::openTitle() const
-{
-    return m_kind == Kind::Eeprom ? QStringLiteral("Open EEPROM File") : QStringLiteral("Open Data File");
-}
-
 QString LargeMemoryWindow::invalidFileHtml(const QString& text, bool firstKind) const
 {
     // The EEPROM window puts a blank before the first of its two texts.
@@ -790,198 +550,41 @@ QString LargeMemoryWindow::invalidFileHtml(const QString& text, bool firstKind) 
     return QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">") + lead + text + QStringLiteral("</FONT>");
 }
 
-void LargeMemoryWindow::mnuOpenClick()
+void LargeMemoryWindow::mnuOpenClick() { openFile(); }
+
+bool LargeMemoryWindow::mnuEESaveAsClick() { return saveFileAs(); }
+
+core::ImageReadResult LargeMemoryWindow::readMemFile(QByteArrayView file, std::span<const uint8_t> current)
 {
-    host().ResetWarning();
-    FileDialogSpec spec;
-    spec.title = openTitle();
-    spec.filter = kFileFilter;
-    spec.defaultSuffix = m_openSuffix;
-    const QString name = host().services().openFileName(host().dialogParent(), spec);
-    if (name.isEmpty())
-        return;
-    const FileType type = fileTypeOf(name).value_or(fileTypeFromSuffix(m_openSuffix));
-    m_openSuffix = suffixOf(type);
-
-    // Read only: a write-protected file opens like any other.
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
-        return;
+    auto mem = core::MemFileLarge::read(file, size_t(deviceSize()), current, core::MemFileLarge::Flavour::I2c);
+    if (!mem.ok())
+        return mem;
+    if (mem.biggerThanDevice)
+        host().services().message(QString::fromLatin1(core::memfile_text::DataFileBiggerI2c));
+    // The settings the window keeps in its controls; values without an
+    // item leave the control as it is.
+    const int addressItem = cmbAddress->findText(hexText(mem.settings.deviceAddress, 2));
+    if (addressItem >= 0)
+        cmbAddress->setCurrentIndex(addressItem);
+    if (m_kind == Kind::Eeprom) {
+        spnWriteCycle->setValue(mem.settings.writeCycle);
+        const int pageItem = cmbPageSize->findText(QString::number(mem.settings.pageSize));
+        if (pageItem >= 0)
+            cmbPageSize->setCurrentIndex(pageItem);
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    const size_t size = size_t(deviceSize());
-    const auto current = image().image().first(size);
-    core::ImageReadResult result;
-    std::optional<core::MemFileLarge::ReadResult> mem;
-    switch (type) {
-    case FileType::Bin:
-        result = core::BinFile::read(bytes, size, current);
-        break;
-    case FileType::Hex:
-        result = core::HexFile::read(bytes, size, current);
-        break;
-    case FileType::Csv:
-        result = core::CsvFile::read(bytes, size, current, core::CsvFile::CellPolicy::Strict);
-        break;
-    case FileType::Mem:
-        mem = core::MemFileLarge::read(bytes, size, current, core::MemFileLarge::Flavour::I2c);
-        result = *mem;
-        break;
-    }
-    if (!result.ok()) {
-        const core::MemFileError& error = *result.error;
-        if (error.kind == core::MemFileError::Kind::ReadBeyondEnd)
-            host().services().message(error.text);
-        else
-            setMessage(invalidFileHtml(error.text, error.kind == core::MemFileError::Kind::InvalidFile));
-        return;
-    }
-    if (mem) {
-        if (mem->biggerThanDevice)
-            host().services().message(QString::fromLatin1(core::memfile_text::DataFileBiggerI2c));
-        // The settings the window keeps in its controls; values without an
-        // item leave the control as it is.
-        const int addressItem = cmbAddress->findText(hexText(mem->settings.deviceAddress, 2));
-        if (addressItem >= 0)
-            cmbAddress->setCurrentIndex(addressItem);
-        if (m_kind == Kind::Eeprom) {
-            spnWriteCycle->setValue(mem->settings.writeCycle);
-            const int pageItem = cmbPageSize->findText(QString::number(mem->settings.pageSize));
-            if (pageItem >= 0)
-                cmbPageSize->setCurrentIndex(pageItem);
-        }
-    }
-    image().setImage(result.image);
-    m_dataChanged = false;
-    setWindowTitle(QFileInfo(name).absoluteFilePath());
-    host().pnlStatusBar().refresh();
+    return mem;
 }
 
-bool LargeMemoryWindow::mnuEESaveAsClick()
+QByteArray LargeMemoryWindow::writeMemFile(std::span<const uint8_t> bytes)
 {
-    host().ResetWarning();
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Save EEPROM Data As");
-    spec.filter = kFileFilter;
-    spec.defaultSuffix = m_saveSuffix;
-    spec.confirmOverwrite = true;
-    QString name = host().services().saveFileName(host().dialogParent(), spec);
-    if (name.isEmpty())
-        return false;
-    std::optional<FileType> type = fileTypeOf(name);
-    if (!type) {
-        // A name typed without one of the four extensions gets the default one.
-        type = fileTypeFromSuffix(m_saveSuffix);
-        name += u'.' + suffixOf(*type);
+    core::MemFileLarge::Settings settings;
+    const auto address = core::parseHexByte(cmbAddress->currentText().trimmed().toStdString());
+    settings.deviceAddress = uint8_t(address.value_or(0xA0) & 0xFE);
+    if (m_kind == Kind::Eeprom) {
+        settings.writeCycle = uint16_t(spnWriteCycle->value());
+        settings.pageSize = uint16_t(cmbPageSize->currentText().toUInt());
     }
-    m_saveSuffix = suffixOf(*type);
-
-    const size_t size = size_t(deviceSize());
-    const auto bytes = image().image().first(size);
-    QByteArray data;
-    switch (*type) {
-    case FileType::Bin:
-        data = core::BinFile::write(bytes);
-        break;
-    case FileType::Hex:
-        data = core::HexFile::write(bytes);
-        break;
-    case FileType::Csv:
-        data = core::CsvFile::write(bytes);
-        break;
-    case FileType::Mem: {
-        core::MemFileLarge::Settings settings;
-        const auto address = core::parseHexByte(cmbAddress->currentText().trimmed().toStdString());
-        settings.deviceAddress = uint8_t(address.value_or(0xA0) & 0xFE);
-        if (m_kind == Kind::Eeprom) {
-            settings.writeCycle = uint16_t(spnWriteCycle->value());
-            settings.pageSize = uint16_t(cmbPageSize->currentText().toUInt());
-        }
-        data = core::MemFileLarge::write(bytes, settings, core::MemFileLarge::Flavour::I2c);
-        break;
-    }
-    }
-
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
-        return false;
-    }
-    stgMemory->setFocus();
-    m_dataChanged = false;
-    setWindowTitle(QFileInfo(name).absoluteFilePath());
-    return true;
-}
-
-// ---- closing ------------------------------------------------------------------
-
-void LargeMemoryWindow::closeEvent(QCloseEvent* event)
-{
-    // A transfer in progress holds the grid; the window stays until it ends.
-    if (m_busy.busy()) {
-        event->ignore();
-        return;
-    }
-    if (m_dataChanged) {
-        switch (host().services().question(QStringLiteral("Save changes?"), windowTitle(), true)) {
-        case Services::Answer::Cancel:
-            event->ignore();
-            return;
-        case Services::Answer::Yes:
-            // Only a file really written lets the window go.
-            if (!mnuEESaveAsClick()) {
-                event->ignore();
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    event->accept();
-}
-
-void LargeMemoryWindow::mnuCloseClick()
-{
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
-}
-
-void LargeMemoryWindow::mnuCloseAllClick()
-{
-    QMdiSubWindow* sub = subWindow();
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    if (!area) {
-        close();
-        return;
-    }
-    // Each child is asked through its own close handler; one that keeps
-    // unsaved data open stays.
-    const auto list = area->subWindowList();
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    if (m_kind == Kind::Ram)
-        host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
-    else
-        host().ResetWarning();
-    if (area->subWindowList().isEmpty())
-        host().DisableMenus();
-}
-
-void LargeMemoryWindow::mnuExitClick()
-{
-    // The main window closes its children first and stays open while one
-    // of them refuses.
-    QWidget* top = window();
-    if (top && top != this)
-        top->close();
-    else
-        close();
+    return core::MemFileLarge::write(bytes, settings, core::MemFileLarge::Flavour::I2c);
 }
 
 } // namespace i2c
@@ -990,4 +593,8 @@ void registerMemoryWindows(WindowRegistry& registry)
 {
     registry.add(QStringLiteral("TfrmEEPROM"), [](ChipHost& h) { return new i2c::TfrmEEPROM(h); });
     registry.add(QStringLiteral("TfrmLargeRAM"), [](ChipHost& h) { return new i2c::TfrmLargeRAM(h); });
+    registry.add(QStringLiteral("TfrmSmallEE"), [](ChipHost& h) { return new i2c::TfrmSmallEE(h); });
+    registry.add(QStringLiteral("TfrmSmallRAM"), [](ChipHost& h) { return new i2c::TfrmSmallRAM(h); });
+    registry.add(QStringLiteral("TfrmPCA34C02"), [](ChipHost& h) { return new i2c::TfrmPCA34C02(h); });
+    registry.add(QStringLiteral("Tfrm24S08"), [](ChipHost& h) { return new i2c::Tfrm24S08(h); });
 }

@@ -5,9 +5,7 @@
 // show the memory in the shared grid, which is the window's only copy of
 // it, and move it to and from the part and files.
 
-#include "memory/memory_grid.h"
-#include "widgets/chip_window.h"
-#include "widgets/reentry_guard.h"
+#include "memory/memory_window.h"
 
 #include <QPointer>
 
@@ -27,20 +25,14 @@ class QSpinBox;
 
 namespace i2c {
 
-class LargeMemoryWindow : public ChipWindow {
+class LargeMemoryWindow : public MemoryWindow {
     Q_OBJECT
 public:
     enum class Kind { Eeprom, Ram };
 
     Kind kind() const { return m_kind; }
-    memory::MemoryGrid& grid() { return *m_grid; }
-    memory::MemoryGridModel& image() { return m_grid->model(); }
 
-    // Controls, named as on the form.
-    memory::MemoryGridView* stgMemory = nullptr;
-    memory::MemoryGridView* stgText = nullptr;
-    QLabel* lblDeviceSize = nullptr;
-    QLabel* lblWordAddress = nullptr;
+    // Controls, named as on the form (the grids and labels: MemoryWindow).
     QComboBox* cmbAddress = nullptr;
     QComboBox* cmbPageSize = nullptr;     // EEPROM only
     QSpinBox* spnWriteCycle = nullptr;    // EEPROM only
@@ -68,17 +60,6 @@ public:
     QAction* mnuCheckerboard = nullptr;
     QAction* mnuInvCheckerboard = nullptr;
 
-    // Unsaved edits of this window.
-    bool DataChanged() const { return m_dataChanged; }
-    // True while a bus operation runs (Read All and Write All do nothing then).
-    bool busy() const { return m_busy.busy(); }
-
-    // The size as the size label holds it, never more than the grid holds.
-    int deviceSize() const;
-    // Prepare the grids as the launchers do: every byte 0xFF, header and
-    // data column widths 30 and 23.
-    Q_INVOKABLE void FillGrids();
-
     // Bus operations.
     void btnReadClick();
     void btnWriteClick();
@@ -97,22 +78,14 @@ public:
     // Files: Open and Save As. Save returns true when a file was written.
     void mnuOpenClick();
     bool mnuEESaveAsClick();
-    // Closing.
-    void mnuCloseClick();
-    void mnuCloseAllClick();
-    void mnuExitClick();
-
-    // Shows a block of bytes from grid row RowPointer (1 = address 0).
-    void DisplayData(int RowPointer, std::span<const uint8_t> data);
-    // Compares a block with the grid from row RowPointer; at the first
-    // difference it shows the failure and returns 153, else 0.
-    uint8_t VerifyData(int RowPointer, std::span<const uint8_t> data);
 
 protected:
     LargeMemoryWindow(ChipHost& host, Kind kind, QWidget* parent);
 
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool saveAs() override { return mnuEESaveAsClick(); }
+    core::ImageReadResult readMemFile(QByteArrayView file, std::span<const uint8_t> current) override;
+    QByteArray writeMemFile(std::span<const uint8_t> image) override;
+    QString invalidFileHtml(const QString& text, bool firstKind) const override;
 
 private:
     struct Target {
@@ -122,7 +95,6 @@ private:
 
     void buildForm();
     void FormCreate();
-    void stgMemoryAddressSelected(int address);
     void chbSplitClick();
     void fillAddressList(bool split, int selected);
     void Enable();
@@ -130,33 +102,20 @@ private:
 
     // Inputs, read before any traffic; a bad text is reported and refused.
     std::optional<uint8_t> readDeviceAddress();
-    std::optional<uint32_t> readWordAddress();
     bool splitMode() const;
     // Device and in-device address of a memory address (split parts).
     Target target(uint8_t device, uint32_t address, bool split) const;
 
-    bool send(const std::vector<uint8_t>& packet);
-    int receive(uint8_t* buffer, int count);
-    void pump();
     void eepromRead(uint8_t device, int size, bool split);
     void ramRead(uint8_t device, int size);
     void eepromWrite(uint8_t device, int size, int pageSize, int writeCycle, bool split);
     void ramWrite(uint8_t device, int size);
 
-    void setMessage(const QString& html);
-    QString openTitle() const;
-    QString invalidFileHtml(const QString& text, bool firstKind) const;
 
     const Kind m_kind;
-    memory::MemoryGrid* m_grid = nullptr;
-    ReentryGuard m_busy;
-    bool m_dataChanged = false;
     bool m_disabled = false;
-    bool m_shownOnce = false;
     int m_splitRememberedIndex = 0;
     int m_writeTime = 10;            // copy of the write-cycle time for the running Write All
-    QString m_openSuffix = QStringLiteral("bin");
-    QString m_saveSuffix = QStringLiteral("mem");
 };
 
 class TfrmEEPROM : public LargeMemoryWindow {

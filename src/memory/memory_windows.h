@@ -3,5 +3,5 @@
 
 class WindowRegistry;
 
-// TfrmEEPROM and TfrmLargeRAM.
+// TfrmEEPROM, TfrmLargeRAM, TfrmSmallEE, TfrmSmallRAM, TfrmPCA34C02 and Tfrm24S08.
 void registerMemoryWindows(WindowRegistry& registry);

@@ -1,8 +1,8 @@
 #pragma once
 // A register chip on the simulated bench for the User Definable Device
 // window to define: 32 byte registers behind a one-byte pointer that moves
-// on after each byte and wraps at the end, at 7-bit address 0x5C (write
-// address 0xB8), clear of every chip window's default addresses.
+// on after each byte and wraps at the end, at 7-bit address 0x5A (write
+// address 0xB4), clear of the other chips of the bench.
 
 #include "sim/register_chip.h"
 #include "sim/sim_i2c_adapter.h"
@@ -12,7 +12,7 @@
 
 namespace sim {
 
-constexpr uint8_t kUserDeviceBenchAddress = 0x5C;  // 7-bit
+constexpr uint8_t kUserDeviceBenchAddress = 0x5A;  // 7-bit
 constexpr size_t kUserDeviceBenchRegisters = 32;
 
 RegisterChip::Config userDeviceBenchChipConfig();

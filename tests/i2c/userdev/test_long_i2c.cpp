@@ -26,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-constexpr uint8_t kW = sim::kUserDeviceBenchAddress << 1;  // 0xB8
+constexpr uint8_t kW = sim::kUserDeviceBenchAddress << 1;  // 0xB4
 
 struct Fixture {
     MainBench bench;
@@ -59,7 +59,7 @@ struct Fixture {
     void define(int count)
     {
         TfrmDefine* d = w->mnuDefineClick();
-        d->edtAddress->setText(QStringLiteral("B8"));
+        d->edtAddress->setText(QStringLiteral("B4"));
         d->edtSpin->setText(QString::number(count));
         d->btnReadCATClick();
     }
@@ -97,8 +97,8 @@ private Q_SLOTS:
     {
         Fixture f;
         f.w->edtAddress->setText(QString());
-        QTest::keyClicks(f.w->edtAddress, QStringLiteral("b9"));
-        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B8"));
+        QTest::keyClicks(f.w->edtAddress, QStringLiteral("b5"));
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B4"));
         f.w->selectRegister(5);
         f.w->setCellText(5, QStringLiteral("5A"));
         f.w->btnWriteOne->click();
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void emptyReplyIsNoSuccess()
     {
         Fixture f;
-        f.w->edtAddress->setText(QStringLiteral("B8"));
+        f.w->edtAddress->setText(QStringLiteral("B4"));
         f.w->setCellText(0, QStringLiteral("42"));
         f.plugged.adapter->injectFault(sim::SimI2cAdapter::Fault::EmptyReply);
         f.w->btnReadOne->click();
@@ -289,7 +289,7 @@ private Q_SLOTS:
     void editorWithoutAdapter()
     {
         Fixture f(false);
-        f.w->edtAddress->setText(QStringLiteral("B8"));
+        f.w->edtAddress->setText(QStringLiteral("B4"));
         auto* bits = qobject_cast<TfrmBits*>(f.w->btnBitsClick());
         bits->edtDigitClick(0);
         QCOMPARE(f.status(), QStringLiteral("No Hardware Connected"));
@@ -397,7 +397,7 @@ private Q_SLOTS:
             QCOMPARE(f.w->cellText(1), QStringLiteral("4B"));
             QCOMPARE(f.w->RegisterDescriptions[1], QStringLiteral("Low limit"));
             QCOMPARE(f.w->cellText(3), QString());
-            QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B8"));
+            QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B4"));
         }
     }
 
@@ -448,7 +448,7 @@ private Q_SLOTS:
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[Device Data]\r\nAddress=B8\r\nMaxRegister=1\r\nName=Broken\r\n[Register Data]\r\n0=XY\r\n");
+            file.write("[Device Data]\r\nAddress=B4\r\nMaxRegister=1\r\nName=Broken\r\n[Register Data]\r\n0=XY\r\n");
         }
         Fixture f;
         f.bench.services.openNames.enqueue(path);
@@ -457,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(f.w->windowTitle(), QStringLiteral("User Definable Device"));
         QCOMPARE(f.w->MaxRegister, 255);
         QVERIFY(f.w->MruList.isEmpty());
-        f.w->edtAddress->setText(QStringLiteral("B8"));
+        f.w->edtAddress->setText(QStringLiteral("B4"));
         f.w->btnWrite->click();
         QVERIFY(f.w->isEnabled());
         QCOMPARE(f.status(), QStringLiteral("Transmission successful"));
@@ -471,7 +471,7 @@ private Q_SLOTS:
         f.w->setWindowTitle(QStringLiteral("Sensor"));
         f.w->RegisterDescriptions[1] = QStringLiteral("Low limit");
         f.w->setCellText(1, QStringLiteral("4B"));
-        QCOMPARE(f.w->printLines(), (QStringList{"Device Name is: Sensor", "Device Address is: 0xB8",
+        QCOMPARE(f.w->printLines(), (QStringList{"Device Name is: Sensor", "Device Address is: 0xB4",
                                                  "Register  Value  Register Description",
                                                  "  0x00     FF    ;Undefined Register", "  0x01     4B    ;Low limit"}));
         const QString pdf = dir.filePath(QStringLiteral("device.pdf"));

@@ -1,0 +1,518 @@
+#include "memory/memory_window.h"
+
+#include "core/hex_text.h"
+#include "core/memory_files.h"
+#include "core/status.h"
+#include "memory/grid_ops.h"
+#include "widgets/chip_host.h"
+#include "widgets/hex_edit.h"
+#include "widgets/html_status_bar.h"
+#include "widgets/services.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace i2c {
+
+using memory::hexText;
+
+namespace {
+
+std::optional<MemoryWindow::FileType> typeOfSuffix(const QString& suffix)
+{
+    const QString ext = suffix.toLower();
+    if (ext == u"bin")
+        return MemoryWindow::FileType::Bin;
+    if (ext == u"hex")
+        return MemoryWindow::FileType::Hex;
+    if (ext == u"mem")
+        return MemoryWindow::FileType::Mem;
+    if (ext == u"csv")
+        return MemoryWindow::FileType::Csv;
+    return std::nullopt;
+}
+
+QString suffixOf(MemoryWindow::FileType type)
+{
+    switch (type) {
+    case MemoryWindow::FileType::Bin: return QStringLiteral("bin");
+    case MemoryWindow::FileType::Hex: return QStringLiteral("hex");
+    case MemoryWindow::FileType::Mem: return QStringLiteral("mem");
+    case MemoryWindow::FileType::Csv: return QStringLiteral("csv");
+    }
+    return QStringLiteral("bin");
+}
+
+} // namespace
+
+MemoryWindow::MemoryWindow(ChipHost& host, const memory::GridOptions& options, int addressDigits, QWidget* parent)
+    : ChipWindow(host, parent), m_addressDigits(addressDigits)
+{
+    m_grid = new memory::MemoryGrid(options, this);
+    stgMemory = m_grid->stgMemory();
+    stgText = m_grid->stgText();
+    lblDeviceSize = new QLabel(this);
+    lblDeviceSize->setObjectName(QStringLiteral("lblDeviceSize"));
+    lblWordAddress = new QLabel(hexText(0, addressDigits), this);
+    lblWordAddress->setObjectName(QStringLiteral("lblWordAddress"));
+    connect(m_grid, &memory::MemoryGrid::addressSelected, this,
+            [this](int address) { lblWordAddress->setText(hexText(uint32_t(address), m_addressDigits)); });
+    connect(m_grid, &memory::MemoryGrid::userEdited, this, [this] { m_dataChanged = true; });
+}
+
+// ---- form helpers -------------------------------------------------------------
+
+QPushButton* MemoryWindow::makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+QAction* MemoryWindow::makeAction(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+HexEdit* MemoryWindow::makeHexEdit(QWidget* parent, const char* name, const QString& text, int maxLength,
+                                   const QString& hint)
+{
+    auto* e = new HexEdit(parent, 4);
+    e->setObjectName(QLatin1String(name));
+    e->setExitRule(HexEdit::ExitRule::None);
+    e->setMaxLength(maxLength);
+    e->setText(text);
+    e->setToolTip(hint);
+    e->setMaximumWidth(60);
+    return e;
+}
+
+const QStringList& MemoryWindow::addressItems()
+{
+    static const QStringList items{QStringLiteral("A0"), QStringLiteral("A2"), QStringLiteral("A4"),
+                                   QStringLiteral("A6"), QStringLiteral("A8"), QStringLiteral("AA"),
+                                   QStringLiteral("AC"), QStringLiteral("AE")};
+    return items;
+}
+
+QComboBox* MemoryWindow::makeAddressBox(QWidget* parent, const QStringList& items)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cmbAddress"));
+    box->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // Typed addresses: two hex digits, upper case.
+    auto* edit = new HexEdit(box, 2);
+    edit->setExitRule(HexEdit::ExitRule::None);
+    box->setLineEdit(edit);
+    box->addItems(items);
+    return box;
+}
+
+// ---- grid -----------------------------------------------------------------------
+
+int MemoryWindow::deviceSize() const
+{
+    bool ok = false;
+    const int size = lblDeviceSize->text().trimmed().toInt(&ok);
+    if (!ok || size <= 0)
+        return 0;
+    return std::min(size, m_grid->size());
+}
+
+void MemoryWindow::FillGrids()
+{
+    image().fillAll(0xFF);
+    m_grid->setColumnWidths(30, 23);
+}
+
+void MemoryWindow::DisplayData(int RowPointer, std::span<const uint8_t> data)
+{
+    image().setBytes((RowPointer - 1) * memory::MemoryGridModel::kBytesPerRow, data);
+}
+
+uint8_t MemoryWindow::VerifyData(int RowPointer, std::span<const uint8_t> data)
+{
+    const int first = (RowPointer - 1) * memory::MemoryGridModel::kBytesPerRow;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const int address = first + int(i);
+        if (address >= image().size())
+            break;
+        const uint8_t expected = image().byte(address);
+        if (data[i] != expected) {
+            host().services().message(memory::verifyFailureText(uint32_t(address), data[i], expected));
+            return core::status::VerifyError;
+        }
+    }
+    return 0;
+}
+
+void MemoryWindow::fillRange(HexEdit* fromEdit, HexEdit* toEdit, HexEdit* withEdit)
+{
+    const int size = deviceSize();
+    Services& services = host().services();
+    const auto from = fromEdit->checkedValue(services);
+    if (!from)
+        return;
+    const auto to = toEdit->checkedValue(services);
+    if (!to)
+        return;
+    withEdit->applyExitRule();
+    const auto value = withEdit->checkedByte(services);
+    if (!value)
+        return;
+    switch (memory::checkFill(uint32_t(size), *from, *to)) {
+    case memory::FillCheck::ToBeyondEnd:
+        services.message(memory::fillToBeyondEndText(lblDeviceSize->text(), uint32_t(size)));
+        toEdit->setText(hexText(uint32_t(std::max(size - 1, 0)), 3));
+        return;
+    case memory::FillCheck::FromAboveTo:
+        services.message(memory::fillFromAboveToText());
+        return;
+    case memory::FillCheck::Ok:
+        break;
+    }
+    image().modify([&](std::span<uint8_t> bytes) { memory::fill(bytes.first(size_t(size)), *from, *to, *value); });
+}
+
+void MemoryWindow::copyRange(HexEdit* startEdit, HexEdit* endEdit, HexEdit* targetEdit)
+{
+    const int size = deviceSize();
+    Services& services = host().services();
+    const auto start = startEdit->checkedValue(services);
+    if (!start)
+        return;
+    const auto end = endEdit->checkedValue(services);
+    if (!end)
+        return;
+    const auto target = targetEdit->checkedValue(services);
+    if (!target)
+        return;
+    switch (memory::checkCopy(uint32_t(size), *start, *end, *target)) {
+    case memory::CopyCheck::EndBeforeStart:
+        services.message(memory::copyEndBeforeStartText());
+        return;
+    case memory::CopyCheck::BeyondEnd:
+        services.message(memory::copyBeyondEndText(uint32_t(size)));
+        return;
+    case memory::CopyCheck::Ok:
+        break;
+    }
+    image().modify(
+        [&](std::span<uint8_t> bytes) { memory::copy(bytes.first(size_t(size)), *start, *end, *target); });
+}
+
+void MemoryWindow::checkerboard(bool inverted)
+{
+    image().modify([inverted](std::span<uint8_t> bytes) { memory::checkerboard(bytes, inverted); });
+}
+
+// ---- inputs -----------------------------------------------------------------------
+
+std::optional<uint8_t> MemoryWindow::readAddressBox(QComboBox* box)
+{
+    const QString text = box->currentText().trimmed();
+    const auto value = core::parseHexByte(text.toStdString());
+    if (!value) {
+        host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+        return std::nullopt;
+    }
+    return uint8_t(*value);
+}
+
+std::optional<uint32_t> MemoryWindow::readWordAddress()
+{
+    const QString text = lblWordAddress->text().trimmed();
+    const auto value = core::parseHex(text.toStdString(), 8);
+    if (!value || int64_t(*value) >= deviceSize()) {
+        host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+        return std::nullopt;
+    }
+    return *value;
+}
+
+// ---- bus ------------------------------------------------------------------------------
+
+bool MemoryWindow::send(const std::vector<uint8_t>& packet)
+{
+    if (packet.empty())
+        return false;
+    const int n = int(packet.size());
+    return host().UsbBulkWrite(n, packet.data()) == n;
+}
+
+int MemoryWindow::receive(uint8_t* buffer, int count)
+{
+    std::fill(buffer, buffer + count, uint8_t(0));
+    return std::max(0, host().UsbBulkRead(count, buffer));
+}
+
+void MemoryWindow::pump()
+{
+    // Repaint between blocks; the user's input waits until the end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MemoryWindow::setMessage(const QString& html)
+{
+    host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, html);
+    host().pnlStatusBar().refresh();
+}
+
+// ---- files ----------------------------------------------------------------------------
+
+QString MemoryWindow::fileFilter() const
+{
+    QStringList parts;
+    for (FileType t : m_files.types) {
+        const QString s = suffixOf(t);
+        parts << QStringLiteral("%1 files (*.%1)").arg(s) << QStringLiteral("*.") + s;
+    }
+    return parts.join(u'|');
+}
+
+std::optional<MemoryWindow::FileType> MemoryWindow::offeredType(const QString& name) const
+{
+    const auto type = typeOfSuffix(QFileInfo(name).suffix());
+    if (type && m_files.types.contains(*type))
+        return type;
+    return std::nullopt;
+}
+
+core::ImageReadResult MemoryWindow::readMemFile(QByteArrayView, std::span<const uint8_t>)
+{
+    core::ImageReadResult r;
+    r.error = core::MemFileError{core::MemFileError::Kind::InvalidFile,
+                                 QString::fromLatin1(core::memfile_text::ReadBeyondEnd)};
+    return r;
+}
+
+QByteArray MemoryWindow::writeMemFile(std::span<const uint8_t>) { return {}; }
+
+core::ImageReadResult MemoryWindow::readBinFile(QByteArrayView file, std::span<const uint8_t> current)
+{
+    return core::BinFile::read(file, size_t(deviceSize()), current);
+}
+
+QString MemoryWindow::invalidFileHtml(const QString& text, bool) const
+{
+    return QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">") + text + QStringLiteral("</FONT>");
+}
+
+void MemoryWindow::showFileError(const core::MemFileError& error)
+{
+    if (error.kind == core::MemFileError::Kind::ReadBeyondEnd)
+        host().services().message(error.text);
+    else
+        setMessage(invalidFileHtml(error.text, error.kind == core::MemFileError::Kind::InvalidFile));
+}
+
+bool MemoryWindow::openFile()
+{
+    if (m_files.resetWarningFirst)
+        host().ResetWarning();
+    FileDialogSpec spec;
+    spec.title = m_files.openTitle;
+    spec.filter = fileFilter();
+    spec.defaultSuffix = m_files.openSuffix;
+    const QString name = host().services().openFileName(host().dialogParent(), spec);
+    if (name.isEmpty())
+        return false;
+    const FileType type = offeredType(name).value_or(typeOfSuffix(m_files.openSuffix).value_or(FileType::Bin));
+    m_files.openSuffix = suffixOf(type);
+
+    // Read only: a write-protected file opens like any other.
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (type == FileType::Mem && !m_files.memOpenFailed.isEmpty())
+            host().services().message(m_files.memOpenFailed);
+        else
+            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const size_t size = size_t(deviceSize());
+    const auto current = image().image().first(size);
+    core::ImageReadResult result;
+    switch (type) {
+    case FileType::Bin:
+        result = readBinFile(bytes, current);
+        break;
+    case FileType::Hex:
+        result = core::HexFile::read(bytes, size, current);
+        break;
+    case FileType::Csv:
+        result = core::CsvFile::read(bytes, size, current, core::CsvFile::CellPolicy::Strict);
+        break;
+    case FileType::Mem:
+        result = readMemFile(bytes, current);
+        break;
+    }
+    if (!result.ok()) {
+        // A refused .mem is an error box like a short one.
+        if (type == FileType::Mem)
+            host().services().message(result.error->text);
+        else
+            showFileError(*result.error);
+        return false;
+    }
+    image().setImage(result.image);
+    m_dataChanged = false;
+    if (type == FileType::Hex)
+        m_saveName = name;
+    setWindowTitle(QFileInfo(name).absoluteFilePath());
+    host().pnlStatusBar().refresh();
+    return true;
+}
+
+bool MemoryWindow::saveFileAs()
+{
+    if (m_files.resetWarningFirst)
+        host().ResetWarning();
+    FileDialogSpec spec;
+    spec.title = m_files.saveTitle;
+    spec.filter = fileFilter();
+    spec.defaultSuffix = m_files.saveSuffix;
+    spec.initialName = m_saveName;
+    spec.confirmOverwrite = true;
+    QString name = host().services().saveFileName(host().dialogParent(), spec);
+    if (name.isEmpty())
+        return false;
+    std::optional<FileType> type = offeredType(name);
+    if (!type) {
+        // A name typed without one of the offered extensions gets the default one.
+        type = typeOfSuffix(m_files.saveSuffix).value_or(FileType::Bin);
+        name += u'.' + suffixOf(*type);
+    }
+    m_files.saveSuffix = suffixOf(*type);
+
+    const size_t size = size_t(deviceSize());
+    const auto bytes = image().image().first(size);
+    QByteArray data;
+    switch (*type) {
+    case FileType::Bin:
+        data = core::BinFile::write(bytes);
+        break;
+    case FileType::Hex:
+        data = core::HexFile::write(bytes);
+        break;
+    case FileType::Csv:
+        data = core::CsvFile::write(bytes);
+        break;
+    case FileType::Mem:
+        data = writeMemFile(bytes);
+        if (data.isEmpty()) {
+            host().services().message(QStringLiteral("Cannot write file \"%1\". No image of this size.").arg(name));
+            return false;
+        }
+        break;
+    }
+
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+        return false;
+    }
+    stgMemory->setFocus();
+    m_dataChanged = false;
+    setWindowTitle(QFileInfo(name).absoluteFilePath());
+    return true;
+}
+
+// ---- showing and closing ------------------------------------------------------------
+
+void MemoryWindow::showEvent(QShowEvent* event)
+{
+    ChipWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (QMdiSubWindow* sub = subWindow())
+            sub->showMaximized();
+    }
+}
+
+void MemoryWindow::closeEvent(QCloseEvent* event)
+{
+    // A transfer in progress holds the grid; the window stays until it ends.
+    if (m_busy.busy()) {
+        event->ignore();
+        return;
+    }
+    if (m_dataChanged) {
+        switch (host().services().question(QStringLiteral("Save changes?"), windowTitle(), true)) {
+        case Services::Answer::Cancel:
+            event->ignore();
+            return;
+        case Services::Answer::Yes:
+            // Only a file really written lets the window go.
+            if (!saveAs()) {
+                event->ignore();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    event->accept();
+}
+
+void MemoryWindow::mnuCloseClick()
+{
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+void MemoryWindow::mnuCloseAllClick()
+{
+    QMdiSubWindow* sub = subWindow();
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        close();
+        return;
+    }
+    // Each child is asked through its own close handler; one that keeps
+    // unsaved data open stays.
+    const auto list = area->subWindowList();
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        list[i]->close();
+    if (m_closeAllClearsMessage)
+        host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
+    else
+        host().ResetWarning();
+    if (area->subWindowList().isEmpty())
+        host().DisableMenus();
+}
+
+void MemoryWindow::mnuExitClick()
+{
+    // The main window closes its children first and stays open while one
+    // of them refuses.
+    QWidget* top = window();
+    if (top && top != this)
+        top->close();
+    else
+        close();
+}
+
+} // namespace i2c

@@ -1,0 +1,53 @@
+// The simulated bench: every chip answers alone at its address (two chips
+// on one address would read as garbage), and the chips the windows start
+// with are there.
+#include "app/sim_bench.h"
+
+#include <QtTest>
+
+class TestSimBench : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void noTwoChipsShareAnAddress()
+    {
+        sim::VirtualClock clock;
+        sim::SimI2cAdapter adapter(clock);
+        app::populateI2cBench(adapter, clock);
+        const auto targets = adapter.bus().targets();
+        QVERIFY(targets.size() >= 10);
+        for (int address = 1; address < 0x80; ++address) {
+            int answering = 0;
+            for (const auto& t : targets)
+                if (t->respondsTo(uint8_t(address)))
+                    ++answering;
+            QVERIFY2(answering <= 1, qPrintable(QStringLiteral("0x%1 answered by %2 chips")
+                                                    .arg(address, 2, 16, QLatin1Char('0'))
+                                                    .arg(answering)));
+        }
+    }
+
+    void windowsFindTheirChips_data()
+    {
+        QTest::addColumn<int>("address8");
+        QTest::newRow("PCA9536") << 0x82;
+        QTest::newRow("PCA9537") << 0x92;
+        QTest::newRow("PCA9554") << 0x40;
+        QTest::newRow("PCA9554A") << 0x70;
+        QTest::newRow("PCA9538") << 0xE0;
+        QTest::newRow("memories at A0") << 0xA0;
+    }
+    void windowsFindTheirChips()
+    {
+        QFETCH(int, address8);
+        sim::VirtualClock clock;
+        sim::SimI2cAdapter adapter(clock);
+        app::populateI2cBench(adapter, clock);
+        bool found = false;
+        for (const auto& t : adapter.bus().targets())
+            found = found || t->respondsTo(uint8_t(address8 >> 1));
+        QVERIFY(found);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimBench)
+#include "test_sim_bench.moc"
