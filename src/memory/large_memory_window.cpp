@@ -49,9 +49,6 @@ namespace {
 constexpr int kEepromBlock = 256;
 constexpr int kRamBlock = 4096;
 constexpr int kHalf = 32768;          // split parts: two halves of 32 KB
-constexpr uint8_t kVerifyError = 153;
-constexpr uint8_t kVerifyOk = 65;
-constexpr uint8_t kFailed = 255;
 
 } // namespace
 
@@ -93,16 +90,9 @@ void LargeMemoryWindow::buildForm()
     lblDeviceSize->setText(QStringLiteral("4096"));
     form->addRow(QStringLiteral("Device Size:"), lblDeviceSize);
     if (eeprom) {
-        cmbPageSize = new QComboBox(device);
-        cmbPageSize->setObjectName(QStringLiteral("cmbPageSize"));
-        // A list to choose from: a typed size could be 0 or not divide the memory.
-        cmbPageSize->addItems({QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("32"),
-                               QStringLiteral("64")});
+        cmbPageSize = makePageSizeBox(device);
         form->addRow(QStringLiteral("Page Size"), cmbPageSize);
-        spnWriteCycle = new QSpinBox(device);
-        spnWriteCycle->setObjectName(QStringLiteral("spnWriteCycle"));
-        spnWriteCycle->setRange(0, 100);
-        spnWriteCycle->setValue(10);
+        spnWriteCycle = makeWriteCycleBox(device);
         form->addRow(QStringLiteral("Write Time"), spnWriteCycle);
         chbSplit = new QCheckBox(QStringLiteral("2 x 256 kbits\n(24LC515)"), device);
         chbSplit->setObjectName(QStringLiteral("chbSplit"));
@@ -115,11 +105,7 @@ void LargeMemoryWindow::buildForm()
     // Transfers.
     auto* transfers = new QGroupBox(panel);
     auto* tl = new QVBoxLayout(transfers);
-    auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(new QLabel(QStringLiteral("Byte Address=0x"), transfers));
-    addressRow->addWidget(lblWordAddress);
-    addressRow->addStretch();
-    tl->addLayout(addressRow);
+    tl->addLayout(wordAddressRow(transfers));
     btnRead = makeButton(transfers, "btnRead", QStringLiteral("&Read All"), QStringLiteral("Read entire EEPROM"));
     btnWrite = makeButton(transfers, "btnWrite", QStringLiteral("&Write All"), QStringLiteral("Write entire EEPROM"));
     btnReadOne = makeButton(transfers, "btnReadOne", QStringLiteral("Read &Byte"),
@@ -138,12 +124,7 @@ void LargeMemoryWindow::buildForm()
     // The launcher sets the lengths; until then the form's texts fit whole.
     edtFillFrom = makeHexEdit(fillBox, "edtFillFrom", QStringLiteral("0000"), 4);
     edtFillTo = makeHexEdit(fillBox, "edtFillTo", QStringLiteral("000F"), 4);
-    edtFillWith = makeHexEdit(fillBox, "edtFillWith", QStringLiteral("FF"), 2);
-    // edtFillWithExit: empty -> "FF", one digit -> leading "0".
-    edtFillWith->setMaxDigits(2);
-    edtFillWith->setExitRule(HexEdit::ExitRule::Pad);
-    edtFillWith->setExitDefault(QStringLiteral("FF"));
-    edtFillWith->setText(QStringLiteral("FF"));
+    edtFillWith = makeFillWithEdit(fillBox, "edtFillWith");   // edtFillWithExit
     fl->addRow(QStringLiteral("Fill from"), edtFillFrom);
     fl->addRow(QStringLiteral("Fill to"), edtFillTo);
     fl->addRow(QStringLiteral("Fill with"), edtFillWith);
@@ -313,150 +294,77 @@ void LargeMemoryWindow::Enable()
 
 void LargeMemoryWindow::btnReadClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto device = readDeviceAddress();
-    if (!device || size <= 0)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    if (m_kind == Kind::Eeprom)
-        eepromRead(*device, size, splitMode());
-    else
-        ramRead(*device, size);
+    wholeMemoryOperation([this] { return readDeviceAddress(); }, [this](uint8_t device, int size) {
+        if (m_kind == Kind::Eeprom)
+            eepromRead(device, size, splitMode());
+        else
+            ramRead(device, size);
+    });
+}
+
+std::vector<uint8_t> LargeMemoryWindow::eepromReadPacket(uint8_t device, int block, bool split) const
+{
+    const Target t = target(device, uint32_t(block * kEepromBlock), split);
+    return cmd::writeRead(t.device, {uint8_t(t.address >> 8), uint8_t(t.address)}, kEepromBlock);
 }
 
 void LargeMemoryWindow::eepromRead(uint8_t device, int size, bool split)
 {
     setMessage(QStringLiteral("<FONT color=\"clBlack\">Reading eeprom...please wait</FONT>"));
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
-    const int blocks = size / kEepromBlock;
-    std::vector<uint8_t> reply(1 + kEepromBlock);
-    uint8_t status = 0;
-    for (int b = 0; b < blocks; ++b) {
-        const Target t = target(device, uint32_t(b * kEepromBlock), split);
-        if (!send(cmd::writeRead(t.device, {uint8_t(t.address >> 8), uint8_t(t.address)}, kEepromBlock))) {
-            status = kFailed;
-            break;
-        }
-        const int got = receive(reply.data(), int(reply.size()));
-        const uint8_t s = core::replyStatus(reply.data(), got, kEepromBlock, kFailed);
-        if (s == 0)
-            DisplayData(16 * b + 1, std::span(reply).subspan(1));
-        else if (status == 0)
-            status = s;   // later blocks are still read; the first failure is what counts
-        progress.step(b + 1, blocks);
-        pump();
-    }
-    progress.setOutcome(status);
+    ProgressScope progress = reportingProgress();
+    progress.setOutcome(readBlocks({size / kEepromBlock, kEepromBlock},
+                                   [&](int b) { return eepromReadPacket(device, b, split); }, OnFailure::ReadOn,
+                                   &progress));
 }
 
 void LargeMemoryWindow::ramRead(uint8_t device, int size)
 {
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
-    const int blocks = size / kRamBlock;
-    std::vector<uint8_t> reply(1 + kRamBlock);
-    uint8_t status = 0;
-    for (int b = 0; b < blocks; ++b) {
-        if (!send(cmd::writeRead(device, {uint8_t(16 * b), 0}, kRamBlock))) {
-            status = kFailed;
-            break;
-        }
-        const int got = receive(reply.data(), int(reply.size()));
-        status = core::replyStatus(reply.data(), got, kRamBlock, kFailed);
-        if (status != 0)
-            break;
-        DisplayData(256 * b + 1, std::span(reply).subspan(1));
-        progress.step(b + 1, blocks);
-        pump();
-    }
-    progress.setOutcome(status);
+    ProgressScope progress = reportingProgress();
+    progress.setOutcome(readBlocks({size / kRamBlock, kRamBlock},
+                                   [&](int b) { return cmd::writeRead(device, {uint8_t(16 * b), 0}, kRamBlock); },
+                                   OnFailure::Stop, &progress));
 }
 
 void LargeMemoryWindow::btnWriteClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto device = readDeviceAddress();
-    if (!device || size <= 0)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    if (m_kind == Kind::Eeprom) {
-        m_writeTime = spnWriteCycle->value();
-        const int page = cmbPageSize->currentText().toInt();
-        if (page <= 0 || size % page != 0)
-            return;
-        eepromWrite(*device, size, page, m_writeTime, splitMode());
-    } else {
-        ramWrite(*device, size);
-    }
+    wholeMemoryOperation([this] { return readDeviceAddress(); }, [this](uint8_t device, int size) {
+        if (m_kind == Kind::Eeprom) {
+            m_writeTime = spnWriteCycle->value();
+            const int page = cmbPageSize->currentText().toInt();
+            if (page <= 0 || size % page != 0)
+                return;
+            eepromWrite(device, size, page, m_writeTime, splitMode());
+        } else {
+            ramWrite(device, size);
+        }
+    });
 }
 
 void LargeMemoryWindow::eepromWrite(uint8_t device, int size, int pageSize, int writeCycle, bool split)
 {
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
+    ProgressScope progress = reportingProgress();
     const std::vector<uint8_t> buffer = image().imageCopy();
-    const int pages = size / pageSize;
-    uint8_t status = 0;
-    uint8_t reply[2];
-    for (int n = 0; n < pages; ++n) {
+    const auto sendPage = [&](int n) {
         const uint32_t address = uint32_t(n * pageSize);
         const Target t = target(device, address, split);
         std::vector<uint8_t> bytes{uint8_t(t.address >> 8), uint8_t(t.address)};
         bytes.insert(bytes.end(), buffer.begin() + address, buffer.begin() + address + pageSize);
-        if (!send(cmd::write(t.device, bytes))) {
-            status = kFailed;
-            break;
-        }
-        progress.step(n + 1, pages);
-        pump();
-        const int got = receive(reply, 2);
-        status = core::replyStatus(reply, got, 0, kFailed);
-        if (status != 0)
-            break;
-        host().services().sleep(writeCycle);
-    }
-    progress.setOutcome(status);
+        return send(cmd::write(t.device, bytes));
+    };
+    progress.setOutcome(writeBlocks(size / pageSize, sendPage, 2, writeCycle, progress));
 }
 
 void LargeMemoryWindow::ramWrite(uint8_t device, int size)
 {
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
+    ProgressScope progress = reportingProgress();
     const std::vector<uint8_t> buffer = image().imageCopy();
-    const int blocks = size / kRamBlock;
-    uint8_t status = 0;
-    uint8_t reply[1];
-    for (int b = 0; b < blocks; ++b) {
+    const auto sendBlock = [&](int b) {
         std::vector<uint8_t> bytes{uint8_t(16 * b), 0};
         bytes.insert(bytes.end(), buffer.begin() + b * kRamBlock, buffer.begin() + (b + 1) * kRamBlock);
-        if (!send(cmd::write(device, bytes))) {
-            status = kFailed;
-            break;
-        }
-        progress.step(b + 1, blocks);
-        pump();
-        const int got = receive(reply, 1);
-        status = core::replyStatus(reply, got, 0, kFailed);
-        if (status != 0)
-            break;
-    }
-    progress.setOutcome(status);
-}
-
-void LargeMemoryWindow::btnVerifyClick()
-{
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto result = Verify();
-    if (!result)
-        return;
-    host().ErrorMessage(*result == 0 ? kVerifyOk : *result);
+        return send(cmd::write(device, bytes));
+    };
+    // The adapter's answer is its status byte alone; no write-cycle wait.
+    progress.setOutcome(writeBlocks(size / kRamBlock, sendBlock, 1, std::nullopt, progress));
 }
 
 std::optional<uint8_t> LargeMemoryWindow::Verify()
@@ -472,73 +380,29 @@ std::optional<uint8_t> LargeMemoryWindow::Verify()
     Disable();
     OnExit enable([this] { Enable(); });
     ProgressScope progress(host().pnlStatusBar(), 100, {});
-    const int blocks = size / kEepromBlock;
-    std::vector<uint8_t> reply(1 + kEepromBlock);
-    for (int b = 0; b < blocks; ++b) {
-        const Target t = target(*device, uint32_t(b * kEepromBlock), split);
-        if (!send(cmd::writeRead(t.device, {uint8_t(t.address >> 8), uint8_t(t.address)}, kEepromBlock)))
-            return kFailed;
-        const int got = receive(reply.data(), int(reply.size()));
-        // Only a complete block with status 0 is compared; anything else
-        // ends the verify with its status, never with success.
-        const uint8_t s = core::replyStatus(reply.data(), got, kEepromBlock, kFailed);
-        if (s != 0)
-            return s;
-        if (VerifyData(16 * b + 1, std::span(reply).subspan(1)) != 0)
-            return kVerifyError;
-        progress.step(b + 1, blocks);
-        pump();
-    }
-    return 0;
+    return verifyBlocks({size / kEepromBlock, kEepromBlock},
+                        [&](int b) { return eepromReadPacket(*device, b, split); }, &progress);
 }
 
 void LargeMemoryWindow::btnReadOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto device = readDeviceAddress();
-    if (!device)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    const Target t = target(*device, *address, splitMode());
-    uint8_t status = kFailed;
-    if (send(cmd::writeRead(t.device, {uint8_t(t.address >> 8), uint8_t(t.address)}, 1))) {
-        uint8_t reply[2];
-        const int got = receive(reply, 2);
-        status = core::replyStatus(reply, got, 1, kFailed);
-        if (status == 0)
-            image().setByte(int(*address), reply[1]);
-    }
-    host().ErrorMessage(status);
+    byteOperation(ByteInputs::DeviceFirst, [this] { return readDeviceAddress(); },
+                  [this](uint8_t device, uint32_t address) {
+                      const Target t = target(device, address, splitMode());
+                      host().ErrorMessage(readOneByte(
+                          cmd::writeRead(t.device, {uint8_t(t.address >> 8), uint8_t(t.address)}, 1), address));
+                  });
 }
 
 void LargeMemoryWindow::btnWriteOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto device = readDeviceAddress();
-    if (!device)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    const uint8_t value = image().byte(int(*address));
-    const Target t = target(*device, *address, splitMode());
-    uint8_t status = kFailed;
-    if (send(cmd::write(t.device, {uint8_t(t.address >> 8), uint8_t(t.address), value}))) {
-        uint8_t reply[2];
-        const int got = receive(reply, 2);
-        status = core::replyStatus(reply, got, 0, kFailed);
-    }
-    host().ErrorMessage(status);
+    byteOperation(ByteInputs::AddressFirst, [this] { return readDeviceAddress(); },
+                  [this](uint8_t device, uint32_t address) {
+                      const uint8_t value = image().byte(int(address));
+                      const Target t = target(device, address, splitMode());
+                      host().ErrorMessage(
+                          writeOneByte(cmd::write(t.device, {uint8_t(t.address >> 8), uint8_t(t.address), value})));
+                  });
 }
 
 // ---- files ----------------------------------------------------------------------
@@ -556,11 +420,9 @@ bool LargeMemoryWindow::mnuEESaveAsClick() { return saveFileAs(); }
 
 core::ImageReadResult LargeMemoryWindow::readMemFile(QByteArrayView file, std::span<const uint8_t> current)
 {
-    auto mem = core::MemFileLarge::read(file, size_t(deviceSize()), current, core::MemFileLarge::Flavour::I2c);
+    auto mem = readLargeMemRecord(file, current);
     if (!mem.ok())
         return mem;
-    if (mem.biggerThanDevice)
-        host().services().message(QString::fromLatin1(core::memfile_text::DataFileBiggerI2c));
     // The settings the window keeps in its controls; values without an
     // item leave the control as it is.
     const int addressItem = cmbAddress->findText(hexText(mem.settings.deviceAddress, 2));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class HexEdit;
 class QAction;
@@ -63,10 +64,7 @@ public:
     // Bus operations.
     void btnReadClick();
     void btnWriteClick();
-    void btnVerifyClick();
-    // The outcome: 0, 153 or the status of the failed reply; nothing when
-    // an input was refused before any traffic.
-    std::optional<uint8_t> Verify();
+    std::optional<uint8_t> Verify() override;
     void btnReadOneClick();
     void btnWriteOneClick();
     // Grid operations.
@@ -97,8 +95,8 @@ private:
     void FormCreate();
     void chbSplitClick();
     void fillAddressList(bool split, int selected);
-    void Enable();
-    void Disable();
+    void Enable() override;
+    void Disable() override;
 
     // Inputs, read before any traffic; a bad text is reported and refused.
     std::optional<uint8_t> readDeviceAddress();
@@ -106,11 +104,12 @@ private:
     // Device and in-device address of a memory address (split parts).
     Target target(uint8_t device, uint32_t address, bool split) const;
 
+    // Read All and Verify ask for 256-byte blocks the same way.
+    std::vector<uint8_t> eepromReadPacket(uint8_t device, int block, bool split) const;
     void eepromRead(uint8_t device, int size, bool split);
     void ramRead(uint8_t device, int size);
     void eepromWrite(uint8_t device, int size, int pageSize, int writeCycle, bool split);
     void ramWrite(uint8_t device, int size);
-
 
     const Kind m_kind;
     bool m_disabled = false;

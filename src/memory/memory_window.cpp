@@ -15,12 +15,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSpinBox>
 
 #include <algorithm>
 
@@ -123,6 +125,44 @@ QComboBox* MemoryWindow::makeAddressBox(QWidget* parent, const QStringList& item
     box->setLineEdit(edit);
     box->addItems(items);
     return box;
+}
+
+QComboBox* MemoryWindow::makePageSizeBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cmbPageSize"));
+    // A list to choose from: a typed size could be 0 or not divide the memory.
+    box->addItems({QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("32"),
+                   QStringLiteral("64")});
+    return box;
+}
+
+QSpinBox* MemoryWindow::makeWriteCycleBox(QWidget* parent)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QStringLiteral("spnWriteCycle"));
+    spin->setRange(0, 100);
+    spin->setValue(10);
+    return spin;
+}
+
+HexEdit* MemoryWindow::makeFillWithEdit(QWidget* parent, const char* name)
+{
+    HexEdit* e = makeHexEdit(parent, name, QStringLiteral("FF"), 2);
+    e->setMaxDigits(2);
+    e->setExitRule(HexEdit::ExitRule::Pad);
+    e->setExitDefault(QStringLiteral("FF"));
+    e->setText(QStringLiteral("FF"));
+    return e;
+}
+
+QHBoxLayout* MemoryWindow::wordAddressRow(QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Byte Address=0x"), parent));
+    row->addWidget(lblWordAddress);
+    row->addStretch();
+    return row;
 }
 
 // ---- grid -----------------------------------------------------------------------
@@ -275,7 +315,153 @@ void MemoryWindow::setMessage(const QString& html)
     host().pnlStatusBar().refresh();
 }
 
+ProgressScope MemoryWindow::reportingProgress()
+{
+    return ProgressScope(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
+}
+
+uint8_t MemoryWindow::readBlocks(BlockRun run, const PacketOf& packetOf, OnFailure onFailure, ProgressScope* progress)
+{
+    std::vector<uint8_t> reply(size_t(run.length) + 1);
+    uint8_t status = 0;
+    for (int b = 0; b < run.count; ++b) {
+        if (!send(packetOf(b))) {
+            status = core::status::HardwareNotDetected;
+            break;
+        }
+        const int got = receive(reply.data(), int(reply.size()));
+        const uint8_t s = core::replyStatus(reply.data(), got, run.length, core::status::HardwareNotDetected);
+        if (s == 0) {
+            DisplayData(b * run.length / memory::MemoryGridModel::kBytesPerRow + 1, std::span(reply).subspan(1));
+        } else if (onFailure == OnFailure::Stop) {
+            status = s;
+            break;
+        } else if (status == 0) {
+            status = s;   // later blocks are still read; the first failure is what counts
+        }
+        if (progress)
+            progress->step(b + 1, run.count);
+        pump();
+    }
+    return status;
+}
+
+uint8_t MemoryWindow::verifyBlocks(BlockRun run, const PacketOf& packetOf, ProgressScope* progress)
+{
+    std::vector<uint8_t> reply(size_t(run.length) + 1);
+    for (int b = 0; b < run.count; ++b) {
+        if (!send(packetOf(b)))
+            return core::status::HardwareNotDetected;
+        const int got = receive(reply.data(), int(reply.size()));
+        // Only a complete block with status 0 is compared; anything else
+        // ends the verify with its status, never with success.
+        const uint8_t s = core::replyStatus(reply.data(), got, run.length, core::status::HardwareNotDetected);
+        if (s != 0)
+            return s;
+        if (VerifyData(b * run.length / memory::MemoryGridModel::kBytesPerRow + 1, std::span(reply).subspan(1)) != 0)
+            return core::status::VerifyError;
+        if (progress)
+            progress->step(b + 1, run.count);
+        pump();
+    }
+    return 0;
+}
+
+uint8_t MemoryWindow::writeBlocks(int count, const std::function<bool(int)>& sendBlock, int replyLength,
+                                  std::optional<int> waitMs, ProgressScope& progress)
+{
+    uint8_t reply[2];
+    replyLength = std::clamp(replyLength, 1, int(sizeof reply));
+    for (int b = 0; b < count; ++b) {
+        if (!sendBlock(b))
+            return core::status::HardwareNotDetected;
+        progress.step(b + 1, count);
+        pump();
+        const int got = receive(reply, replyLength);
+        const uint8_t status = core::replyStatus(reply, got, 0, core::status::HardwareNotDetected);
+        if (status != 0)
+            return status;
+        if (waitMs)
+            host().services().sleep(*waitMs);
+    }
+    return 0;
+}
+
+void MemoryWindow::wholeMemoryOperation(const std::function<std::optional<uint8_t>()>& readDevice,
+                                        const std::function<void(uint8_t, int)>& run)
+{
+    const auto scope = m_busy.enter();
+    if (!scope)
+        return;
+    const int size = deviceSize();
+    const auto device = readDevice();
+    if (!device || size <= 0)
+        return;
+    Disable();
+    OnExit enable([this] { Enable(); });
+    run(*device, size);
+}
+
+void MemoryWindow::byteOperation(ByteInputs order, const std::function<std::optional<uint8_t>()>& readDevice,
+                                 const std::function<void(uint8_t, uint32_t)>& run)
+{
+    const auto scope = m_busy.enter();
+    if (!scope)
+        return;
+    std::optional<uint8_t> device;
+    if (order == ByteInputs::DeviceFirst && !(device = readDevice()))
+        return;
+    const auto address = readWordAddress();
+    if (!address)
+        return;
+    if (order == ByteInputs::AddressFirst && !(device = readDevice()))
+        return;
+    Disable();
+    OnExit enable([this] { Enable(); });
+    run(*device, *address);
+}
+
+uint8_t MemoryWindow::readOneByte(const std::vector<uint8_t>& packet, uint32_t address)
+{
+    if (!send(packet))
+        return core::status::HardwareNotDetected;
+    uint8_t reply[2];
+    const int got = receive(reply, 2);
+    const uint8_t status = core::replyStatus(reply, got, 1, core::status::HardwareNotDetected);
+    if (status == 0)
+        image().setByte(int(address), reply[1]);
+    return status;
+}
+
+uint8_t MemoryWindow::writeOneByte(const std::vector<uint8_t>& packet)
+{
+    if (!send(packet))
+        return core::status::HardwareNotDetected;
+    uint8_t reply[2];
+    const int got = receive(reply, 2);
+    return core::replyStatus(reply, got, 0, core::status::HardwareNotDetected);
+}
+
+void MemoryWindow::btnVerifyClick()
+{
+    const auto scope = m_busy.enter();
+    if (!scope)
+        return;
+    const auto result = Verify();
+    if (!result)
+        return;
+    host().ErrorMessage(*result == 0 ? core::status::VerifyOk : *result);
+}
+
 // ---- files ----------------------------------------------------------------------------
+
+core::MemFileLarge::ReadResult MemoryWindow::readLargeMemRecord(QByteArrayView file, std::span<const uint8_t> current)
+{
+    auto mem = core::MemFileLarge::read(file, size_t(deviceSize()), current, core::MemFileLarge::Flavour::I2c);
+    if (mem.ok() && mem.biggerThanDevice)
+        host().services().message(QString::fromLatin1(core::memfile_text::DataFileBiggerI2c));
+    return mem;
+}
 
 QString MemoryWindow::fileFilter() const
 {

@@ -6,8 +6,10 @@
 // dialogs, and closing with "Save changes?". Each window builds its own
 // form around these and adds its bus transfers.
 
+#include "core/memory_files.h"
 #include "memory/memory_grid.h"
 #include "widgets/chip_window.h"
+#include "widgets/html_status_bar.h"
 #include "widgets/reentry_guard.h"
 
 #include <QByteArrayView>
@@ -23,14 +25,12 @@
 class HexEdit;
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSpinBox;
 
-namespace core {
-struct ImageReadResult;
-struct MemFileError;
-}
 
 namespace i2c {
 
@@ -57,6 +57,12 @@ public:
     // Compares a block with the grid from row RowPointer; at the first
     // difference it shows the failure and returns 153, else 0.
     uint8_t VerifyData(int RowPointer, std::span<const uint8_t> data);
+
+    // Compares the part with the grid: 0, 153 or the status of the failed
+    // reply; nothing when an input was refused before any traffic.
+    virtual std::optional<uint8_t> Verify() = 0;
+    // Verify, then its outcome in the status bar (65 for a match).
+    void btnVerifyClick();
 
     // Closing.
     void mnuCloseClick();
@@ -99,6 +105,9 @@ protected:
     virtual core::ImageReadResult readMemFile(QByteArrayView file, std::span<const uint8_t> current);
     virtual QByteArray writeMemFile(std::span<const uint8_t> image);
     virtual core::ImageReadResult readBinFile(QByteArrayView file, std::span<const uint8_t> current);
+    // The .mem record of the two-byte-address parts, with the warning for
+    // a file that holds more than the part.
+    core::MemFileLarge::ReadResult readLargeMemRecord(QByteArrayView file, std::span<const uint8_t> current);
     // A refused file: a short .mem goes to a message box, the rest to the
     // status panel as invalidFileHtml gives it.
     virtual void showFileError(const core::MemFileError& error);
@@ -120,6 +129,53 @@ protected:
     void pump();
     void setMessage(const QString& html);
 
+    // The progress panel of a whole transfer, which reports its outcome
+    // through ErrorMessage when it ends.
+    ProgressScope reportingProgress();
+
+    // Whole-memory transfers, block by block. Each window keeps its own
+    // rules as arguments: the packet of block b, the block length, the
+    // length of the adapter's answer, the write-cycle wait.
+    using PacketOf = std::function<std::vector<uint8_t>(int block)>;
+    struct BlockRun {
+        int count;
+        int length;   // data bytes of each block; block b starts at address b * length
+    };
+    enum class OnFailure { Stop, ReadOn };
+    // Reads every block into the grid (a block whose reply is not whole and
+    // good leaves its rows as they were). Returns 0 or the status that
+    // counts: the failed one with Stop, the first failed one with ReadOn.
+    uint8_t readBlocks(BlockRun run, const PacketOf& packetOf, OnFailure onFailure, ProgressScope* progress);
+    // Compares every block with the grid: 0, 153 at the first difference,
+    // or the status of the first reply that was not whole and good.
+    uint8_t verifyBlocks(BlockRun run, const PacketOf& packetOf, ProgressScope* progress);
+    // Sends blocks 0 ... count-1 with sendBlock (true when the adapter took
+    // the whole packet); after each: progress, repaint, the adapter's status
+    // (replyLength bytes asked for), then the write-cycle wait if there is
+    // one. Stops at the first failure and returns its status, else 0.
+    uint8_t writeBlocks(int count, const std::function<bool(int block)>& sendBlock, int replyLength,
+                        std::optional<int> waitMs, ProgressScope& progress);
+    // The window's Disable and Enable, around every bus operation.
+    virtual void Disable() = 0;
+    virtual void Enable() = 0;
+    // Read All and Write All: nothing while another operation runs, or when
+    // the size or the device address (from readDevice, which reports a
+    // refused text) is refused; else run(device, size) between Disable and
+    // Enable.
+    void wholeMemoryOperation(const std::function<std::optional<uint8_t>()>& readDevice,
+                              const std::function<void(uint8_t device, int size)>& run);
+    // Read Byte and Write Byte: the same frame, with the two inputs read in
+    // the order the button reads them (so that the right refusal shows
+    // first when both are bad); then run(device, address) between Disable
+    // and Enable.
+    enum class ByteInputs { DeviceFirst, AddressFirst };
+    void byteOperation(ByteInputs order, const std::function<std::optional<uint8_t>()>& readDevice,
+                       const std::function<void(uint8_t device, uint32_t address)>& run);
+    // One byte: the read puts the byte into the grid at address when the
+    // reply is whole and good; both return the status to report.
+    uint8_t readOneByte(const std::vector<uint8_t>& packet, uint32_t address);
+    uint8_t writeOneByte(const std::vector<uint8_t>& packet);
+
     // Runs a function on every way out of a scope (Enable after Disable).
     class OnExit {
     public:
@@ -140,6 +196,13 @@ protected:
     // The address-box of the forms: editable, two upper-case hex digits.
     static QComboBox* makeAddressBox(QWidget* parent, const QStringList& items);
     static const QStringList& addressItems();   // "A0" ... "AE"
+    // The EEPROM forms' page-size list (1 ... 64) and write-time box (0 ... 100 ms, 10).
+    static QComboBox* makePageSizeBox(QWidget* parent);
+    static QSpinBox* makeWriteCycleBox(QWidget* parent);
+    // The fill value edit: "FF"; left empty it becomes "FF", one digit gets a leading "0".
+    static HexEdit* makeFillWithEdit(QWidget* parent, const char* name);
+    // "Byte Address=0x" and lblWordAddress, for the transfers box.
+    QHBoxLayout* wordAddressRow(QWidget* parent);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

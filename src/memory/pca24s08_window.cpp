@@ -239,11 +239,9 @@ void Tfrm24S08::chbDetectionClick() { autoWrite(10); }
 
 core::ImageReadResult Tfrm24S08::readMemFile(QByteArrayView file, std::span<const uint8_t> current)
 {
-    auto mem = core::MemFileLarge::read(file, size_t(deviceSize()), current, core::MemFileLarge::Flavour::I2c);
+    auto mem = readLargeMemRecord(file, current);
     if (!mem.ok())
         return mem;
-    if (mem.biggerThanDevice)
-        host().services().message(QString::fromLatin1(core::memfile_text::DataFileBiggerI2c));
     // Only the write time; address and page are the part's own.
     spnWriteCycle->setValue(mem.settings.writeCycle);
     return mem;

@@ -32,7 +32,6 @@ using memory::hexText;
 
 namespace {
 
-constexpr uint8_t kFailed = core::status::HardwareNotDetected;
 constexpr int kFixedPage = 16;          // PCA34C02 and PCA24S08
 constexpr uint8_t kPca24s08Address = 0xA8;
 
@@ -42,6 +41,13 @@ memory::GridOptions gridOptions()
     // A click in the hex grid also selects the text cell.
     options.hexSelectsText = true;
     return options;
+}
+
+// Read Byte and Write Byte: byte A of a part larger than 256 bytes is word
+// A mod 256 of its block's device.
+uint8_t byteDevice(uint8_t device, uint32_t address)
+{
+    return uint8_t((device + 2 * (address / 256)) & 0xFE);
 }
 
 } // namespace
@@ -107,29 +113,18 @@ void SmallMemoryWindow::buildForm()
     lblDeviceSize->setText(pca ? QStringLiteral("256") : s08 ? QStringLiteral("1024") : QStringLiteral("16"));
     form->addRow(QStringLiteral("Device Size"), lblDeviceSize);
     if (m_kind == Kind::Eeprom) {
-        cmbPageSize = new QComboBox(device);
-        cmbPageSize->setObjectName(QStringLiteral("cmbPageSize"));
-        // A list to choose from: a typed size could be 0 or not divide the memory.
-        cmbPageSize->addItems({QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("32"),
-                               QStringLiteral("64")});
+        cmbPageSize = makePageSizeBox(device);
         form->addRow(QStringLiteral("Page Size"), cmbPageSize);
     }
     if (!ram) {
-        spnWriteCycle = new QSpinBox(device);
-        spnWriteCycle->setObjectName(QStringLiteral("spnWriteCycle"));
-        spnWriteCycle->setRange(0, 100);
-        spnWriteCycle->setValue(10);
+        spnWriteCycle = makeWriteCycleBox(device);
         form->addRow(QStringLiteral("Write Time"), spnWriteCycle);
     }
     m_column->addWidget(device);
 
     auto* transfers = new QGroupBox(panel);
     auto* tl = new QVBoxLayout(transfers);
-    auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(new QLabel(QStringLiteral("Byte Address=0x"), transfers));
-    addressRow->addWidget(lblWordAddress);
-    addressRow->addStretch();
-    tl->addLayout(addressRow);
+    tl->addLayout(wordAddressRow(transfers));
     btnReadOne = makeButton(transfers, "btnReadOne", QStringLiteral("Read &Byte"),
                             QStringLiteral("Read the byte defined by Byte Address"));
     btnRead = makeButton(transfers, "btnRead", QStringLiteral("&Read All"), QStringLiteral("Read entire ") + what);
@@ -149,12 +144,7 @@ void SmallMemoryWindow::buildForm()
         // The launcher sets the lengths; until then the form's texts fit whole.
         edtFrom = makeHexEdit(fillBox, s08 ? "edtFillFrom" : "edtFrom", QStringLiteral("00"), 4);
         edtTo = makeHexEdit(fillBox, s08 ? "edtFillTo" : "edtTo", QStringLiteral("0F"), 4);
-        edtPreset = makeHexEdit(fillBox, s08 ? "edtFillWith" : "edtPreset", QStringLiteral("FF"), 2);
-        // edtPresetExit: empty -> "FF", one digit -> leading "0".
-        edtPreset->setMaxDigits(2);
-        edtPreset->setExitRule(HexEdit::ExitRule::Pad);
-        edtPreset->setExitDefault(QStringLiteral("FF"));
-        edtPreset->setText(QStringLiteral("FF"));
+        edtPreset = makeFillWithEdit(fillBox, s08 ? "edtFillWith" : "edtPreset");   // edtPresetExit
         fl->addRow(QStringLiteral("From"), edtFrom);
         fl->addRow(QStringLiteral("To"), edtTo);
         fl->addRow(QStringLiteral("With"), edtPreset);
@@ -293,104 +283,62 @@ std::optional<uint8_t> SmallMemoryWindow::deviceAddress()
     return readAddressBox(cmbAddress);
 }
 
+// Detaching Read All and Write All is the busy guard's work; the grid
+// stays enabled.
 void SmallMemoryWindow::Disable() {}
 
 void SmallMemoryWindow::Enable() {}
 
 void SmallMemoryWindow::btnReadOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto device = deviceAddress();
-    if (!device)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    const uint8_t w = uint8_t((*device + 2 * (*address / 256)) & 0xFE);
-    uint8_t status = kFailed;
-    if (send(cmd::writeRead(w, {uint8_t(*address)}, 1))) {
-        uint8_t reply[2];
-        const int got = receive(reply, 2);
-        status = core::replyStatus(reply, got, 1, kFailed);
-        if (status == 0)
-            image().setByte(int(*address), reply[1]);
-    }
-    host().ErrorMessage(status);
+    byteOperation(ByteInputs::AddressFirst, [this] { return deviceAddress(); },
+                  [this](uint8_t device, uint32_t address) {
+                      host().ErrorMessage(
+                          readOneByte(cmd::writeRead(byteDevice(device, address), {uint8_t(address)}, 1), address));
+                  });
+}
+
+std::vector<uint8_t> SmallMemoryWindow::blockReadPacket(uint8_t device, int block, int length)
+{
+    const uint8_t w = uint8_t((device & 0xFE) + 2 * block);
+    std::vector<uint8_t> packet = cmd::writeRead(w, {0x00}, uint16_t(length));
+    packet.push_back(0x00);   // a tenth byte that carries nothing
+    return packet;
 }
 
 void SmallMemoryWindow::btnReadClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto device = deviceAddress();
-    if (!device || size <= 0)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    const Blocks blocks = blocksOf(size);
-    // The RAM window shows its progress, the EEPROM windows nothing.
-    std::optional<ProgressScope> progress;
-    if (m_kind == Kind::Ram)
-        progress.emplace(host().pnlStatusBar(), 100, std::function<void(uint8_t)>{});
-    std::vector<uint8_t> reply(size_t(blocks.length) + 1);
-    uint8_t status = 0;
-    for (int b = 0; b < blocks.count; ++b) {
-        const uint8_t w = uint8_t((*device & 0xFE) + 2 * b);
-        std::vector<uint8_t> packet = cmd::writeRead(w, {0x00}, uint16_t(blocks.length));
-        packet.push_back(0x00);   // a tenth byte that carries nothing
-        if (!send(packet)) {
-            status = kFailed;
-            break;
-        }
-        const int got = receive(reply.data(), int(reply.size()));
-        const uint8_t s = core::replyStatus(reply.data(), got, blocks.length, kFailed);
-        if (s == 0)
-            DisplayData(16 * b + 1, std::span(reply).subspan(1));
-        else if (status == 0)
-            status = s;   // later blocks are still read; the first failure is what counts
-        if (progress)
-            progress->step(b + 1, blocks.count);
-        pump();
-    }
-    progress.reset();
-    host().ErrorMessage(status);
-    host().pnlStatusBar().refresh();
+    wholeMemoryOperation([this] { return deviceAddress(); }, [this](uint8_t device, int size) {
+        const Blocks blocks = blocksOf(size);
+        // The RAM window shows its progress, the EEPROM windows nothing.
+        std::optional<ProgressScope> progress;
+        if (m_kind == Kind::Ram)
+            progress.emplace(host().pnlStatusBar(), 100, std::function<void(uint8_t)>{});
+        const uint8_t status =
+            readBlocks(blocks, [&](int b) { return blockReadPacket(device, b, blocks.length); }, OnFailure::ReadOn,
+                       progress ? &*progress : nullptr);
+        progress.reset();
+        host().ErrorMessage(status);
+        host().pnlStatusBar().refresh();
+    });
 }
 
 void SmallMemoryWindow::btnWriteOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto device = deviceAddress();
-    if (!device)
-        return;
-    const uint8_t w = uint8_t((*device + 2 * (*address / 256)) & 0xFE);
-    const uint8_t value = image().byte(int(*address));
-    if (m_kind != Kind::Ram) {
-        // The bus call shows its status itself.
-        host().I2CWriteByte(w, uint8_t(*address), value);
-        return;
-    }
-    Disable();
-    OnExit enable([this] { Enable(); });
-    uint8_t status = kFailed;
-    if (send(cmd::write(w, {uint8_t(*address), value}))) {
-        uint8_t reply[2];
-        const int got = receive(reply, 2);
-        status = core::replyStatus(reply, got, 0, kFailed);
-    }
-    host().ErrorMessage(status);
-    host().pnlStatusBar().refresh();
+    // Disable and Enable of these windows do nothing, so the EEPROM
+    // windows' bus call runs in the same frame as the RAM window's write.
+    byteOperation(ByteInputs::AddressFirst, [this] { return deviceAddress(); },
+                  [this](uint8_t device, uint32_t address) {
+                      const uint8_t w = byteDevice(device, address);
+                      const uint8_t value = image().byte(int(address));
+                      if (m_kind != Kind::Ram) {
+                          // The bus call shows its status itself.
+                          host().I2CWriteByte(w, uint8_t(address), value);
+                          return;
+                      }
+                      host().ErrorMessage(writeOneByte(cmd::write(w, {uint8_t(address), value})));
+                      host().pnlStatusBar().refresh();
+                  });
 }
 
 int SmallMemoryWindow::pageSize() const
@@ -402,21 +350,14 @@ int SmallMemoryWindow::pageSize() const
 
 void SmallMemoryWindow::btnWriteClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto device = deviceAddress();
-    if (!device || size <= 0)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    if (m_kind == Kind::Ram) {
-        ramWrite(*device, size);
-    } else {
-        m_writeTime = spnWriteCycle->value();
-        eepromWrite(*device, size, pageSize());
-    }
+    wholeMemoryOperation([this] { return deviceAddress(); }, [this](uint8_t device, int size) {
+        if (m_kind == Kind::Ram) {
+            ramWrite(device, size);
+        } else {
+            m_writeTime = spnWriteCycle->value();
+            eepromWrite(device, size, pageSize());
+        }
+    });
 }
 
 void SmallMemoryWindow::eepromWrite(uint8_t device, int size, int page)
@@ -426,68 +367,32 @@ void SmallMemoryWindow::eepromWrite(uint8_t device, int size, int page)
     // 32 is written as one page of 16.
     page = std::clamp(page, 1, blocks.length);
     const int pages = blocks.length / page;
-    const int total = pages * blocks.count;
     const uint8_t w0 = device & 0xFE;
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
+    ProgressScope progress = reportingProgress();
     const std::vector<uint8_t> buffer = image().imageCopy();
-    uint8_t status = 0;
-    int written = 0;
-    for (int j = 0; j < blocks.count && status == 0; ++j) {
-        for (int k = 0; k < pages; ++k) {
-            const int index = blocks.length * j + k * page;
-            const uint16_t count = uint16_t(page + 1);
-            // The adapter took the whole packet or the page counts as failed.
-            if (host().I2CWriteArray(uint8_t(w0 + 2 * j), uint8_t(k * page), count, buffer.data() + index) !=
-                count + 5) {
-                status = kFailed;
-                break;
-            }
-            progress.step(++written, total);
-            pump();
-            uint8_t reply[2];
-            const int got = receive(reply, 2);
-            status = core::replyStatus(reply, got, 0, kFailed);
-            if (status != 0)
-                break;
-            host().services().sleep(m_writeTime);
-        }
-    }
-    progress.setOutcome(status);
+    // Page n is page n % pages of block n / pages.
+    const auto sendPage = [&](int n) {
+        const int j = n / pages;
+        const int k = n % pages;
+        const uint16_t count = uint16_t(page + 1);
+        // The adapter took the whole packet or the page counts as failed.
+        return host().I2CWriteArray(uint8_t(w0 + 2 * j), uint8_t(k * page), count,
+                                    buffer.data() + blocks.length * j + k * page) == count + 5;
+    };
+    progress.setOutcome(writeBlocks(pages * blocks.count, sendPage, 2, m_writeTime, progress));
 }
 
 void SmallMemoryWindow::ramWrite(uint8_t device, int size)
 {
     const Blocks blocks = blocksOf(size);
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
+    ProgressScope progress = reportingProgress();
     const std::vector<uint8_t> buffer = image().imageCopy();
-    uint8_t status = 0;
-    for (int j = 0; j < blocks.count; ++j) {
+    const auto sendBlock = [&](int j) {
         const uint16_t count = uint16_t(blocks.length + 1);
-        if (host().I2CWriteArray(uint8_t((device & 0xFE) + 2 * j), 0, count,
-                                 buffer.data() + blocks.length * j) != count + 5) {
-            status = kFailed;
-            break;
-        }
-        progress.step(j + 1, blocks.count);
-        pump();
-        uint8_t reply[2];
-        const int got = receive(reply, 2);
-        status = core::replyStatus(reply, got, 0, kFailed);
-        if (status != 0)
-            break;
-    }
-    progress.setOutcome(status);
-}
-
-void SmallMemoryWindow::btnVerifyClick()
-{
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto result = Verify();
-    if (!result)
-        return;
-    host().ErrorMessage(*result == 0 ? core::status::VerifyOk : *result);
+        return host().I2CWriteArray(uint8_t((device & 0xFE) + 2 * j), 0, count,
+                                    buffer.data() + blocks.length * j) == count + 5;
+    };
+    progress.setOutcome(writeBlocks(blocks.count, sendBlock, 2, std::nullopt, progress));
 }
 
 std::optional<uint8_t> SmallMemoryWindow::Verify()
@@ -502,24 +407,7 @@ std::optional<uint8_t> SmallMemoryWindow::Verify()
                    ? QStringLiteral("<P align=\"center\"><FONT color=\"clBlack\"> Verifying...please wait</FONT>")
                    : QStringLiteral("<FONT color=\"clBlack\"> Verifying ... please wait</FONT>"));
     const Blocks blocks = blocksOf(size);
-    std::vector<uint8_t> reply(size_t(blocks.length) + 1);
-    for (int b = 0; b < blocks.count; ++b) {
-        const uint8_t w = uint8_t((*device & 0xFE) + 2 * b);
-        std::vector<uint8_t> packet = cmd::writeRead(w, {0x00}, uint16_t(blocks.length));
-        packet.push_back(0x00);
-        if (!send(packet))
-            return kFailed;
-        const int got = receive(reply.data(), int(reply.size()));
-        // Only a complete block with status 0 is compared; anything else
-        // ends the verify with its status, never with success.
-        const uint8_t s = core::replyStatus(reply.data(), got, blocks.length, kFailed);
-        if (s != 0)
-            return s;
-        if (VerifyData(16 * b + 1, std::span(reply).subspan(1)) != 0)
-            return core::status::VerifyError;
-        pump();
-    }
-    return 0;
+    return verifyBlocks(blocks, [&](int b) { return blockReadPacket(*device, b, blocks.length); }, nullptr);
 }
 
 // ---- files ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class HexEdit;
 class QAction;
@@ -62,10 +63,7 @@ public:
     void btnReadClick();
     void btnWriteOneClick();
     void btnWriteClick();
-    void btnVerifyClick();
-    // 0, 153 or the status of the failed reply; nothing when an input was
-    // refused before any traffic.
-    std::optional<uint8_t> Verify();
+    std::optional<uint8_t> Verify() override;
     // Grid operations.
     void btnFillClick();
     void btnCopyClick();
@@ -77,10 +75,7 @@ public:
 
     // Blocks of a transfer: one of the whole part up to 256 bytes, else
     // size / 256 blocks of 256.
-    struct Blocks {
-        int count;
-        int length;
-    };
+    using Blocks = BlockRun;
     static Blocks blocksOf(int size);
 
 protected:
@@ -103,8 +98,10 @@ private:
     void buildForm();
     void FormCreate();
     void edtExit(HexEdit* edit);
-    void Enable();
-    void Disable();
+    void Enable() override;
+    void Disable() override;
+    // Read All and Verify: block b of the part, from word address 0.
+    static std::vector<uint8_t> blockReadPacket(uint8_t device, int block, int length);
     int pageSize() const;
     void eepromWrite(uint8_t device, int size, int page);
     void ramWrite(uint8_t device, int size);

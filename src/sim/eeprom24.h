@@ -7,19 +7,15 @@
 // address bits from the low bits of the device address (block select), so
 // they answer several device addresses.
 
-#include "sim/i2c_bus.h"
 #include "sim/memory_target.h"
 #include "sim/virtual_clock.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace sim {
 
-class Eeprom24 : public MemoryTarget {
+class Eeprom24 : public WordAddressMemory {
 public:
     struct Config {
         std::string name;
@@ -33,36 +29,22 @@ public:
 
     Eeprom24(Config config, VirtualClock& clock);
 
-    const Config& config() const { return config_; }
-    // Device-address bits that select a block (e.g. 0x07 for a 24C16).
-    uint8_t blockMask() const { return blockMask_; }
-
-    // I2cTarget
-    bool respondsTo(uint8_t address7) const override;
-    bool start(uint8_t address8) override;
-    bool writeByte(uint8_t byte) override;
-    uint8_t readByte(bool masterAcks) override;
-    void stop() override;
-    void restartedElsewhere() override;
+    // As built, with the address it answers now.
+    Config config() const;
 
     // For tests and the bench.
     bool busy() const;               // in the write cycle now
-    size_t wordAddress() const;      // internal address counter
     size_t writeCycles() const;      // page writes programmed so far
-    void setAddress(uint8_t address7);
 
 private:
-    enum class Phase { Idle, WordAddress, Data, Read };
+    bool busyLocked() const override;
+    void storeLocked(uint8_t byte) override;
+    void writeStoppedLocked() override;
+    void writeAbandonedLocked() override;
 
     Config config_;
     VirtualClock& clock_;
-    uint8_t blockMask_ = 0;
-    Phase phase_ = Phase::Idle;
-    uint8_t block_ = 0;              // block bits of the current address byte
-    int addressBytesSeen_ = 0;
-    size_t pendingAddress_ = 0;      // word address being assembled
-    size_t counter_ = 0;             // internal address counter
-    std::vector<std::pair<size_t, uint8_t>> latch_;
+    PageLatch latch_;
     uint64_t busyUntilUs_ = 0;
     size_t writeCycles_ = 0;
 };

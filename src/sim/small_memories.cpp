@@ -2,139 +2,30 @@
 
 #include "sim/sim_i2c_adapter.h"
 
-#include <algorithm>
-
 namespace sim {
 
 const std::vector<SmallMemoryPart>& smallMemoryParts()
 {
     static const std::vector<SmallMemoryPart> parts{
-        {"24C00", 16, 1, 4000, false},     // no page buffer: byte writes only
-        {"24C01", 128, 8, 5000, false},
-        {"24C02", 256, 8, 5000, false},
-        {"24C04", 512, 16, 5000, false},
-        {"24C08", 1024, 16, 5000, false},
-        {"24C16", 2048, 16, 5000, false},
-        {"RAM16", 16, 0, 0, true},         // the RAM of a clock or port chip
-        {"RAM128", 128, 0, 0, true},
-        {"PCF8570", 256, 0, 0, true},
-        {"FM24C04B", 512, 0, 0, true},
-        {"FM24C08B", 1024, 0, 0, true},
-        {"FM24C16B", 2048, 0, 0, true},
+        {"24C00", 16, 1, 1, 4000, false},     // no page buffer: byte writes only
+        {"24C01", 128, 1, 8, 5000, false},
+        {"24C02", 256, 1, 8, 5000, false},
+        {"24C04", 512, 1, 16, 5000, false},
+        {"24C08", 1024, 1, 16, 5000, false},
+        {"24C16", 2048, 1, 16, 5000, false},
+        {"RAM16", 16, 1, 0, 0, true},         // the RAM of a clock or port chip
+        {"RAM128", 128, 1, 0, 0, true},
+        {"PCF8570", 256, 1, 0, 0, true},
+        {"FM24C04B", 512, 1, 0, 0, true},
+        {"FM24C08B", 1024, 1, 0, 0, true},
+        {"FM24C16B", 2048, 1, 0, 0, true},
     };
     return parts;
 }
 
 const SmallMemoryPart* findSmallMemoryPart(const std::string& name)
 {
-    for (const SmallMemoryPart& p : smallMemoryParts())
-        if (name == p.name)
-            return &p;
-    return nullptr;
-}
-
-namespace {
-// Device-address bits that select a 256-byte block.
-uint8_t blockMaskFor(size_t size)
-{
-    uint8_t mask = 0;
-    for (size_t blocks = size / 256; blocks > 1; blocks >>= 1)
-        mask = uint8_t((mask << 1) | 1);
-    return uint8_t(mask & 0x07);
-}
-} // namespace
-
-// ---- RAM / FRAM ---------------------------------------------------------------
-
-SmallRam::SmallRam(Config config) : config_(std::move(config))
-{
-    if (config_.size == 0)
-        config_.size = 1;
-    memory_.assign(config_.size, config_.fill);
-    blockMask_ = blockMaskFor(config_.size);
-}
-
-bool SmallRam::respondsTo(uint8_t address7) const
-{
-    std::lock_guard lock(mutex_);
-    return (address7 & ~blockMask_) == (config_.address & ~blockMask_ & 0x7F);
-}
-
-bool SmallRam::start(uint8_t address8)
-{
-    std::lock_guard lock(mutex_);
-    if (address8 & 1) {
-        phase_ = Phase::Read;
-    } else {
-        block_ = uint8_t((address8 >> 1) & blockMask_);
-        phase_ = Phase::WordAddress;
-    }
-    return true;
-}
-
-bool SmallRam::writeByte(uint8_t byte)
-{
-    std::lock_guard lock(mutex_);
-    switch (phase_) {
-    case Phase::WordAddress:
-        counter_ = (size_t(block_) * 256 + byte) % config_.size;
-        phase_ = Phase::Data;
-        return true;
-    case Phase::Data:
-        memory_[counter_] = byte;
-        counter_ = (counter_ + 1) % config_.size;
-        ++bytesWritten_;
-        return true;
-    case Phase::Read:
-    case Phase::Idle:
-        return false;
-    }
-    return false;
-}
-
-uint8_t SmallRam::readByte(bool /*masterAcks*/)
-{
-    std::lock_guard lock(mutex_);
-    if (phase_ != Phase::Read)
-        return 0xFF;
-    const uint8_t value = memory_[counter_];
-    counter_ = (counter_ + 1) % config_.size;
-    return value;
-}
-
-void SmallRam::stop()
-{
-    std::lock_guard lock(mutex_);
-    phase_ = Phase::Idle;
-}
-
-void SmallRam::restartedElsewhere() { stop(); }
-
-size_t SmallRam::bytesWritten() const
-{
-    std::lock_guard lock(mutex_);
-    return bytesWritten_;
-}
-
-std::shared_ptr<Eeprom24> makeSmallEeprom(const SmallMemoryPart& part, VirtualClock& clock, uint8_t address7)
-{
-    Eeprom24::Config c;
-    c.name = part.name;
-    c.size = part.size;
-    c.pageSize = std::max<size_t>(part.pageSize, 1);
-    c.addressBytes = 1;
-    c.address = address7;
-    c.writeCycleUs = part.writeCycleUs;
-    return std::make_shared<Eeprom24>(c, clock);
-}
-
-std::shared_ptr<SmallRam> makeSmallRam(const SmallMemoryPart& part, uint8_t address7)
-{
-    SmallRam::Config c;
-    c.name = part.name;
-    c.size = part.size;
-    c.address = address7;
-    return std::make_shared<SmallRam>(c);
+    return findMemoryPart(smallMemoryParts(), name);
 }
 
 // ---- PCA24S08 -----------------------------------------------------------------
@@ -232,9 +123,7 @@ bool Pca24s08::writeByte(uint8_t byte)
             refused_ = true;
             return false;
         }
-        latch_.emplace_back(counter_, byte);
-        const size_t page = counter_ - counter_ % kPageSize;
-        counter_ = page + (counter_ + 1) % kPageSize;
+        counter_ = latch_.take(counter_, byte, kPageSize);
         return true;
     }
     case Phase::RegPointer:
@@ -273,11 +162,8 @@ uint8_t Pca24s08::readByte(bool /*masterAcks*/)
 void Pca24s08::stop()
 {
     std::lock_guard lock(mutex_);
-    if (phase_ == Phase::Data && !latch_.empty() && !refused_) {
-        for (const auto& [address, value] : latch_)
-            memory_[address] = value;
+    if (phase_ == Phase::Data && !refused_ && latch_.programInto(memory_))
         busyUntilUs_ = clock_.nowUs() + config_.writeCycleUs;
-    }
     latch_.clear();
     phase_ = Phase::Idle;
 }

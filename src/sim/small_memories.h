@@ -1,10 +1,9 @@
 #pragma once
 // The serial memories of 16 to 2048 bytes with a one-byte word address, as
 // plain data, and the chips of that kind that need more than sim::Eeprom24:
-// - SmallRam: a RAM / FRAM (PCF8570, FM24C04B ... FM24C16B): bytes stored as
-//   acknowledged, no write cycle, no page; parts beyond 256 bytes take the
-//   high address bits from the device address (block select) and the
-//   counter runs on through the whole array.
+// - SmallRam: a RAM / FRAM (PCF8570, FM24C04B ... FM24C16B), the Fram24
+//   with a one-byte word address: parts beyond 256 bytes take the high
+//   address bits from the device address (block select).
 // - Pca24s08: a 1 KB EEPROM in four blocks at 0xA8 ... 0xAE with eleven
 //   security registers at 0xB8 that limit what the I²C port may do with
 //   each 128-byte sector.
@@ -15,6 +14,7 @@
 
 #include "sim/eeprom24.h"
 #include "sim/i2c_bus.h"
+#include "sim/memory_chips.h"
 #include "sim/memory_target.h"
 #include "sim/virtual_clock.h"
 
@@ -30,54 +30,24 @@ namespace sim {
 
 class SimI2cAdapter;
 
-struct SmallMemoryPart {
-    const char* name;
-    size_t size;            // bytes
-    size_t pageSize;        // EEPROM write page; 0 for RAM / FRAM
-    uint64_t writeCycleUs;  // 0 for RAM / FRAM
-    bool ram;
-};
+using SmallMemoryPart = MemoryPart;
 
 // 24C00 ... 24C16 and RAMs / FRAMs of the small sizes, smallest first.
 const std::vector<SmallMemoryPart>& smallMemoryParts();
 const SmallMemoryPart* findSmallMemoryPart(const std::string& name);
 
-class SmallRam : public MemoryTarget {
-public:
-    struct Config {
-        std::string name;
-        size_t size = 256;        // bytes: 16 ... 2048
-        uint8_t address = 0x50;  // 7-bit base address (block bits 0)
-        uint8_t fill = 0x5A;      // fresh memory: neither 0x00 nor 0xFF
-    };
-
-    explicit SmallRam(Config config);
-    const Config& config() const { return config_; }
-    uint8_t blockMask() const { return blockMask_; }
-
-    bool respondsTo(uint8_t address7) const override;
-    bool start(uint8_t address8) override;
-    bool writeByte(uint8_t byte) override;
-    uint8_t readByte(bool masterAcks) override;
-    void stop() override;
-    void restartedElsewhere() override;
-
-    size_t bytesWritten() const;
-
-private:
-    enum class Phase { Idle, WordAddress, Data, Read };
-
-    Config config_;
-    uint8_t blockMask_ = 0;
-    uint8_t block_ = 0;
-    Phase phase_ = Phase::Idle;
-    size_t counter_ = 0;
-    size_t bytesWritten_ = 0;
-};
+// A small RAM / FRAM is a Fram24 with a one-byte word address.
+using SmallRam = Fram24;
 
 // A small EEPROM part of the table as an Eeprom24, or a RAM part as a SmallRam.
-std::shared_ptr<Eeprom24> makeSmallEeprom(const SmallMemoryPart& part, VirtualClock& clock, uint8_t address7);
-std::shared_ptr<SmallRam> makeSmallRam(const SmallMemoryPart& part, uint8_t address7);
+inline std::shared_ptr<Eeprom24> makeSmallEeprom(const SmallMemoryPart& part, VirtualClock& clock, uint8_t address7)
+{
+    return makeEeprom(part, clock, address7);
+}
+inline std::shared_ptr<SmallRam> makeSmallRam(const SmallMemoryPart& part, uint8_t address7)
+{
+    return makeRam(part, address7);
+}
 
 class Pca24s08 : public MemoryTarget {
 public:
@@ -129,7 +99,7 @@ private:
     size_t counter_ = 0;
     int pointer_ = 0;
     bool refused_ = false;   // a data byte of this transfer was refused
-    std::vector<std::pair<size_t, uint8_t>> latch_;
+    PageLatch latch_;
     uint64_t busyUntilUs_ = 0;
 };
 

@@ -17,9 +17,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
+
+using Bytes = std::vector<uint8_t>;
 
 struct MemoryBench : MainBench {
     Plugged adapter;
@@ -50,6 +54,18 @@ struct MemoryBench : MainBench {
         for (auto& b : v)
             b = uint8_t(gen());
         return v;
+    }
+
+    static Bytes bytes(std::initializer_list<int> list)
+    {
+        Bytes b;
+        for (int v : list)
+            b.push_back(uint8_t(v));
+        return b;
+    }
+    static Bytes head(const Bytes& packet, size_t n)
+    {
+        return Bytes(packet.begin(), packet.begin() + long(std::min(n, packet.size())));
     }
 
     static std::vector<uint8_t> imageOf(i2c::LargeMemoryWindow* w)

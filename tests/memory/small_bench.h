@@ -11,8 +11,6 @@
 
 #include <QLabel>
 
-using Bytes = std::vector<uint8_t>;
-
 struct SmallBench : MemoryBench {
     template <typename W = i2c::SmallMemoryWindow>
     W* openSmall(const QString& item)
@@ -20,18 +18,6 @@ struct SmallBench : MemoryBench {
         auto* w = qobject_cast<W*>(frmMain->launch(item));
         QCoreApplication::processEvents();
         return w;
-    }
-
-    static Bytes bytes(std::initializer_list<int> list)
-    {
-        Bytes b;
-        for (int v : list)
-            b.push_back(uint8_t(v));
-        return b;
-    }
-    static Bytes head(const Bytes& packet, size_t n)
-    {
-        return Bytes(packet.begin(), packet.begin() + long(std::min(n, packet.size())));
     }
 
     // Packets sent since the last clear whose command byte is `command`.

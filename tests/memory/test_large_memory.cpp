@@ -16,20 +16,10 @@
 #include <QTimer>
 
 using i2c::LargeMemoryWindow;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes bytes(std::initializer_list<int> list)
-{
-    Bytes b;
-    for (int v : list)
-        b.push_back(uint8_t(v));
-    return b;
-}
-
-Bytes head(const Bytes& packet, size_t n) { return Bytes(packet.begin(), packet.begin() + long(std::min(n, packet.size()))); }
-
+constexpr auto bytes = &MemoryBench::bytes;
+constexpr auto head = &MemoryBench::head;
 } // namespace
 
 class TestLargeMemory : public QObject {

@@ -2,29 +2,17 @@
 // window of its class prepared as its row says, and every preset finds
 // its control.
 
-#include "memory_bench.h"
+#include "launcher_checks.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (type == QtWarningMsg && text.contains(QStringLiteral("applyPresets")))
-        g_warnings << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-} // namespace
-
 class TestMemoryLaunchers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { g_warnings.clear(); g_previous = qInstallMessageHandler(collect); }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { PresetWarnings::install(); }
+    void cleanup() { PresetWarnings::remove(); }
     void rows_data();
     void rows();
     void newWindowPerClick();
@@ -88,25 +76,15 @@ void TestMemoryLaunchers::rows()
     QFETCH(bool, split);
 
     MemoryBench b;
-    QVERIFY(b.frmMain->deviceItem(item));
-    QVERIFY(b.frmMain->deviceItem(item)->isEnabled());
-    b.frmMain->deviceItem(item)->trigger();
-    QCoreApplication::processEvents();
-    auto* w = qobject_cast<i2c::LargeMemoryWindow*>(b.frmMain->form(windowClass.mid(1)));
+    i2c::MemoryWindow* window = nullptr;
+    launchFromMenu(b, item, windowClass, window);
+    if (QTest::currentTestFailed())
+        return;
+    auto* w = qobject_cast<i2c::LargeMemoryWindow*>(window);
     QVERIFY(w);
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
-
-    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), QStringLiteral("i2c::") + windowClass);
-    QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->lblDeviceSize->text(), QString::number(size));
-    QCOMPARE(w->deviceSize(), size);
-    QCOMPARE(w->stgMemory->property("rowCount").toInt(), size / 16 + 1);
-    QCOMPARE(w->stgText->property("rowCount").toInt(), size / 16 + 1);
-    const auto& model = w->image();
-    QCOMPARE(model.headerData(size / 16 - 1, Qt::Vertical).toString(), QString::number(size / 16 - 1, 16).toUpper());
-    QVERIFY(std::all_of(model.image().begin(), model.image().end(), [](uint8_t v) { return v == 0xFF; }));
-    QCOMPARE(model.textIndex(size - 1).data().toString(), QStringLiteral("."));
-    QCOMPARE(w->stgMemory->columnWidth(1), 23);
+    checkFreshWindow(w, size, caption);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(w->edtFillTo->text(), fillTo);
     QCOMPARE(w->edtCopyStart->text(), copy[0]);

@@ -2,21 +2,12 @@
 // window of its class with the size, caption, grid, edit defaults, page
 // size and address list of its row, and every preset finds its control.
 
+#include "launcher_checks.h"
 #include "small_bench.h"
 
 #include <QLineEdit>
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (type == QtWarningMsg && text.contains(QStringLiteral("applyPresets")))
-        g_warnings << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-
 QString editText(QWidget* w, const char* name)
 {
     auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
@@ -32,8 +23,8 @@ int editLength(QWidget* w, const char* name)
 class TestSmallLaunchers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { g_warnings.clear(); g_previous = qInstallMessageHandler(collect); }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { PresetWarnings::install(); }
+    void cleanup() { PresetWarnings::remove(); }
     void rows_data();
     void rows();
     void twoClicksTwoWindows();
@@ -139,29 +130,15 @@ void TestSmallLaunchers::rows()
     QFETCH(QString, address);
 
     SmallBench b;
-    QAction* action = b.frmMain->deviceItem(item);
-    QVERIFY(action);
-    QVERIFY(action->isEnabled());
-    action->trigger();
-    QCoreApplication::processEvents();
-    auto* w = qobject_cast<i2c::MemoryWindow*>(b.frmMain->form(QStringLiteral("frm") + windowClass.mid(4)));
-    QVERIFY(w);
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
-    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), QStringLiteral("i2c::") + windowClass);
+    i2c::MemoryWindow* w = nullptr;
+    launchFromMenu(b, item, windowClass, w);
+    if (QTest::currentTestFailed())
+        return;
 
     // Size, caption and grids.
-    QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->lblDeviceSize->text(), QString::number(size));
-    QCOMPARE(w->deviceSize(), size);
-    QCOMPARE(w->stgMemory->property("rowCount").toInt(), size / 16 + 1);
-    QCOMPARE(w->stgText->property("rowCount").toInt(), size / 16 + 1);
-    const auto& model = w->image();
-    QCOMPARE(model.headerData(size / 16 - 1, Qt::Vertical).toString(), QString::number(size / 16 - 1, 16).toUpper());
-    QCOMPARE(model.headerData(15, Qt::Horizontal).toString(), QStringLiteral("F"));
-    QVERIFY(std::all_of(model.image().begin(), model.image().end(), [](uint8_t v) { return v == 0xFF; }));
-    QCOMPARE(model.textIndex(size - 1).data().toString(), QStringLiteral("."));
-    QCOMPARE(w->stgMemory->columnWidth(1), 23);
-    QVERIFY(!w->DataChanged());
+    checkFreshWindow(w, size, caption);
+    if (QTest::currentTestFailed())
+        return;
 
     // Edit defaults and lengths.
     const bool small = windowClass == u"TfrmSmallEE" || windowClass == u"TfrmSmallRAM";

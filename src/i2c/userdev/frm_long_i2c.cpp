@@ -73,6 +73,24 @@ void pumpEvents()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Byte mode: the progress bar moves, and the window repaints, once per row of 16.
+void rowDone(ProgressScope& progress, int reg, int total)
+{
+    if (reg % 16 == 15) {
+        progress.step(reg + 1, total);
+        pumpEvents();
+    }
+}
+
+FileDialogSpec definitionFileDialog(const QString& title)
+{
+    FileDialogSpec options;
+    options.title = title;
+    options.filter = QStringLiteral("Definition files (*.def);;All files (*)");
+    options.defaultSuffix = QStringLiteral("def");
+    return options;
+}
+
 } // namespace
 
 TfrmLongI2C::TfrmLongI2C(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
@@ -412,42 +430,81 @@ void TfrmLongI2C::redStatus(const QString& text)
 
 // ---- transfers -------------------------------------------------------------------
 
+void TfrmLongI2C::refuseInvalidWrite()
+{
+    redStatus(kInvalidWrite);
+    host().services().message(kInvalidWrite);
+}
+
+std::optional<uint8_t> TfrmLongI2C::cellValueOrMessage(int reg)
+{
+    const auto value = cellValue(reg);
+    if (!value)
+        host().services().message(QString::fromStdString(core::hexErrorText(cellText(reg).toStdString())));
+    return value;
+}
+
+std::optional<std::vector<uint8_t>> TfrmLongI2C::definedCellValues()
+{
+    std::vector<uint8_t> values;
+    for (int r = 0; r <= MaxRegister; ++r) {
+        const auto v = cellValueOrMessage(r);
+        if (!v)
+            return std::nullopt;
+        values.push_back(*v);
+    }
+    return values;
+}
+
+TfrmLongI2C::WriteOutcome TfrmLongI2C::sendRegisterWrite(int reg, uint8_t value, uint8_t failStatus)
+{
+    const auto packet = cmd::writeBytePacket(Address, uint8_t(reg), value);
+    WriteOutcome w{host().UsbBulkWrite(int(packet.size()), packet.data()), 0, failStatus};
+    if (w.sent == int(packet.size())) {
+        uint8_t reply[cmd::kWriteReplyLength] = {};
+        w.got = host().UsbBulkRead(cmd::kWriteReplyLength, reply);
+        w.status = core::replyStatus(reply, w.got, 0, failStatus);
+    }
+    return w;
+}
+
+std::optional<uint8_t> TfrmLongI2C::readRegisterCell(int reg)
+{
+    const auto packet = cmd::writeRead(Address, {uint8_t(reg)}, 1);
+    if (host().UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size()))
+        return std::nullopt;
+    uint8_t reply[2] = {};
+    const int got = host().UsbBulkRead(2, reply);
+    if (got == 2)
+        setCellText(reg, hex2(reply[1]));
+    return core::replyStatus(reply, got, 1);
+}
+
 int TfrmLongI2C::writeRegister(int reg, uint8_t value, uint8_t shortSendStatus, uint8_t* status)
 {
     if (reg > MaxRegister) {
-        redStatus(kInvalidWrite);
-        host().services().message(kInvalidWrite);
+        refuseInvalidWrite();
         return -1;
     }
     if (!CheckAddress())
         return -1;
     const DisableScope disabled(*this);
-    const auto packet = cmd::writeBytePacket(Address, uint8_t(reg), value);
-    const int sent = host().UsbBulkWrite(int(packet.size()), packet.data());
-    uint8_t outcome = shortSendStatus;
-    if (sent == int(packet.size())) {
-        uint8_t reply[cmd::kWriteReplyLength] = {};
-        const int got = host().UsbBulkRead(cmd::kWriteReplyLength, reply);
-        outcome = core::replyStatus(reply, got, 0, shortSendStatus);
-    }
-    host().ErrorMessage(outcome);
+    const WriteOutcome w = sendRegisterWrite(reg, value, shortSendStatus);
+    host().ErrorMessage(w.status);
     if (status)
-        *status = outcome;
-    return sent;
+        *status = w.status;
+    return w.sent;
 }
 
 void TfrmLongI2C::btnWriteOneClick()
 {
     if (CurrentRegister > MaxRegister) {
-        redStatus(kInvalidWrite);
-        host().services().message(kInvalidWrite);
+        refuseInvalidWrite();
         return;
     }
-    const auto value = cellValue(CurrentRegister);
-    if (!value) {
-        host().services().message(QString::fromStdString(core::hexErrorText(cellText(CurrentRegister).toStdString())));
+    const auto value = cellValueOrMessage(CurrentRegister);
+    if (!value)
         return;
-    }
     writeRegister(CurrentRegister, *value, core::status::HardwareNotDetected, nullptr);
 }
 
@@ -462,17 +519,7 @@ void TfrmLongI2C::btnReadOneClick()
     }
     if (!CheckAddress())
         return;
-    const int reg = CurrentRegister;
-    const auto packet = cmd::writeRead(Address, {uint8_t(reg)}, 1);
-    uint8_t status = core::status::HardwareNotDetected;
-    if (host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-        uint8_t reply[2] = {};
-        const int got = host().UsbBulkRead(2, reply);
-        status = core::replyStatus(reply, got, 1);
-        if (got == 2)
-            setCellText(reg, hex2(reply[1]));
-    }
-    host().ErrorMessage(status);
+    host().ErrorMessage(readRegisterCell(CurrentRegister).value_or(core::status::HardwareNotDetected));
 }
 
 void TfrmLongI2C::btnReadClick()
@@ -504,20 +551,13 @@ void TfrmLongI2C::btnReadClick()
     ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
     uint8_t status = core::status::HardwareNotDetected;
     for (int r = 0; r <= MaxRegister; ++r) {
-        const auto packet = cmd::writeRead(Address, {uint8_t(r)}, 1);
-        if (host().UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size())) {
+        const auto s = readRegisterCell(r);
+        if (!s) {
             status = core::status::HardwareNotDetected;
             break;
         }
-        uint8_t reply[2] = {};
-        const int got = host().UsbBulkRead(2, reply);
-        status = core::replyStatus(reply, got, 1);
-        if (got == 2)
-            setCellText(r, hex2(reply[1]));
-        if (r % 16 == 15) {
-            progress.step(r + 1, MaxRegister + 1);
-            pumpEvents();
-        }
+        status = *s;
+        rowDone(progress, r, MaxRegister + 1);
     }
     progress.setOutcome(status);
 }
@@ -528,19 +568,13 @@ void TfrmLongI2C::btnWriteClick()
         const DisableScope disabled(*this);
         if (!CheckAddress())
             return;
-        std::vector<uint8_t> values;
-        for (int r = 0; r <= MaxRegister; ++r) {
-            const auto v = cellValue(r);
-            if (!v) {
-                host().services().message(QString::fromStdString(core::hexErrorText(cellText(r).toStdString())));
-                return;
-            }
-            values.push_back(*v);
-        }
+        const auto values = definedCellValues();
+        if (!values)
+            return;
         const uint16_t numBytes = uint16_t(MaxRegister + 2);
         const int expected = numBytes + 5;
         uint8_t status = core::status::HardwareNotDetected;
-        if (host().I2CWriteArray(Address, 0x00, numBytes, values.data()) == expected) {
+        if (host().I2CWriteArray(Address, 0x00, numBytes, values->data()) == expected) {
             uint8_t reply[1] = {};
             const int got = host().UsbBulkRead(1, reply);
             status = core::replyStatus(reply, got, 0);
@@ -551,33 +585,19 @@ void TfrmLongI2C::btnWriteClick()
 
     if (!CheckAddress())
         return;
-    std::vector<uint8_t> values;
-    for (int r = 0; r <= MaxRegister; ++r) {
-        const auto v = cellValue(r);
-        if (!v) {
-            host().services().message(QString::fromStdString(core::hexErrorText(cellText(r).toStdString())));
-            return;
-        }
-        values.push_back(*v);
-    }
+    const auto values = definedCellValues();
+    if (!values)
+        return;
     ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
     uint8_t status = core::status::HardwareNotDetected;
     for (int r = 0; r <= MaxRegister; ++r) {
-        const auto packet = cmd::writeBytePacket(Address, uint8_t(r), values[size_t(r)]);
-        if (host().UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size())) {
-            status = core::status::HardwareNotDetected;
+        const WriteOutcome w = sendRegisterWrite(r, (*values)[size_t(r)], core::status::HardwareNotDetected);
+        status = w.status;
+        // The adapter answers a write with its status byte; a short send or
+        // no answer ends the run.
+        if (w.got < 1)
             break;
-        }
-        uint8_t reply[cmd::kWriteReplyLength] = {};
-        const int got = host().UsbBulkRead(cmd::kWriteReplyLength, reply);
-        status = core::replyStatus(reply, got, 0);
-        // The adapter answers a write with its status byte; no answer ends the run.
-        if (got < 1)
-            break;
-        if (r % 16 == 15) {
-            progress.step(r + 1, MaxRegister + 1);
-            pumpEvents();
-        }
+        rowDone(progress, r, MaxRegister + 1);
     }
     progress.setOutcome(status);
 }
@@ -592,43 +612,31 @@ bool TfrmLongI2C::currentCellDefined()
     return false;
 }
 
-void TfrmLongI2C::addEditor(TfrmRegisterEditor* editor)
-{
-    m_editors.append(editor);
-    editor->show();
-}
-
-TfrmRegisterEditor* TfrmLongI2C::btnSliderClick()
+template <class Editor>
+TfrmRegisterEditor* TfrmLongI2C::openEditor()
 {
     if (!currentCellDefined())
         return nullptr;
-    auto* e = new TfrmSlider(*this, CurrentRegister);
-    addEditor(e);
+    auto* e = new Editor(*this, CurrentRegister);
+    m_editors.append(e);
+    e->show();
     return e;
 }
 
+TfrmRegisterEditor* TfrmLongI2C::btnSliderClick() { return openEditor<TfrmSlider>(); }
+
 TfrmRegisterEditor* TfrmLongI2C::btnSpinClick()
 {
-    if (!currentCellDefined())
-        return nullptr;
-    auto* e = new TfrmSpin(*this, CurrentRegister);
-    addEditor(e);
+    TfrmRegisterEditor* e = openEditor<TfrmSpin>();
     // Centred on the main window.
-    if (QWidget* main = host().dialogParent()) {
+    if (QWidget* main = host().dialogParent(); e && main) {
         const QRect g = main->frameGeometry();
         e->move(g.center() - QPoint(e->width() / 2, e->height() / 2));
     }
     return e;
 }
 
-TfrmRegisterEditor* TfrmLongI2C::btnBitsClick()
-{
-    if (!currentCellDefined())
-        return nullptr;
-    auto* e = new TfrmBits(*this, CurrentRegister);
-    addEditor(e);
-    return e;
-}
+TfrmRegisterEditor* TfrmLongI2C::btnBitsClick() { return openEditor<TfrmBits>(); }
 
 TfrmEditCell* TfrmLongI2C::mnuCurrentRegisterClick()
 {
@@ -641,28 +649,23 @@ TfrmEditCell* TfrmLongI2C::mnuCurrentRegisterClick()
     return dialog;
 }
 
-TfrmDefine* TfrmLongI2C::mnuDefineClick()
+TfrmDefine* TfrmLongI2C::showDefine(bool newDevice)
 {
-    const bool created = !m_define;
-    if (created)
+    if (!m_define)
         m_define = new TfrmDefine(*this);
-    m_define->prepareNewDevice();
+    if (newDevice)
+        m_define->prepareNewDevice();
+    else
+        m_define->prepareCurrentDevice();
     updateFileEditMenus();
     m_define->show();
     m_define->raise();
     return m_define;
 }
 
-TfrmDefine* TfrmLongI2C::mnuCurrentDeviceClick()
-{
-    if (!m_define)
-        m_define = new TfrmDefine(*this);
-    m_define->prepareCurrentDevice();
-    updateFileEditMenus();
-    m_define->show();
-    m_define->raise();
-    return m_define;
-}
+TfrmDefine* TfrmLongI2C::mnuDefineClick() { return showDefine(true); }
+
+TfrmDefine* TfrmLongI2C::mnuCurrentDeviceClick() { return showDefine(false); }
 
 QList<TfrmRegisterEditor*> TfrmLongI2C::registerEditors() const
 {
@@ -755,10 +758,7 @@ void TfrmLongI2C::mnuLoadClick()
     if (!saveChangesFirst())
         return;
     host().ResetWarning();
-    FileDialogSpec options;
-    options.title = QStringLiteral("Open Defined Device");
-    options.filter = QStringLiteral("Definition files (*.def);;All files (*)");
-    options.defaultSuffix = QStringLiteral("def");
+    FileDialogSpec options = definitionFileDialog(QStringLiteral("Open Defined Device"));
     options.confirmOverwrite = false;
     const QString path = host().services().openFileName(this, options);
     // Cancelled: the device, its file name and its changed flag stay.
@@ -789,39 +789,34 @@ void TfrmLongI2C::mruClick(int index)
     openDefinition(path);
 }
 
-bool TfrmLongI2C::mnuSaveClick()
+bool TfrmLongI2C::saveDefinition(const QString& path, bool eraseRegisterData)
 {
-    if (CurrentFileName.isEmpty())
-        return mnuSaveAsClick();
     QString error;
-    if (!DefinitionFile::write(CurrentFileName, currentDefinition(), false, &error)) {
-        host().services().message(error);
-        return false;
-    }
-    UpdateMRU(CurrentFileName);
-    DeviceChanged = false;
-    return true;
-}
-
-bool TfrmLongI2C::mnuSaveAsClick()
-{
-    FileDialogSpec options;
-    options.title = QStringLiteral("Save Device Information");
-    options.filter = QStringLiteral("Definition files (*.def);;All files (*)");
-    options.defaultSuffix = QStringLiteral("def");
-    options.initialName = m_saveFolder + QLatin1Char('/');
-    options.confirmOverwrite = true;
-    const QString path = host().services().saveFileName(this, options);
-    if (path.isEmpty())
-        return false;
-    QString error;
-    if (!DefinitionFile::write(path, currentDefinition(), true, &error)) {
+    if (!DefinitionFile::write(path, currentDefinition(), eraseRegisterData, &error)) {
         host().services().message(error);
         return false;
     }
     UpdateMRU(path);
     DeviceChanged = false;
     return true;
+}
+
+bool TfrmLongI2C::mnuSaveClick()
+{
+    if (CurrentFileName.isEmpty())
+        return mnuSaveAsClick();
+    return saveDefinition(CurrentFileName, false);
+}
+
+bool TfrmLongI2C::mnuSaveAsClick()
+{
+    FileDialogSpec options = definitionFileDialog(QStringLiteral("Save Device Information"));
+    options.initialName = m_saveFolder + QLatin1Char('/');
+    options.confirmOverwrite = true;
+    const QString path = host().services().saveFileName(this, options);
+    if (path.isEmpty())
+        return false;
+    return saveDefinition(path, true);
 }
 
 void TfrmLongI2C::mnuSaveASCIIClick()

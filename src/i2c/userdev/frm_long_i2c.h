@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class HexEdit;
 class QAction;
@@ -188,7 +189,30 @@ private:
     void redStatus(const QString& text);
     // Editors and dialogs open only on a defined register; says so otherwise.
     bool currentCellDefined();
-    void addEditor(TfrmRegisterEditor* editor);
+    template <class Editor>
+    TfrmRegisterEditor* openEditor();
+    // Opens (or raises) the definition dialog for a new or the current device.
+    TfrmDefine* showDefine(bool newDevice);
+    // Writes the definition file; says why when it could not.
+    bool saveDefinition(const QString& path, bool eraseRegisterData);
+
+    // A write beyond MaxRegister: red status line and message.
+    void refuseInvalidWrite();
+    // The cell as a byte; says which text is not hex when it holds none.
+    std::optional<uint8_t> cellValueOrMessage(int reg);
+    // Registers 0 ... MaxRegister as bytes; nullopt after the first bad cell.
+    std::optional<std::vector<uint8_t>> definedCellValues();
+    // One register write on the wire (7 bytes) and the adapter's status byte;
+    // a short send or a reply without status counts as failStatus.
+    struct WriteOutcome {
+        int sent = 0;
+        int got = 0;   // reply bytes; 0 when the send was short
+        uint8_t status = 0;
+    };
+    WriteOutcome sendRegisterWrite(int reg, uint8_t value, uint8_t failStatus);
+    // One register read into its cell; the status, or nullopt when the
+    // request did not go out whole.
+    std::optional<uint8_t> readRegisterCell(int reg);
 
     ReentryGuard m_readOneGuard;
     QString m_saveFolder;
