@@ -269,13 +269,13 @@ void LargeMemoryWindow::fillAddressList(bool split, int selected)
 
 void LargeMemoryWindow::chbSplitClick()
 {
+    // The selection of the moment carries over: the short list keeps it if
+    // it is one of its four, the long list always.
     const int index = cmbAddress->currentIndex();
-    if (chbSplit->isChecked()) {
-        m_splitRememberedIndex = index;
+    if (chbSplit->isChecked())
         fillAddressList(true, index < 4 ? index : 0);
-    } else {
-        fillAddressList(false, m_splitRememberedIndex);
-    }
+    else
+        fillAddressList(false, index);
 }
 
 // ---- bus operations -----------------------------------------------------------

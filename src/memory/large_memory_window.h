@@ -113,7 +113,6 @@ private:
 
     const Kind m_kind;
     bool m_disabled = false;
-    int m_splitRememberedIndex = 0;
     int m_writeTime = 10;            // copy of the write-cycle time for the running Write All
 };
 

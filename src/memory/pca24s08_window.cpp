@@ -256,4 +256,14 @@ QByteArray Tfrm24S08::writeMemFile(std::span<const uint8_t> image)
     return core::MemFileLarge::write(image, settings, core::MemFileLarge::Flavour::I2c);
 }
 
+void Tfrm24S08::Disable()
+{
+    grid().setBusy(true);
+}
+
+void Tfrm24S08::Enable()
+{
+    grid().setBusy(false);
+}
+
 } // namespace i2c

@@ -59,6 +59,10 @@ public:
 protected:
     core::ImageReadResult readMemFile(QByteArrayView file, std::span<const uint8_t> current) override;
     QByteArray writeMemFile(std::span<const uint8_t> image) override;
+    // Unlike the small windows, this one follows the large windows: the
+    // hex grid takes no edits while a transfer runs.
+    void Disable() override;
+    void Enable() override;
 
 private:
     void buildSecurityPage();

@@ -293,13 +293,15 @@ void TestLargeMemory::byteOperationsAndSplit()
     QVERIFY(!w->chbSplit->isHidden());
 
     // Ticking split mode shortens the list; "AC" falls back to "A0", "A4" stays.
+    // Clearing it gives the long list with the selection of the moment.
     MemoryBench::selectAddress(w, QStringLiteral("AC"));
     w->chbSplit->click();
     QCOMPARE(w->cmbAddress->count(), 4);
     QCOMPARE(w->cmbAddress->currentText(), QStringLiteral("A0"));
+    MemoryBench::selectAddress(w, QStringLiteral("A6"));
     w->chbSplit->click();
     QCOMPARE(w->cmbAddress->count(), 8);
-    QCOMPARE(w->cmbAddress->currentText(), QStringLiteral("AC"));
+    QCOMPARE(w->cmbAddress->currentText(), QStringLiteral("A6"));
     MemoryBench::selectAddress(w, QStringLiteral("A4"));
     w->chbSplit->click();
     QCOMPARE(w->cmbAddress->currentText(), QStringLiteral("A4"));

@@ -40,6 +40,19 @@ bool dropKey(QEvent* event, const QString& allowed)
 
 const QString kHexKeys = QStringLiteral("0123456789ABCDEFabcdefSs");
 
+// Enter in an editor presses its default button, as in a dialog (the edits
+// and spin boxes pass Enter on to their window). The control being edited
+// gives up the focus first, so its text is taken.
+bool pressDefaultOnEnter(QWidget* window, QKeyEvent* event, QPushButton* button)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (QWidget* focus = window->focusWidget())
+        focus->clearFocus();
+    button->click();
+    return true;
+}
+
 // The byte cells' editor: two characters, upper case, the key filter.
 class ByteDelegate : public QStyledItemDelegate {
 public:
@@ -398,6 +411,18 @@ bool TfrmSequenceEditor::eventFilter(QObject* watched, QEvent* event)
     if (dropKey(event, QStringLiteral("0123456789")))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressDefaultOnEnter(this, event, btnOK))
+        QWidget::keyPressEvent(event);
+}
+
+void TfrmSequenceEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressDefaultOnEnter(this, event, btnClose))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace i2c

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QWidget>
 
+class QKeyEvent;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -53,6 +54,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow();
@@ -84,6 +86,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow();

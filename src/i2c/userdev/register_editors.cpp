@@ -5,6 +5,7 @@
 #include "i2c/userdev/frm_long_i2c.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
+#include "widgets/hex_spin_box.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -141,9 +142,8 @@ void TfrmSlider::showValue(uint8_t value)
 
 TfrmSpin::TfrmSpin(TfrmLongI2C& device, int reg) : TfrmRegisterEditor(device, reg, QStringLiteral("frmSpin"))
 {
-    spnRegister = new QSpinBox(this);
+    spnRegister = new HexSpinBox(this);
     spnRegister->setObjectName(QStringLiteral("spnRegister"));
-    spnRegister->setDisplayIntegerBase(16);
     spnRegister->setRange(0, 0xFF);
     m_auto->setObjectName(QStringLiteral("chbUpdate"));
     m_auto->setToolTip(QStringLiteral("Send I\u00B2C message when value changed"));

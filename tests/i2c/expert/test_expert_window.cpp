@@ -166,6 +166,17 @@ private Q_SLOTS:
         e->spnBytes->setValue(60);
         e->close();
         QCOMPARE(b.recordHead(2, 5), (Bytes{1, 0x20, 0, 60, 0xB1}));
+
+        // Enter presses the editor's default button, as in a dialog.
+        b.w->grdDataDblClick();
+        QVERIFY(e->isVisible());
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->edtAddress->setFocus();
+        e->edtAddress->setText(QStringLiteral("B2"));
+        QTest::keyClick(e->edtAddress, Qt::Key_Return);
+        QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->rowCells(2).Address, QStringLiteral("B2"));
         // Send One on a row with no address does nothing.
         b.a.adapter->clearTranscript();
         b.w->selectMessage(3);

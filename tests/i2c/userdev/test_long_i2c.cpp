@@ -268,7 +268,7 @@ private Q_SLOTS:
         auto* spin = qobject_cast<TfrmSpin*>(f.w->btnSpinClick());
         spin->spnRegister->setValue(0xC5);
         QCOMPARE(f.chip->reg(9), uint8_t(0xC5));
-        QCOMPARE(spin->spnRegister->text().toUpper(), QStringLiteral("C5"));
+        QCOMPARE(spin->spnRegister->text(), QStringLiteral("C5"));
 
         // The register dialog changes value and description and sends nothing.
         f.w->selectRegister(2);
