@@ -513,11 +513,11 @@ bool MemoryWindow::openFile()
 {
     if (m_files.resetWarningFirst)
         host().ResetWarning();
-    FileDialogSpec spec;
-    spec.title = m_files.openTitle;
-    spec.filter = fileFilter();
-    spec.defaultSuffix = m_files.openSuffix;
-    const QString name = host().services().openFileName(host().dialogParent(), spec);
+    FileDialogSpec request;
+    request.title = m_files.openTitle;
+    request.filter = fileFilter();
+    request.defaultSuffix = m_files.openSuffix;
+    const QString name = host().services().openFileName(host().dialogParent(), request);
     if (name.isEmpty())
         return false;
     const FileType type = offeredType(name).value_or(typeOfSuffix(m_files.openSuffix).value_or(FileType::Bin));
@@ -573,13 +573,13 @@ bool MemoryWindow::saveFileAs()
 {
     if (m_files.resetWarningFirst)
         host().ResetWarning();
-    FileDialogSpec spec;
-    spec.title = m_files.saveTitle;
-    spec.filter = fileFilter();
-    spec.defaultSuffix = m_files.saveSuffix;
-    spec.initialName = m_saveName;
-    spec.confirmOverwrite = true;
-    QString name = host().services().saveFileName(host().dialogParent(), spec);
+    FileDialogSpec request;
+    request.title = m_files.saveTitle;
+    request.filter = fileFilter();
+    request.defaultSuffix = m_files.saveSuffix;
+    request.initialName = m_saveName;
+    request.confirmOverwrite = true;
+    QString name = host().services().saveFileName(host().dialogParent(), request);
     if (name.isEmpty())
         return false;
     std::optional<FileType> type = offeredType(name);

@@ -33,8 +33,8 @@ public:
     // Yes / No (/ Cancel when withCancel).
     virtual Answer question(const QString& text, const QString& title, bool withCancel) = 0;
     // Empty result = cancelled.
-    virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
-    virtual QString saveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    virtual QString openFileName(QWidget* parent, const FileDialogSpec& request) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileDialogSpec& request) = 0;
     // Shows a modal dialog and returns its result (QDialog::Accepted...).
     virtual int execDialog(QDialog& dialog) = 0;
     // A wait of the program (write cycles, delays between messages).
@@ -53,8 +53,8 @@ public:
 
     void message(const QString& text, const QString& title = QString()) override;
     Answer question(const QString& text, const QString& title, bool withCancel) override;
-    QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
-    QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    QString openFileName(QWidget* parent, const FileDialogSpec& request) override;
+    QString saveFileName(QWidget* parent, const FileDialogSpec& request) override;
     int execDialog(QDialog& dialog) override;
     void sleep(int milliseconds) override;
     qint64 nowMs() override;

@@ -703,11 +703,11 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmMessage::mnuSaveClick()
 {
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-    spec.defaultSuffix = QStringLiteral("txt");
-    spec.confirmOverwrite = true;
-    const QString name = host().services().saveFileName(host().dialogParent(), spec);
+    FileDialogSpec request;
+    request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.confirmOverwrite = true;
+    const QString name = host().services().saveFileName(host().dialogParent(), request);
     if (name.isEmpty())
         return false;
     std::vector<TGridRecord> rows;
@@ -769,11 +769,11 @@ void TfrmMessage::mnuOpenClick()
     if (!settleChanges(false, saved))
         return;
 
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Open data file");
-    spec.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-    spec.defaultSuffix = QStringLiteral("txt");
-    const QString name = host().services().openFileName(host().dialogParent(), spec);
+    FileDialogSpec request;
+    request.title = QStringLiteral("Open data file");
+    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    request.defaultSuffix = QStringLiteral("txt");
+    const QString name = host().services().openFileName(host().dialogParent(), request);
     if (name.isEmpty())
         return;
 
