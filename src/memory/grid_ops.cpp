@@ -1,5 +1,7 @@
 #include "memory/grid_ops.h"
 
+#include "core/hex_text.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -52,7 +54,7 @@ void checkerboard(std::span<uint8_t> image, bool inverted)
 
 QString hexText(uint32_t value, int digits)
 {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    return QString::fromStdString(core::hexText(value, digits));
 }
 
 QString fillToBeyondEndText(const QString& sizeText, uint32_t size)
