@@ -105,6 +105,7 @@ private Q_SLOTS:
     void hexReader();
     void csvReader_data();
     void csvReader();
+    void csvWriter();
     void binFile();
     void memLargeWriter();
     void memLargeReader_data();
@@ -383,6 +384,18 @@ void TestMemoryFiles::csvReader() {
     QCOMPARE(r.image.size(), device);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.image.data()), 16), row0);
     QVERIFY(std::all_of(r.image.begin() + 16, r.image.end(), [](uint8_t v) { return v == kFresh; }));
+}
+
+// The CSV text as other programs read it: 16 upper-case two-digit fields a
+// row, commas, no quotes, CRLF.
+void TestMemoryFiles::csvWriter() {
+    Bytes img(32, 0xFF);
+    for (int i = 0; i < 16; ++i)
+        img[size_t(i)] = uint8_t(i * 0x11);
+    img[16] = 0x0A;
+    QCOMPARE(CsvFile::write(img),
+             QByteArray("00,11,22,33,44,55,66,77,88,99,AA,BB,CC,DD,EE,FF\r\n"
+                        "0A,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF\r\n"));
 }
 
 // ---------------------------------------------------------------- BinFile
