@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace usblink {
 
@@ -151,7 +152,7 @@ uint32_t UsbLink::DeviceCount()
 
 bool UsbLink::onAttach(usbkit::DeviceId id, const usbkit::DeviceInfo& info)
 {
-    {
+    try {
         std::lock_guard lock(m_ctx.ListLock);
         DeviceContext d;
         d.Device = id;
@@ -161,6 +162,11 @@ bool UsbLink::onAttach(usbkit::DeviceId id, const usbkit::DeviceInfo& info)
         d.AlternateSetting = 0;
         m_ctx.devices.push_back(d);
         m_ctx.DeviceCount = uint32_t(m_ctx.devices.size());
+    } catch (const std::bad_alloc&) {
+        // The adapter is refused; the kit releases it again.
+        post([this] { message(QStringLiteral("DeviceAttach: failed allocating memory")); });
+        m_ctx.AttachEvent.signal();
+        return false;
     }
     m_ctx.AttachEvent.signal();
     post([this] { afterAttach(); });
@@ -204,7 +210,8 @@ void UsbLink::runOrDefer(std::function<void()> work)
 {
     if (m_shutDown)
         return;
-    if (m_busyDepth > 0) {
+    // Behind work held back earlier, so adapter events keep their order.
+    if (m_busyDepth > 0 || !m_pending.empty()) {
         m_pending.push_back(std::move(work));
         return;
     }
@@ -286,21 +293,23 @@ void UsbLink::ChooseActiveDevice(int dwDeviceNum)
     if (chosen.Device == 0) {
         m_hActiveDevice = 0;
         m_host.DeviceAttachMessage(0);
+        m_host.AfterChooseDevice();
         return;
     }
     m_hActiveDevice = chosen.Device;
-    bool known = false;
+    // An unknown product id leaves the pipes as they were; the clock always
+    // follows the chosen adapter.
+    std::optional<int> clock;
     for (const auto& r : m_policy.productTable) {
         if (chosen.ProductId >= r.first && chosen.ProductId <= r.last) {
             m_inPipe = r.inPipe;
             m_outPipe = r.outPipe;
-            if (m_policy.hasClock)
-                m_clock = r.clock.value_or(m_policy.defaultClock);
-            known = true;
+            clock = r.clock;
             break;
         }
     }
-    (void)known;  // an unknown product id leaves pipes and clock as they were
+    if (m_policy.hasClock)
+        m_clock = clock.value_or(m_policy.defaultClock);
     m_host.DeviceAttachMessage(-1);
     m_host.AfterChooseDevice();
 }
@@ -374,6 +383,7 @@ void UsbLink::UpdateMenu(int ConnectedDevices)
     } else if (matched != 0) {
         if (QAction* a = adapterItem(matched - 1))
             a->setChecked(true);
+        m_selectedNumber = matched;
         ChooseActiveDevice(matched);
     } else {
         ChooseActiveDevice(1);

@@ -394,8 +394,9 @@ void TfrmMain::I2CReadArray(uint8_t Address, uint8_t Subaddress, int NumBytes, u
         std::vector<uint8_t> reply(size_t(n) + 1, 0);
         const int got = UsbBulkRead(n + 1, reply.data());
         status = core::replyStatus(reply.data(), got, n);
-        // Data only from a complete, successful reply: never stale bytes.
-        if (status == 0)
+        // Data only from a complete reply, whatever its status says (with
+        // ignore-acknowledge a read answers 11 and its data): never stale bytes.
+        if (got == n + 1)
             std::copy(reply.begin() + 1, reply.end(), ReceiveBuffer + 1);
     }
     ReceiveBuffer[0] = status;

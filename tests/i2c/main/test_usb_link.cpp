@@ -123,7 +123,9 @@ private Q_SLOTS:
         MainBench b;
         auto A = b.plug("AAAA");
         b.frmMain->ShowWarning = false;
+        b.frmMain->mnu3VPowerClick();
         b.frmMain->mnu5VPowerClick();
+        QVERIFY(b.frmMain->mnu3VPower->isChecked());
         QVERIFY(b.frmMain->mnu5VPower->isChecked());
         b.frmMain->ErrorMessage(0);
         b.unplug(A.id);
@@ -139,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanel5V), QStringLiteral("clGray"));
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("100 kHz"));
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clGray"));
+        QVERIFY(!b.frmMain->mnu3VPower->isChecked());
         QVERIFY(!b.frmMain->mnu5VPower->isChecked());
         QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
         QCOMPARE(int(b.frmMain->clockState().SCLH + b.frmMain->clockState().SCLL), 600);
@@ -193,6 +196,64 @@ private Q_SLOTS:
         QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
         b.unplug(fast.id);
         QCOMPARE(b.frmMain->I2CClock(), 60000000);
+    }
+
+    // An adapter of an unknown product id keeps the pipes of the one before;
+    // its clock is the plain 60 MHz one.
+    void unknownProductKeepsPipes()
+    {
+        MainBench b(false);
+        b.frmMain->usbLink().setMatch({{0x18E4, 0x200C}, {0x18E4, 0x3000}});
+        b.frmMain->FormShow();
+        b.plug("FAST", 0x200C);
+        QCOMPARE(int(b.frmMain->usbLink().InPipe()), 0x83);
+        QCOMPARE(b.frmMain->I2CClock(), 72000000);
+        b.plug("ODD0", 0x3000);
+        b.adapterItems()[1]->trigger();
+        QCOMPARE(int(b.frmMain->usbLink().InPipe()), 0x83);
+        QCOMPARE(int(b.frmMain->usbLink().OutPipe()), 0x03);
+        QCOMPARE(b.frmMain->I2CClock(), 60000000);
+    }
+
+    // The status query's counts become the frequency panel's text.
+    void statusQueryFrequency_data()
+    {
+        QTest::addColumn<int>("high");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("300/300") << 300 << 300 << "100 kHz";
+        QTest::newRow("150/150") << 150 << 150 << "200 kHz";
+        QTest::newRow("30/30") << 30 << 30 << "1.0 MHz";
+    }
+    void statusQueryFrequency()
+    {
+        QFETCH(int, high);
+        QFETCH(int, low);
+        QFETCH(QString, text);
+        MainBench b;
+        auto a = std::make_shared<sim::SimI2cAdapter>(b.clock, 0x1000, "FREQ");
+        a->bulkOut(0x02, std::vector<uint8_t>{1, 0xD0, uint8_t(high >> 8), uint8_t(high), uint8_t(low >> 8), uint8_t(low)});
+        a->clearReplies();
+        b.kit.plug(a, adapterInfo());
+        b.settle();
+        QCOMPARE(b.panel(HtmlStatusBar::StatusPanelFrequency), text);
+        QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clBlue"));
+    }
+
+    // With ignore-acknowledge the adapter answers a read with status 11 and
+    // its data; the data that arrived reaches the caller.
+    void readWithIgnoredAck()
+    {
+        MainBench b;
+        auto A = b.plug();
+        A.adapter->attach(registerChip(0x20, 0x77));
+        b.frmMain->mnuIgnoreAckClick();
+        A.adapter->injectFault(sim::SimI2cAdapter::Fault::NackData, 0);
+        uint8_t buf[2] = {0xEE, 0xEE};
+        b.frmMain->I2CReadByte(0x40, 0, buf);
+        QCOMPARE(int(buf[0]), 11);
+        QCOMPARE(int(buf[1]), 0x77);
+        QCOMPARE(b.panel(HtmlStatusBar::StatusPanelMessage), QStringLiteral("Message sent with no Ack"));
     }
 
     void busCallBytes()
