@@ -60,6 +60,22 @@ DeviceInfo info(uint16_t pid)
     return i;
 }
 
+// A running kit with one adapter plugged in and reported.
+struct OneAdapter {
+    sim::VirtualClock clock;
+    SimKit kit;
+    Recorder rec;
+    std::shared_ptr<sim::SimI2cAdapter> adapter = std::make_shared<sim::SimI2cAdapter>(clock);
+    DeviceId id = 0;
+
+    OneAdapter()
+    {
+        kit.start({{kVendor, 0x1000}}, rec);
+        id = kit.plug(adapter, info(0x1000));
+        kit.drain();
+    }
+};
+
 std::string ev(const char* what, DeviceId id, int pid = -1)
 {
     return std::string(what) + " " + std::to_string(id) + (pid >= 0 ? " " + std::to_string(pid) : "");
@@ -134,13 +150,8 @@ void TestSimKit::refusedDevice()
 
 void TestSimKit::unplugInTheMiddle()
 {
-    sim::VirtualClock clock;
-    SimKit kit;
-    Recorder rec;
-    auto adapter = std::make_shared<sim::SimI2cAdapter>(clock);
-    kit.start({{kVendor, 0x1000}}, rec);
-    const DeviceId id = kit.plug(adapter, info(0x1000));
-    kit.drain();
+    OneAdapter f;
+    auto& [clock, kit, rec, adapter, id] = f;
     rec.take();
     kit.unplugAfterTransfers(id, 3);
     const uint8_t status[] = {0x01, 0xF7};
@@ -254,13 +265,8 @@ void TestSimKit::transfersThroughPackets()
 
 void TestSimKit::outcomesAndChecks()
 {
-    sim::VirtualClock clock;
-    SimKit kit;
-    Recorder rec;
-    auto adapter = std::make_shared<sim::SimI2cAdapter>(clock);
-    kit.start({{kVendor, 0x1000}}, rec);
-    const DeviceId id = kit.plug(adapter, info(0x1000));
-    kit.drain();
+    OneAdapter f;
+    auto& [clock, kit, rec, adapter, id] = f;
     const uint8_t cmd[] = {0x01, 0xF7};
     uint8_t buf[8] = {};
     QCOMPARE(kit.bulkWrite(id, 0x03, cmd, 4000ms).status, Status::Stall);
@@ -286,13 +292,8 @@ void TestSimKit::outcomesAndChecks()
 
 void TestSimKit::unplugWhileAnotherThreadTransfers()
 {
-    sim::VirtualClock clock;
-    SimKit kit;
-    Recorder rec;
-    auto adapter = std::make_shared<sim::SimI2cAdapter>(clock);
-    kit.start({{kVendor, 0x1000}}, rec);
-    const DeviceId id = kit.plug(adapter, info(0x1000));
-    kit.drain();
+    OneAdapter f;
+    auto& [clock, kit, rec, adapter, id] = f;
     std::atomic<int> rounds{0};
     std::atomic<bool> mismatch{false};
     std::thread worker([&] {
