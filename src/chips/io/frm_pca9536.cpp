@@ -2,15 +2,15 @@
 
 #include "core/hex_text.h"
 #include "core/status.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/services.h"
 
 #include <QLabel>
 
 namespace i2c {
 
-TfrmPCA9536::TfrmPCA9536(ChipHost& host, QWidget* parent)
-    : RegisterExpanderWindow(host, 4, core::status::HardwareNotDetected, parent)
+TfrmPCA9536::TfrmPCA9536(Host& host, I2cBus& bus, QWidget* parent)
+    : RegisterExpanderWindow(host, bus, 4, core::status::HardwareNotDetected, parent)
 {
     setObjectName(QStringLiteral("frmPCA9536"));
     setWindowTitle(QStringLiteral("PCA9536 / PCA9537 I/O Expanders"));

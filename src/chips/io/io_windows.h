@@ -4,7 +4,9 @@ class WindowRegistry;
 
 namespace i2c {
 
-// The register expander windows: TfrmPCA9536 and TfrmPCA9554.
-void registerIoWindows(WindowRegistry& registry);
+class I2cBus;
+
+// The I/O expander windows.
+void registerIoWindows(WindowRegistry& registry, I2cBus& bus);
 
 } // namespace i2c
