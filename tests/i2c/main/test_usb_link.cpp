@@ -126,7 +126,7 @@ private Q_SLOTS:
 
         B.adapter->clearTranscript();
         C.adapter->clearTranscript();
-        b.frmMain->I2CWriteByte(0x40, 1, 2);
+        b.frmMain->bus().I2CWriteByte(0x40, 1, 2);
         QCOMPARE(lastOut(*C.adapter), (Bytes{1, 0, 0, 2, 0x40, 1, 2}));
         QVERIFY(B.adapter->sentPackets().empty());
     }
