@@ -80,8 +80,13 @@ struct ExpanderBench : MainBench {
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
+    // The edit loses the focus once, for real when it has it.
     static void leave(QWidget* w)
     {
+        if (w->hasFocus()) {
+            w->clearFocus();
+            return;
+        }
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &out);
     }
