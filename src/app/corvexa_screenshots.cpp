@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSize>
+#include <QTabBar>
 #include <QThread>
 
 namespace {
@@ -39,6 +41,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
     applySlateClassico(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    // Optional main window size, "1100x760".
+    QSize size(1280, 800);
+    if (argc > 2) {
+        const QStringList wh = QString::fromLocal8Bit(argv[2]).split(u'x');
+        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0)
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+    }
     QDir().mkpath(out);
 
     app::I2cBench bench;
@@ -46,7 +55,7 @@ int main(int argc, char** argv)
     QtServices services;
     services.setSleepHook([&bench](int ms) { bench.clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
     i2c::TfrmMain frmMain(bench.kit, services);
-    frmMain.resize(1280, 800);
+    frmMain.resize(size);
     frmMain.show();
     settle(bench);
 
@@ -77,12 +86,26 @@ int main(int argc, char** argv)
         {"mnuCustom", "/user-device.png"},
         {"mnuGPIO", "/gpio.png"},
         {"mnuSlaveDevice", "/slave.png"},
+        {"mnuPCA9555", "/pca9555.png"},
+        {"mnuPCA9672", "/pca9670.png"},
+        {"mnuPCA9673", "/pca9671.png"},
+        {"mnuPCA9574", "/pca9574.png"},
+        {"mnuPCA9502", "/pca9502.png"},
+        {"mnuPCA9575", "/pca9575.png"},
+        {"mnuPCA9698", "/pca9698.png"},
     };
     for (const auto& w : windows) {
         if (frmMain.launch(QString::fromLatin1(w.item))) {
             settle(bench);
             ok = save(frmMain, out + QString::fromLatin1(w.file)) && ok;
         }
+    }
+    // The 40-bit window on a bank tab.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9698"))) {
+        if (auto* tabs = w->findChild<QTabBar*>(QStringLiteral("AdvTabSet")))
+            tabs->setCurrentIndex(2);
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9698-bank.png")) && ok;
     }
     return ok ? 0 : 1;
 }
