@@ -366,7 +366,7 @@ private Q_SLOTS:
         m.windowRegistry().add(QStringLiteral("TfrmPCAL6524"), [](Host& h) { return new StubbornWindow(h); });
         m.buildDeviceMenu();
         QVERIFY(m.deviceItem(QStringLiteral("mnuPCF8574"))->isEnabled());
-        QVERIFY(!m.deviceItem(QStringLiteral("mnuPCA9698"))->isEnabled());
+        QVERIFY(!m.deviceItem(QStringLiteral("mnuPCA9500"))->isEnabled());   // a window not built yet
 
         m.deviceItem(QStringLiteral("mnuPCF8574"))->trigger();
         QWidget* first = m.form(QStringLiteral("frmPCA9670"));
