@@ -44,6 +44,8 @@ std::string SimAdapter::serial() const
 void SimAdapter::record(Direction d, uint8_t pipe, std::span<const uint8_t> bytes, Outcome o,
                         const std::array<uint8_t, 8>& setup)
 {
+    if (!transcriptEnabled_)
+        return;
     transcript_.push_back({d, pipe, std::vector<uint8_t>(bytes.begin(), bytes.end()), o, setup});
 }
 
@@ -226,6 +228,12 @@ std::vector<std::vector<uint8_t>> SimAdapter::sentPackets() const
         if (e.direction == Direction::Out)
             out.push_back(e.bytes);
     return out;
+}
+
+void SimAdapter::setTranscriptEnabled(bool on)
+{
+    std::lock_guard lock(mutex_);
+    transcriptEnabled_ = on;
 }
 
 void SimAdapter::clearTranscript()

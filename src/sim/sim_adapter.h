@@ -68,7 +68,9 @@ public:
     std::string serial() const;
     VirtualClock& clock() { return clock_; }
 
-    // Transcript of every transfer.
+    // Transcript of every transfer (on by default; long runs that must keep
+    // their memory flat turn it off).
+    void setTranscriptEnabled(bool on);
     std::vector<TranscriptEntry> transcript() const;
     // The OUT transfers only, in order.
     std::vector<std::vector<uint8_t>> sentPackets() const;
@@ -144,6 +146,7 @@ private:
     bool faultEmptyReply_ = false;
     std::optional<size_t> faultShortReply_;
 
+    bool transcriptEnabled_ = true;
     uint64_t usbPerTransferUs_ = 0;
     uint64_t usbPerPacketUs_ = 0;
 

@@ -184,6 +184,12 @@ void TestSimSpiAdapter::adapterState()
     QCOMPARE(int(b.adapter.triggerOutput()), 0x2F);
     b.adapter.setInputPin(false);
     QCOMPARE(toHex(b.run({spi::simple(spi::cmdReadInput)})), QStringLiteral("00"));
+    // Long runs can leave the transcript off.
+    b.adapter.clearTranscript();
+    b.adapter.setTranscriptEnabled(false);
+    b.run({spi::simple(spi::cmdFirmwareRevision)});
+    QVERIFY(b.adapter.transcript().empty());
+    b.adapter.setTranscriptEnabled(true);
     b.adapter.setConfiguration(0x07, 29, 0);
     QCOMPARE(toHex(b.run({spi::simple(spi::cmdSpiReadConfig)})), QStringLiteral("07 1D 00"));
     QCOMPARE(b.adapter.spiClockHz(), 0u);
