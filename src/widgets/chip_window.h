@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class ChipHost;
+class Host;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -20,10 +20,10 @@ void keepLayoutWhole(QMdiSubWindow& sub);
 class ChipWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChipWindow(ChipHost& host, QWidget* parent = nullptr);
+    explicit ChipWindow(Host& host, QWidget* parent = nullptr);
     ~ChipWindow() override;
 
-    ChipHost& host() const { return m_host; }
+    Host& host() const { return m_host; }
 
     // Puts the window into the area (once; closing it deletes it), shows it
     // and brings it to the front. Returns its sub-window.
@@ -32,7 +32,7 @@ public:
 
     // The main window calls this first thing in its destructor: windows
     // destroyed afterwards must not call a host that is already half gone.
-    static void forgetHost(const ChipHost& host);
+    static void forgetHost(const Host& host);
 
 protected:
     // Runs each time the window becomes the active child. Windows that do
@@ -44,7 +44,7 @@ protected:
 private:
     void watchSubWindow();
 
-    ChipHost& m_host;
+    Host& m_host;
     bool m_hostAlive = true;
     QPointer<QMdiSubWindow> m_watched;
 };
