@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -48,21 +49,23 @@ int cellExtra(const QWidget& view)
 int hexCellWidth(const QWidget& view)
 {
     static const char digits[] = "0123456789ABCDEF";
-    const QFontMetrics fm(view.font());
-    int widest = 0;
+    // Fractional advances: the item view lays text out unrounded, and a
+    // pixel lost to rounding is an elided byte.
+    const QFontMetricsF fm(view.font());
+    qreal widest = 0;
     for (char hi : std::string_view(digits, 16))
         for (char lo : std::string_view(digits, 16))
             widest = std::max(widest, fm.horizontalAdvance(QString(QChar(hi)) + QChar(lo)));
-    return widest + cellExtra(view);
+    return int(std::ceil(widest)) + 1 + cellExtra(view);
 }
 
 int charCellWidth(const QWidget& view)
 {
-    const QFontMetrics fm(view.font());
-    int widest = 0;
+    const QFontMetricsF fm(view.font());
+    qreal widest = 0;
     for (int c = 32; c <= 126; ++c)
         widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
-    return widest + cellExtra(view);
+    return int(std::ceil(widest)) + 1 + cellExtra(view);
 }
 
 int cellRowHeight(const QWidget& view)
