@@ -3,6 +3,7 @@
 // Without a size the main window has its own start size.
 
 #include "app/sim_bench.h"
+#include "i2c/expert/expert_file.h"
 #include "i2c/expert/frm_editors.h"
 #include "i2c/expert/frm_message.h"
 #include "i2c/main/frm_main.h"
@@ -160,12 +161,18 @@ int main(int argc, char** argv)
     // Expert Mode with a message sent and one read back.
     if (auto* w = qobject_cast<i2c::TfrmMessage*>(frmMain.launch(QStringLiteral("mnuExpert")))) {
         settle(bench);
-        w->setRowCells(1, {QStringLiteral("B0"), QStringLiteral("Write"), QStringLiteral("00,12,34,56"),
-                           QStringLiteral("Yes"), QStringLiteral("0"), QStringLiteral("Set pointer, three bytes")});
-        w->setRowCells(2, {QStringLiteral("B0"), QStringLiteral("Write"), QStringLiteral("00"), QStringLiteral("No"),
-                           QStringLiteral("0"), QStringLiteral("Pointer to 0")});
-        w->setRowCells(3, {QStringLiteral("B0"), QStringLiteral("Read"), QStringLiteral("00,00,00"),
-                           QStringLiteral("Yes"), QStringLiteral("10"), QStringLiteral("Read them back")});
+        const i2c::expert::TGridRecord rows[] = {
+            {QStringLiteral("B0"), QStringLiteral("Write"), QStringLiteral("00,12,34,56"), QStringLiteral("Yes"),
+             QStringLiteral("0"), QStringLiteral("Set pointer, three bytes")},
+            {QStringLiteral("B0"), QStringLiteral("Write"), QStringLiteral("00"), QStringLiteral("No"),
+             QStringLiteral("0"), QStringLiteral("Pointer to 0")},
+            {QStringLiteral("B0"), QStringLiteral("Read"), QStringLiteral("00,00,00"), QStringLiteral("Yes"),
+             QStringLiteral("10"), QStringLiteral("Read them back")},
+        };
+        for (int n = 1; n <= 3; ++n) {
+            w->setRowCells(n, rows[n - 1]);
+            i2c::expert::buildRecord(rows[n - 1], w->record(n));
+        }
         w->setSequence({1, 2, 3});
         w->btnSendAllClick();
         settle(bench);

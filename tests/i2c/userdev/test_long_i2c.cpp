@@ -339,7 +339,8 @@ private Q_SLOTS:
         QTest::mouseClick(bits->autoWriteBox(), Qt::LeftButton);
         QCOMPARE(bits->autoWriteBox()->text(), QStringLiteral("Auto Write On"));
         QCOMPARE(textTone(*bits->autoWriteBox()), QStringLiteral("green"));
-        QTest::mouseClick(bits->autoWriteBox(), Qt::LeftButton);
+        bits->autoWriteBox()->click();  // a second mouse click so soon would be a double click
+        QCOMPARE(bits->autoWriteBox()->text(), QStringLiteral("Auto Write Off"));
         QCOMPARE(textTone(*bits->autoWriteBox()), QStringLiteral("red"));
         qApp->setStyleSheet(QString());
     }
