@@ -181,11 +181,26 @@ int main(int argc, char** argv)
     }
     closeAll();
 
-    if (frmMain.launch(QStringLiteral("mnuGPIO"))) {
-        settle(bench);
-        ok = save(frmMain, out + QStringLiteral("/gpio.png")) && ok;
+    // The adapter's own windows and a register expander read from its chip.
+    const struct {
+        const char* item;
+        const char* button;
+        const char* file;
+    } windows[] = {
+        {"mnuGPIO", nullptr, "/gpio.png"},
+        {"mnuSlaveDevice", nullptr, "/slave.png"},
+        {"mnuPCA9536", "btnReadAll", "/pca9536.png"},
+    };
+    for (const auto& item : windows) {
+        if (QWidget* w = frmMain.launch(QString::fromLatin1(item.item))) {
+            settle(bench);
+            if (item.button)
+                click(w, item.button);
+            settle(bench);
+            ok = save(frmMain, out + QString::fromLatin1(item.file)) && ok;
+        }
+        closeAll();
     }
-    closeAll();
 
     // The register editors of the User Definable Device: Auto Write on, and
     // off after a click.
