@@ -534,6 +534,17 @@ void TestLargeMemory::fileErrorsAndSettings()
     QFile raw(dir.filePath(QStringLiteral("typed.bin")));
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QCOMPARE(raw.readAll(), QByteArray(4096, 0x33));
+
+    // Opening a file without an extension reads it as the chosen filter says.
+    QFile bare(dir.filePath(QStringLiteral("bare")));
+    QVERIFY(bare.open(QIODevice::WriteOnly));
+    bare.write(":020010005AA5EF\r\n:00000001FF\r\n");
+    bare.close();
+    b.services.openNames.enqueue(bare.fileName());
+    b.services.openFilters.enqueue(2);
+    w->mnuOpen->trigger();
+    QCOMPARE(w->image().byte(0x10), uint8_t(0x5A));
+    QCOMPARE(w->image().byte(0x11), uint8_t(0xA5));
 }
 
 // ---- closing ----------------------------------------------------------------
