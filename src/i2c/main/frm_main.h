@@ -19,10 +19,10 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class Services;
+struct DeviceMenuEntry;
 
 namespace i2c {
 
-struct DeviceMenuEntry;
 class TdlgWarning;
 
 class TfrmMain : public QMainWindow, public ChipHost, public usblink::LinkHost {
