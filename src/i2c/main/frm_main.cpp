@@ -9,6 +9,7 @@
 #include "i2c/main/device_menu.h"
 #include "i2c/main/launchers.h"
 #include "widgets/chip_window.h"
+#include "widgets/power_outputs.h"
 #include "widgets/services.h"
 #include "widgets/web_update.h"
 
@@ -31,19 +32,6 @@ using core::panelHtml;
 namespace cmd = core::i2c;
 
 namespace {
-// Image 24 (on) and image 23 (off) of the power items.
-QIcon powerIcon(bool on)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 40, 40));
-    p.setBrush(on ? QColor(0x20, 0xC0, 0x40) : QColor(0x90, 0x90, 0x90));
-    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    return QIcon(pm);
-}
-
 QString settingsOrganisation() { return QStringLiteral("Quorbit"); }
 QString settingsApplication() { return QStringLiteral("Corvexa32"); }
 } // namespace
@@ -63,6 +51,13 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     setStatusBar(m_statusBar);
 
     buildMenus();
+    m_power = std::make_unique<PowerOutputs>(*this, ShowWarning, [](QWidget* parent) {
+        return std::unique_ptr<WarningDialog>(new TdlgWarning(parent));
+    });
+    m_power->v3V3 = {mnu3VPower, HtmlStatusBar::StatusPanel3V3, cmd::cmdPower3V3On, cmd::cmdPower3V3Off,
+                     QStringLiteral("3.3V On"), QStringLiteral("3.3V Off")};
+    m_power->v5V = {mnu5VPower, HtmlStatusBar::StatusPanel5V, cmd::cmdPower5VOn, cmd::cmdPower5VOff,
+                    QStringLiteral("5.0V On"), QStringLiteral("5.0V Off")};
     registerAllWindows(m_registry, m_bus);
     buildDeviceMenu();
     m_link = new usblink::UsbLink(kit, usblink::LinkPolicy::i2c(), *this, services, mnuOptions, this);
@@ -382,13 +377,6 @@ void TfrmMain::ResetWarning()
     m_statusBar->refresh();
 }
 
-void TfrmMain::setPowerState(QAction* item, bool on, int panel, const QString& text, const QString& colour)
-{
-    item->setChecked(on);
-    item->setIcon(powerIcon(on));
-    m_statusBar->setPanelText(panel, panelHtml(text, colour));
-}
-
 void TfrmMain::DeviceAttachMessage(int Attached)
 {
     if (Attached == 0) {
@@ -418,14 +406,8 @@ void TfrmMain::DeviceAttachMessage(int Attached)
                 m_statusBar->setPanelText(HtmlStatusBar::StatusPanelFrequency,
                                           panelHtml(core::frequencyText(m_bus.clockState().I2CFrequency),
                                                     QStringLiteral("clBlue")));
-                const bool on3 = reply[4] & 0x01;
-                const bool on5 = reply[4] & 0x02;
-                setPowerState(mnu3VPower, on3, HtmlStatusBar::StatusPanel3V3,
-                              on3 ? QStringLiteral("3.3V On") : QStringLiteral("3.3V Off"),
-                              on3 ? QStringLiteral("clGreen") : QStringLiteral("clRed"));
-                setPowerState(mnu5VPower, on5, HtmlStatusBar::StatusPanel5V,
-                              on5 ? QStringLiteral("5.0V On") : QStringLiteral("5.0V Off"),
-                              on5 ? QStringLiteral("clGreen") : QStringLiteral("clRed"));
+                m_power->show(m_power->v3V3, reply[4] & 0x01);
+                m_power->show(m_power->v5V, reply[4] & 0x02);
             }
         }
     }
@@ -434,10 +416,8 @@ void TfrmMain::DeviceAttachMessage(int Attached)
 
 void TfrmMain::UpdateControls()
 {
-    setPowerState(mnu3VPower, false, HtmlStatusBar::StatusPanel3V3, QStringLiteral("3.3V Off"),
-                  QStringLiteral("clGray"));
-    setPowerState(mnu5VPower, false, HtmlStatusBar::StatusPanel5V, QStringLiteral("5.0V Off"),
-                  QStringLiteral("clGray"));
+    m_power->showUnknown(m_power->v3V3);
+    m_power->showUnknown(m_power->v5V);
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
     m_statusBar->refresh();
     m_bus.clockState() = I2cClockState{};
@@ -445,40 +425,8 @@ void TfrmMain::UpdateControls()
 
 // ---- power and options -----------------------------------------------------
 
-void TfrmMain::powerClick(QAction* item, uint8_t onCode, uint8_t offCode, int panel,
-                          const QString& onText, const QString& offText)
-{
-    const bool wasOn = item->isChecked();
-    if (ShowWarning && !wasOn) {
-        TdlgWarning dlgWarning(this);
-        if (m_services.execDialog(dlgWarning) != TdlgWarning::ResultOK) {
-            m_statusBar->refresh();
-            return;
-        }
-        ShowWarning = dlgWarning.showEachTime();
-    }
-    const bool on = !wasOn;
-    const auto packet = cmd::simple(cmd::Command(on ? onCode : offCode));
-    bool nowOn = on;
-    // A command that did not go out changes nothing on the adapter.
-    if (UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size()))
-        nowOn = wasOn;
-    setPowerState(item, nowOn, panel, nowOn ? onText : offText,
-                  nowOn ? QStringLiteral("clGreen") : QStringLiteral("clRed"));
-    m_statusBar->refresh();
-}
-
-void TfrmMain::mnu3VPowerClick()
-{
-    powerClick(mnu3VPower, cmd::cmdPower3V3On, cmd::cmdPower3V3Off, HtmlStatusBar::StatusPanel3V3,
-               QStringLiteral("3.3V On"), QStringLiteral("3.3V Off"));
-}
-
-void TfrmMain::mnu5VPowerClick()
-{
-    powerClick(mnu5VPower, cmd::cmdPower5VOn, cmd::cmdPower5VOff, HtmlStatusBar::StatusPanel5V,
-               QStringLiteral("5.0V On"), QStringLiteral("5.0V Off"));
-}
+void TfrmMain::mnu3VPowerClick() { m_power->click(m_power->v3V3); }
+void TfrmMain::mnu5VPowerClick() { m_power->click(m_power->v5V); }
 
 void TfrmMain::pnlStatusBarPanelDblClick(int PanelIndex)
 {

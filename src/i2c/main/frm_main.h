@@ -14,17 +14,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class PowerOutputs;
 class Services;
 struct DeviceMenuEntry;
 
 namespace i2c {
 
-class TdlgWarning;
 
 class TfrmMain : public QMainWindow, public Host, public usblink::LinkHost {
     Q_OBJECT
@@ -55,6 +56,10 @@ public:
     FileDialogSpec& opnDialog() override { return m_opnDialog; }
     FileDialogSpec& SavMemory() override { return m_SavMemory; }
     QWidget* dialogParent() override { return this; }
+    std::shared_ptr<void> holdAdapterEvents() override
+    {
+        return std::make_shared<usblink::UsbLink::BusyScope>(*m_link);
+    }
 
     // Adds a chip window as an MDI child and shows it.
     QMdiSubWindow* addChild(QWidget* window);
@@ -149,9 +154,6 @@ protected:
 
 private:
     void buildMenus();
-    void powerClick(QAction* item, uint8_t onCode, uint8_t offCode, int panel,
-                    const QString& onText, const QString& offText);
-    void setPowerState(QAction* item, bool on, int panel, const QString& text, const QString& colour);
     // Asks every child to close, last first; true when none is left.
     bool closeAllChildren();
     void FormDestroy();
@@ -166,6 +168,7 @@ private:
     QList<QObject*> m_children;  // counted until each is really gone
     QMdiArea* m_mdi = nullptr;
     HtmlStatusBar* m_statusBar = nullptr;
+    std::unique_ptr<PowerOutputs> m_power;
     usblink::UsbLink* m_link = nullptr;
     bool m_shown = false;
     bool m_destroyed = false;
