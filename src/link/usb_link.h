@@ -109,6 +109,8 @@ public:
 
     // Which adapters the kit reports; takes effect at the next Initialize.
     void setMatch(std::vector<usbkit::MatchEntry> match) { m_policy.match = std::move(match); }
+    // How long the next Initialize waits for a first adapter (tests).
+    void setFirstAttachWaitMs(int ms) { m_policy.firstAttachWaitMs = ms; }
 
     // Starts the kit; false when it could not be started (a box says why).
     bool Initialize();
