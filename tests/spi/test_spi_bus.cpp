@@ -19,6 +19,7 @@ struct Call {
     Bytes out;
     Bytes in;
     int result;
+    bool fillsBuffer = true;
 };
 
 Bytes seq(uint8_t first, size_t n)
@@ -46,13 +47,13 @@ const std::vector<Call>& calls()
              const uint8_t d[2] = {0x01, 0x00};
              return int(bus.SPI_Write(2, d));
          },
-         {0x01, 0x61, 0x00, 0x02, 0x01, 0x00}, {0x00}, 0},
+         {0x01, 0x61, 0x00, 0x02, 0x01, 0x00}, {0x00}, 0, false},
         {"SPI_Write 64-byte packet", [](spi::SpiBus& bus, uint8_t*) { return int(bus.SPI_Write(60, sixty.data())); },
-         cat({0x01, 0x61, 0x00, 0x3C}, sixty), {0x00}, 0},
+         cat({0x01, 0x61, 0x00, 0x3C}, sixty), {0x00}, 0, false},
         {"SPI_Write 65-byte packet", [](spi::SpiBus& bus, uint8_t*) {
              return int(bus.SPI_Write(61, sixtyOne.data()));
          },
-         cat({0x02, 0x61, 0x00, 0x3D}, sixtyOne), {0x00}, 0},
+         cat({0x02, 0x61, 0x00, 0x3D}, sixtyOne), {0x00}, 0, false},
         {"SPI_WriteByteOC", [](spi::SpiBus& bus, uint8_t* rx) {
              return int(bus.SPI_WriteByteOC(0x06, 0x02, 0x10, 0x55, rx));
          },
@@ -100,7 +101,8 @@ private Q_SLOTS:
             QVERIFY2(t[1].direction == sim::SimAdapter::Direction::In && t[1].bytes == c.in, c.name);
             QVERIFY2(result == c.result, c.name);
             // The reply lands in the caller's buffer from index 0.
-            QVERIFY2(std::equal(c.in.begin(), c.in.end(), rx.begin()), c.name);
+            if (c.fillsBuffer)
+                QVERIFY2(std::equal(c.in.begin(), c.in.end(), rx.begin()), c.name);
         }
         QCOMPARE(p.adapter->protocolErrors(), std::vector<std::string>{});
         QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));

@@ -37,19 +37,9 @@ QString settingsApplication() { return QStringLiteral("Corvexa32"); }
 } // namespace
 
 TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services),
+    : AdapterMainWindow(services, QStringLiteral("Corvexa32"), {250, 0, 180, 60, 60, 898}, parent),
       m_bus(*this, [this] { return m_link ? m_link->I2CClock() : kDefaultClock; })
 {
-    setObjectName(QStringLiteral("frmMain"));
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(m_mdi);
-
-    m_statusBar = new HtmlStatusBar(this);
-    setStatusBar(m_statusBar);
-
     buildMenus();
     m_power = std::make_unique<PowerOutputs>(*this, ShowWarning, [](QWidget* parent) {
         return std::unique_ptr<WarningDialog>(new TdlgWarning(parent));
@@ -60,19 +50,15 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
                     QStringLiteral("5.0V On"), QStringLiteral("5.0V Off")};
     registerAllWindows(m_registry, m_bus);
     buildDeviceMenu();
-    m_link = new usblink::UsbLink(kit, usblink::LinkPolicy::i2c(), *this, services, mnuOptions, this);
+    createLink(kit, usblink::LinkPolicy::i2c(), mnuOptions);
 
     openDocument = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
 
-    // The shared file dialogs: the open dialog wants an existing file (the
-    // chooser does that); the save dialog asks before overwriting.
-    m_opnDialog.confirmOverwrite = false;
     m_SavMemory.title = QStringLiteral("Save ");
     m_SavMemory.defaultSuffix = QStringLiteral("mem");
     m_SavMemory.filter = QStringLiteral("Mem files (*.mem);;All files (*)");
-    m_SavMemory.confirmOverwrite = true;
 
     // FormCreate
     GetRegistryData();
@@ -94,16 +80,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     resize(1100, 760);
 }
 
-TfrmMain::~TfrmMain()
-{
-    // Children go first, while this window can still answer them.
-    ChipWindow::forgetHost(*this);
-    const auto list = m_mdi->subWindowList();
-    for (QMdiSubWindow* sub : list)
-        delete sub;
-    m_children.clear();
-    FormDestroy();
-}
+TfrmMain::~TfrmMain() { closeDown(); }
 
 void TfrmMain::buildMenus()
 {
@@ -162,27 +139,7 @@ void TfrmMain::buildMenus()
                                               &TfrmMain::WindowMinimizeItemClick);
     WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
     // The window list follows the three fixed items.
-    connect(mnuWindow, &QMenu::aboutToShow, this, [this] {
-        const auto actions = mnuWindow->actions();
-        for (int i = 3; i < actions.size(); ++i) {
-            mnuWindow->removeAction(actions[i]);
-            actions[i]->deleteLater();
-        }
-        const auto list = m_mdi->subWindowList();
-        if (!list.isEmpty())
-            mnuWindow->addSeparator();
-        int n = 1;
-        for (QMdiSubWindow* w : list) {
-            QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
-            a->setCheckable(true);
-            a->setChecked(w == m_mdi->activeSubWindow());
-            QPointer<QMdiSubWindow> sub = w;
-            connect(a, &QAction::triggered, this, [this, sub] {
-                if (sub)
-                    m_mdi->setActiveSubWindow(sub);
-            });
-        }
-    });
+    listWindowsIn(mnuWindow, 3);
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -227,40 +184,7 @@ void TfrmMain::buildMenus()
     DisableMenus();
 }
 
-// ---- registry --------------------------------------------------------------
-
-void TfrmMain::GetRegistryData()
-{
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    // Missing or True gives True; only a stored False leaves it False.
-    ShowSplash = reg.value(QStringLiteral("ShowSplash"), true).toBool();
-    ShowWarning = reg.value(QStringLiteral("ShowWarning"), true).toBool();
-}
-
-void TfrmMain::WriteRegistryData()
-{
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    reg.setValue(QStringLiteral("ShowSplash"), ShowSplash);
-    reg.setValue(QStringLiteral("ShowWarning"), ShowWarning);
-    reg.sync();
-}
-
 // ---- start-up and shutdown -------------------------------------------------
-
-void TfrmMain::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    FormShow();
-}
-
-void TfrmMain::FormShow()
-{
-    // Only the first show starts the link.
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_link->Initialize();
-}
 
 void TfrmMain::showSplash()
 {
@@ -269,7 +193,7 @@ void TfrmMain::showSplash()
     QMdiSubWindow* sub = addChild(frmSplash);
     sub->adjustSize();
     sub->move(qMax(0, (m_mdi->width() - sub->width()) / 2), qMax(0, (m_mdi->height() - sub->height()) / 2));
-    m_forms[QStringLiteral("frmSplash")] = frmSplash;
+    formVariable(QStringLiteral("frmSplash")) = frmSplash;
     // It goes as soon as it loses focus.
     connect(frmSplash, &TfrmSplash::focusLost, sub, &QWidget::close);
     connect(m_mdi, &QMdiArea::subWindowActivated, sub, [sub](QMdiSubWindow* active) {
@@ -279,12 +203,6 @@ void TfrmMain::showSplash()
 }
 
 // ---- launchers -------------------------------------------------------------
-
-QWidget* TfrmMain::form(const QString& formVariable) const
-{
-    const auto it = m_forms.find(formVariable);
-    return it == m_forms.end() ? nullptr : it->second.data();
-}
 
 QAction* TfrmMain::deviceItem(const QString& componentName) const
 {
@@ -297,83 +215,24 @@ QWidget* TfrmMain::launch(const QString& componentName)
     return entry ? launch(*entry) : nullptr;
 }
 
-QWidget* TfrmMain::launch(const DeviceMenuEntry& entry)
+void TfrmMain::afterLaunch(const DeviceMenuEntry& entry, QWidget*)
 {
-    if (entry.kind == LaunchKind::None)
-        return nullptr;
-    const WindowRegistry::Factory* factory = m_registry.find(entry.windowClass);
-    if (!factory)
-        return nullptr;
-    QPointer<QWidget>& formVariable = m_forms[entry.formVariable];
-    if (entry.kind == LaunchKind::New || !formVariable)
-        formVariable = (*factory)(*this);
-    QWidget* window = formVariable;
-    if (!window)
-        return nullptr;
-    applyPresets(window, entry.presets, LauncherPreset::When::BeforeShow);
-    addChild(window);
-    applyPresets(window, entry.presets, LauncherPreset::When::AfterShow);
     if (entry.callsEnableMenus)
         EnableMenus();
-    return window;
 }
 
 void TfrmMain::buildDeviceMenu()
 {
-    QMenu* built = i2c::buildDeviceMenu(
-        this, [this](const DeviceMenuEntry& e) { launch(e); },
-        [this](const DeviceMenuEntry& e) { return m_registry.has(e.windowClass); });
-    built->setObjectName(QStringLiteral("mnuDevice"));
-    menuBar()->insertMenu(mnuDeviceMenu->menuAction(), built);
-    menuBar()->removeAction(mnuDeviceMenu->menuAction());
-    delete mnuDeviceMenu;
-    mnuDeviceMenu = built;
-}
-
-void TfrmMain::FormDestroy()
-{
-    if (m_destroyed)
-        return;
-    m_destroyed = true;
-    WriteRegistryData();
-    m_link->shutdown();
-}
-
-bool TfrmMain::closeAllChildren()
-{
-    const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    return m_mdi->subWindowList().isEmpty();
-}
-
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
-    // A child that refuses to close (unsaved data) keeps the program open.
-    if (!closeAllChildren()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    FormDestroy();
+    mnuDeviceMenu = installDeviceMenu(mnuDeviceMenu, deviceMenuTable());
 }
 
 // ---- bus calls -------------------------------------------------------------
-
-int TfrmMain::UsbBulkWrite(int count, const uint8_t* buffer) { return m_link->UsbBulkWrite(count, buffer); }
-int TfrmMain::UsbBulkRead(int count, uint8_t* buffer) { return m_link->UsbBulkRead(count, buffer); }
 
 // ---- status bar ------------------------------------------------------------
 
 void TfrmMain::ErrorMessage(uint8_t Acknowledge)
 {
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, core::i2cStatusHtml(Acknowledge));
-    m_statusBar->refresh();
-}
-
-void TfrmMain::ResetWarning()
-{
-    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
     m_statusBar->refresh();
 }
 
@@ -463,13 +322,7 @@ void TfrmMain::BitRateClick()
         return;
     }
     // A window of its own on top of the others, not an MDI child.
-    QPointer<QWidget>& frmBitRate_ARM = m_forms[QStringLiteral("frmBitRate_ARM")];
-    if (!frmBitRate_ARM) {
-        const WindowRegistry::Factory* factory = m_registry.find(QStringLiteral("TfrmBitRate_ARM"));
-        if (!factory)
-            return;
-        frmBitRate_ARM = (*factory)(*this);
-    }
+    QWidget* frmBitRate_ARM = singleWindow(QStringLiteral("TfrmBitRate_ARM"), QStringLiteral("frmBitRate_ARM"));
     if (frmBitRate_ARM) {
         frmBitRate_ARM->show();
         frmBitRate_ARM->raise();
@@ -489,45 +342,6 @@ void TfrmMain::DisableMenus()
 {
     for (QAction* a : {WindowCascadeItem, WindowTileItem, WindowMinimizeItem, mnuClose, mnuCloseAll})
         a->setEnabled(false);
-}
-
-// A closing child still counts until it is really gone: its FormDestroy
-// sees itself among the children.
-int TfrmMain::MDIChildCount() const { return int(m_children.size()); }
-
-QMdiSubWindow* TfrmMain::addChild(QWidget* window)
-{
-    if (!m_children.contains(window)) {
-        m_children.push_back(window);
-        connect(window, &QObject::destroyed, this, [this, window] { m_children.removeAll(window); });
-    }
-    if (auto* existing = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        existing->show();
-        window->show();
-        if (existing->isMinimized())
-            existing->showNormal();
-        m_mdi->setActiveSubWindow(existing);
-        return existing;
-    }
-    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowTitle(window->windowTitle());
-    // The window's own title changes (launchers set captions) show on its frame.
-    connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
-    window->show();
-    sub->show();
-    m_mdi->setActiveSubWindow(sub);
-    return sub;
-}
-
-void TfrmMain::WindowCascadeItemClick() { m_mdi->cascadeSubWindows(); }
-void TfrmMain::WindowTileItemClick() { m_mdi->tileSubWindows(); }
-
-void TfrmMain::WindowMinimizeItemClick()
-{
-    const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->showMinimized();
 }
 
 void TfrmMain::mnuCloseClick()

@@ -38,18 +38,8 @@ const QString kGray = QStringLiteral("clGray");
 } // namespace
 
 TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services), m_bus(*this)
-{
-    setObjectName(QStringLiteral("frmMain"));
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(m_mdi);
-
-    m_statusBar = new HtmlStatusBar(this, {250, 0, 180, 60, 60, 76, 146});
-    setStatusBar(m_statusBar);
-    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelHardware, panelHtml(QStringLiteral("Hardware Not Detected"), kGray));
+    : AdapterMainWindow(services, settingsApplication(), {250, 0, 180, 60, 60, 76, 146}, parent), m_bus(*this)
+{    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelHardware, panelHtml(QStringLiteral("Hardware Not Detected"), kGray));
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanel3V3, panelHtml(QStringLiteral("3.3V Off"), kGray));
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanel5V, panelHtml(QStringLiteral("5.0V Off"), kGray));
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelFrequency, panelHtml(QStringLiteral("100 kHz"), kGray));
@@ -65,11 +55,8 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     m_power->v5V = {mnu5VPower, HtmlStatusBar::StatusPanel5V, cmd::cmdPower5VOn, cmd::cmdPower5VOff,
                     QStringLiteral("5.0V On"), QStringLiteral("5.0V Off")};
     registerSpiWindows(m_registry, m_bus);
-    buildDeviceMenu();
-    m_link = new usblink::UsbLink(kit, usblink::LinkPolicy::spi(), *this, services, mnuOptions, this);
-
-    m_opnDialog.confirmOverwrite = false;
-    m_SavMemory.confirmOverwrite = true;
+    mnuDeviceMenu = installDeviceMenu(mnuDeviceMenu, deviceMenuTable());
+    createLink(kit, usblink::LinkPolicy::spi(), mnuOptions);
 
     // FormCreate
     GetRegistryData();
@@ -80,16 +67,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     resize(1100, 760);
 }
 
-TfrmMain::~TfrmMain()
-{
-    // Children go first, while this window can still answer them.
-    ChipWindow::forgetHost(*this);
-    const auto list = m_mdi->subWindowList();
-    for (QMdiSubWindow* sub : list)
-        delete sub;
-    m_children.clear();
-    FormDestroy();
-}
+TfrmMain::~TfrmMain() { closeDown(); }
 
 void TfrmMain::buildMenus()
 {
@@ -157,6 +135,7 @@ void TfrmMain::buildMenus()
     WindowMinimizeItem = mnuWindow->addAction(QStringLiteral("&Minimize All"), this,
                                               &TfrmMain::WindowMinimizeItemClick);
     WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
+    listWindowsIn(mnuWindow, 3);
     DisableMenus();
 
     mnuAbout = bar->addMenu(QStringLiteral("About"));
@@ -165,79 +144,9 @@ void TfrmMain::buildMenus()
     AboutItem->setObjectName(QStringLiteral("AboutItem"));
 }
 
-void TfrmMain::buildDeviceMenu()
-{
-    QMenu* built = ::buildDeviceMenu(
-        deviceMenuTable(), this, [this](const DeviceMenuEntry& e) { launch(e); },
-        [this](const DeviceMenuEntry& e) { return m_registry.has(e.windowClass); });
-    built->setObjectName(QStringLiteral("mnuDevice"));
-    menuBar()->insertMenu(mnuDeviceMenu->menuAction(), built);
-    menuBar()->removeAction(mnuDeviceMenu->menuAction());
-    delete mnuDeviceMenu;
-    mnuDeviceMenu = built;
-}
-
-// ---- start-up, settings and shutdown ---------------------------------------
-
-void TfrmMain::GetRegistryData()
-{
-    // A missing value counts as true; only a stored false stays false.
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    ShowSplash = reg.value(QStringLiteral("ShowSplash"), true).toBool();
-    ShowWarning = reg.value(QStringLiteral("ShowWarning"), true).toBool();
-}
-
-void TfrmMain::WriteRegistryData()
-{
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    reg.setValue(QStringLiteral("ShowSplash"), ShowSplash);
-    reg.setValue(QStringLiteral("ShowWarning"), ShowWarning);
-}
-
-void TfrmMain::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
-void TfrmMain::FormShow()
-{
-    m_shown = true;
-    m_link->Initialize();
-}
-
-void TfrmMain::FormDestroy()
-{
-    if (m_destroyed)
-        return;
-    m_destroyed = true;
-    WriteRegistryData();
-    m_link->shutdown();
-}
-
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
-    const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    // A child that refuses to close keeps the program open.
-    if (!m_mdi->subWindowList().isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    FormDestroy();
-}
-
 void TfrmMain::ExitClick() { close(); }
 
 // ---- link and status bar ---------------------------------------------------
-
-int TfrmMain::UsbBulkWrite(int count, const uint8_t* buffer) { return m_link->UsbBulkWrite(count, buffer); }
-int TfrmMain::UsbBulkRead(int count, uint8_t* buffer) { return m_link->UsbBulkRead(count, buffer); }
 
 void TfrmMain::ErrorMessage(uint8_t Acknowledge)
 {
@@ -245,12 +154,6 @@ void TfrmMain::ErrorMessage(uint8_t Acknowledge)
     const QString html = core::spiStatusHtml(Acknowledge);
     if (!html.isNull())
         m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, html);
-    m_statusBar->refresh();
-}
-
-void TfrmMain::ResetWarning()
-{
-    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
     m_statusBar->refresh();
 }
 
@@ -325,14 +228,7 @@ void TfrmMain::pnlStatusBarPanelDblClick(int PanelIndex)
 
 void TfrmMain::ConfigClick()
 {
-    QPointer<QWidget>& frmConfig = m_forms[QStringLiteral("frmConfig")];
-    if (!frmConfig) {
-        const WindowRegistry::Factory* factory = m_registry.find(QStringLiteral("TfrmConfig"));
-        if (!factory)
-            return;
-        frmConfig = (*factory)(*this);
-    }
-    if (frmConfig)
+    if (QWidget* frmConfig = singleWindow(QStringLiteral("TfrmConfig"), QStringLiteral("frmConfig")))
         addChild(frmConfig);
 }
 
@@ -354,17 +250,14 @@ void TfrmMain::mnuUpdateClick()
     // runs anything (the user does that).
     TWebUpdate engine;
     engine.setCurrentVersion(QStringLiteral(PRESTAN_VERSION));
+    // This program's update connects without asking and logs US dates.
+    engine.setAskBeforeConnecting(false);
+    engine.setDateFormat(QStringLiteral("mm/dd/yyyy"));
     QSettings reg(settingsOrganisation(), settingsApplication());
     engine.LoadSettings(reg, QStringLiteral("https://updates.example.invalid/molvane/update.inf"));
     TWebUpdateWizard wizard(engine, m_services, QStringLiteral("Update Molvane Prestan"), this);
     QMetaObject::invokeMethod(&wizard, &TWebUpdateWizard::Execute, Qt::QueuedConnection);
     m_services.execDialog(wizard);
-}
-
-QWidget* TfrmMain::form(const QString& formVariable) const
-{
-    const auto it = m_forms.find(formVariable);
-    return it == m_forms.end() ? nullptr : it->second.data();
 }
 
 QAction* TfrmMain::deviceItem(const QString& componentName) const
@@ -378,25 +271,7 @@ QWidget* TfrmMain::launch(const QString& componentName)
     return entry ? launch(*entry) : nullptr;
 }
 
-QWidget* TfrmMain::launch(const DeviceMenuEntry& entry)
-{
-    if (entry.kind == LaunchKind::None)
-        return nullptr;
-    const WindowRegistry::Factory* factory = m_registry.find(entry.windowClass);
-    if (!factory)
-        return nullptr;
-    QPointer<QWidget>& formVariable = m_forms[entry.formVariable];
-    if (entry.kind == LaunchKind::New || !formVariable)
-        formVariable = (*factory)(*this);
-    QWidget* window = formVariable;
-    if (!window)
-        return nullptr;
-    applyPresets(window, entry.presets, LauncherPreset::When::BeforeShow);
-    // The memory windows open maximised.
-    addChild(window, entry.memorySize > 0);
-    applyPresets(window, entry.presets, LauncherPreset::When::AfterShow);
-    return window;
-}
+bool TfrmMain::opensMaximized(const DeviceMenuEntry& entry) const { return entry.memorySize > 0; }
 
 // ---- window management -----------------------------------------------------
 
@@ -412,53 +287,13 @@ void TfrmMain::DisableMenus()
         a->setEnabled(false);
 }
 
-int TfrmMain::MDIChildCount() const { return int(m_children.size()); }
-
 void TfrmMain::FormPaint()
 {
-    if (m_children.isEmpty())
+    if (MDIChildCount() == 0)
         DisableMenus();
     else
         EnableMenus();
     m_statusBar->refresh();
-}
-
-QMdiSubWindow* TfrmMain::addChild(QWidget* window, bool maximized)
-{
-    if (!m_children.contains(window)) {
-        m_children.push_back(window);
-        connect(window, &QObject::destroyed, this, [this, window] {
-            m_children.removeAll(window);
-            FormPaint();
-        });
-    }
-    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (!sub) {
-        sub = m_mdi->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowTitle(window->windowTitle());
-        connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
-    }
-    window->show();
-    if (maximized)
-        sub->showMaximized();
-    else if (sub->isMinimized())
-        sub->showNormal();
-    else
-        sub->show();
-    m_mdi->setActiveSubWindow(sub);
-    FormPaint();
-    return sub;
-}
-
-void TfrmMain::WindowCascadeItemClick() { m_mdi->cascadeSubWindows(); }
-void TfrmMain::WindowTileItemClick() { m_mdi->tileSubWindows(); }
-
-void TfrmMain::WindowMinimizeItemClick()
-{
-    const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->showMinimized();
 }
 
 } // namespace spi
