@@ -14,12 +14,17 @@
 #include <vector>
 
 namespace {
+// The links are blue, and green while the mouse is over the update link, in
+// shades that read on the dark style.
+const QString kLinkStyle = QStringLiteral("color: #8CB8E6;");
+const QString kHoverStyle = QStringLiteral("color: #7FD67F;");
+
 QLabel* link(QWidget* parent, const QString& text, const QString& name)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setCursor(Qt::PointingHandCursor);
-    l->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    l->setStyleSheet(kLinkStyle);
     return l;
 }
 
@@ -105,9 +110,9 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lblUpdates) {
         if (event->type() == QEvent::Enter)
-            lblUpdates->setStyleSheet(QStringLiteral("color: #008000;"));
+            lblUpdates->setStyleSheet(kHoverStyle);
         else if (event->type() == QEvent::Leave)
-            lblUpdates->setStyleSheet(QStringLiteral("color: #0000FF;"));
+            lblUpdates->setStyleSheet(kLinkStyle);
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         QString url;

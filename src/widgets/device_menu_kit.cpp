@@ -155,6 +155,14 @@ bool applyOne(QWidget* window, const P& p)
 
 } // namespace
 
+const DeviceMenuEntry* findDeviceMenuEntry(const std::vector<DeviceMenuEntry>& table, const QString& componentName)
+{
+    for (const DeviceMenuEntry& e : table)
+        if (e.isItem() && e.componentName == componentName)
+            return &e;
+    return nullptr;
+}
+
 bool applyPresets(QWidget* window, const std::vector<LauncherPreset>& presets, LauncherPreset::When when)
 {
     bool ok = true;

@@ -90,6 +90,9 @@ struct DeviceMenuEntry {
     bool isItem() const { return type == Type::Item; }
 };
 
+// The item of `table` with this component name, or nullptr.
+const DeviceMenuEntry* findDeviceMenuEntry(const std::vector<DeviceMenuEntry>& table, const QString& componentName);
+
 // Applies the presets of one moment (before or after showing) in order.
 // Returns false, with a warning naming window, preset and control, when a
 // preset names a control, property or method the window lacks, or a combo

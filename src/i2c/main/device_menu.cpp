@@ -594,10 +594,7 @@ const std::vector<DeviceMenuEntry>& deviceMenuTable()
 
 const DeviceMenuEntry* findDeviceMenuEntry(const QString& componentName)
 {
-    for (const DeviceMenuEntry& e : deviceMenuTable())
-        if (e.isItem() && e.componentName == componentName)
-            return &e;
-    return nullptr;
+    return ::findDeviceMenuEntry(deviceMenuTable(), componentName);
 }
 
 QMenu* buildDeviceMenu(QWidget* parent, const std::function<void(const DeviceMenuEntry&)>& onTriggered,

@@ -71,6 +71,7 @@ TfrmConfig::TfrmConfig(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(ho
         auto* text = new QLabel(QString::fromLatin1(kModeTexts[size_t(i)]), grbSPI_Mode);
         text->setTextFormat(Qt::RichText);
         text->setWordWrap(true);
+        text->setMinimumWidth(520);
         text->setBuddy(rbMode[size_t(i)]);
         text->setObjectName(QStringLiteral("lblMode%1").arg(i));
         text->installEventFilter(this);

@@ -82,6 +82,8 @@ TfrmLargeFlash::TfrmLargeFlash(Host& host, SpiBus& bus, QWidget* parent) : ChipW
     spnCycleTime->setObjectName(QStringLiteral("spnCycleTime"));
     spnCycleTime->setRange(0, 100);
     spnCycleTime->setValue(5);
+    cmbPageSize->setMaximumWidth(120);
+    spnCycleTime->setMaximumWidth(120);
     auto* deviceForm = new QFormLayout(grbDevice);
     deviceForm->addRow(QStringLiteral("Device Size (B):"), lblDeviceSize);
     deviceForm->addRow(QStringLiteral("Page Size"), cmbPageSize);

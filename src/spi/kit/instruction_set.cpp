@@ -32,10 +32,14 @@ InstructionSet::InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWid
     edtRDSR_Data->setObjectName(QStringLiteral("edtRDSR_Data"));
     edtRDSR_Data->setText(QStringLiteral("00"));
     edtRDSR_Data->setReadOnly(true);
+    edtRDSR_Data->setAlignment(Qt::AlignCenter);
+    edtRDSR_Data->setFixedWidth(40);
     grid->addWidget(edtRDSR_Data, 3, 2);
     edtWRSRdata = new HexEdit(this);
     edtWRSRdata->setObjectName(QStringLiteral("edtWRSRdata"));
     edtWRSRdata->setText(QStringLiteral("00"));
+    edtWRSRdata->setAlignment(Qt::AlignCenter);
+    edtWRSRdata->setFixedWidth(40);
     grid->addWidget(edtWRSRdata, 4, 2);
     edtReadOpCode = addRow(grid, 5, "Read", "edtReadOpCode", "03", "Read Op Code", nullptr, nullptr, nullptr);
     edtWriteOpCode =

@@ -222,10 +222,7 @@ const std::vector<DeviceMenuEntry>& deviceMenuTable()
 
 const DeviceMenuEntry* findDeviceMenuEntry(const QString& componentName)
 {
-    for (const DeviceMenuEntry& e : deviceMenuTable())
-        if (e.isItem() && e.componentName == componentName)
-            return &e;
-    return nullptr;
+    return ::findDeviceMenuEntry(deviceMenuTable(), componentName);
 }
 
 } // namespace spi
