@@ -16,9 +16,10 @@
 //                      is streamed: goal about 0)
 //   progress_updates   how often the progress panel changed (goal <= 101)
 //   waits_s            sum of the specified waits (virtual)
+//   bus_and_usb_s      simulated SPI bus time plus the USB time of a full-speed adapter as the simulated adapter
+//                      counts it (0.5 ms a transfer and 50 us a 64-byte packet)
 //   predicted_s        predicted wall time: the waits, the simulated SPI bus
-//                      time, and the host time measured here (USB latency of
-//                      a real adapter is not modelled)
+//                      time, the USB time and the host time measured here
 
 #include "sim/sim_spi_adapter.h"
 #include "sim/spi_memories.h"
@@ -48,14 +49,16 @@
 namespace {
 
 constexpr qint64 kSize = 16 * 1024 * 1024;
+// A full-speed adapter: a synchronous transfer waits about half a 1 ms frame,
+// and a 64-byte packet takes about 50 us on the wire.
+constexpr uint64_t kUsbPerTransferUs = 500;
+constexpr uint64_t kUsbPerPacketUs = 50;
 
 // No boxes, no real sleeps: the simulated clock moves instead.
 class BenchServices : public Services {
 public:
     sim::VirtualClock* clock = nullptr;
-    std::shared_ptr<sim::SimSpiAdapter> adapter;
     qint64 waitedMs = 0;
-    int sleeps = 0;
     void message(const QString&, const QString&) override {}
     Answer question(const QString&, const QString&, bool) override { return Answer::No; }
     QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
@@ -66,9 +69,6 @@ public:
         waitedMs += ms;
         if (clock && ms > 0)
             clock->advanceMs(uint64_t(ms));
-        // The simulated adapter's transcript is the bench's, not the program's.
-        if (adapter && ++sleeps % 4096 == 0)
-            adapter->clearTranscript();
     }
     qint64 nowMs() override { return clock ? qint64(clock->nowUs() / 1000) : 0; }
 };
@@ -111,7 +111,10 @@ struct Rig {
         adapter = std::make_shared<sim::SimSpiAdapter>(clock, 0x1000, "BNCH");
         flash = sim::makeSpiMemory("M25P128", clock);
         adapter->attach(0, flash);
-        services.adapter = adapter;
+        // The transcript is the bench's, not the program's: off, so that
+        // memory shows what the program holds.
+        adapter->setTranscriptEnabled(false);
+        adapter->setUsbTiming(kUsbPerTransferUs, kUsbPerPacketUs);
         usbkit::DeviceInfo info;
         info.vendorId = 0x18E4;
         info.productId = 0x1000;
@@ -135,6 +138,8 @@ struct Rig {
 void report(benchmark::State& state, Rig& rig, qint64 pages, double hostMs, double rssBefore, uint64_t virtualUs,
             qint64 waitPerPageMs)
 {
+    const double busAndUsbS = double(virtualUs) / 1e6 - double(rig.services.waitedMs) / 1000.0;
+    state.counters["bus_and_usb_s"] = busAndUsbS;
     const double hostUsPerPage = hostMs * 1000.0 / double(pages);
     state.counters["host_us_per_page"] = hostUsPerPage;
     state.counters["wait_us_per_page"] = double(waitPerPageMs) * 1000.0;
@@ -187,7 +192,6 @@ void FlashVerify16MB(benchmark::State& state)
         rig.window->btnVerify->click();
         const double hostMs = double(t.nsecsElapsed()) / 1e6;
         state.PauseTiming();
-        rig.adapter->clearTranscript();
         const bool ok = rig.main->pnlStatusBar().panelPlainText(0) == QStringLiteral("Verification Successful");
         report(state, rig, kSize / 256, hostMs, rssBefore, rig.clock.nowUs() - startUs, 0);
         state.counters["ok"] = ok ? 1 : 0;
