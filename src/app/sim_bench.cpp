@@ -9,6 +9,7 @@
 #include "sim/small_memories.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
+#include "sim/spi_memories.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,24 @@ void I2cBench::plug()
     usbkit::DeviceInfo info;
     info.vendorId = 0x18E4;
     info.productId = sim::SimI2cAdapter::kDefaultProductId;
+    info.location = "simulated";
+    id = kit.plug(adapter, info);
+}
+
+void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
+{
+    adapter.attach(0, sim::makeSpiMemory("M25P128", clock));
+    adapter.attach(1, sim::makeSpiMemory("25xx512", clock));
+    adapter.attach(2, std::make_shared<sim::LoopbackSlave>());
+}
+
+void SpiBench::plug()
+{
+    adapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM2");
+    populateSpiBench(*adapter, clock);
+    usbkit::DeviceInfo info;
+    info.vendorId = 0x18E4;
+    info.productId = sim::SimSpiAdapter::kDefaultProductId;
     info.location = "simulated";
     id = kit.plug(adapter, info);
 }

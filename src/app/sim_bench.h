@@ -4,6 +4,7 @@
 // without hardware and for screenshots.
 
 #include "sim/sim_i2c_adapter.h"
+#include "sim/sim_spi_adapter.h"
 #include "sim/virtual_clock.h"
 #include "usbkit/sim_kit.h"
 
@@ -21,6 +22,19 @@ struct I2cBench {
     sim::VirtualClock clock;
     usbkit::SimKit kit;
     std::shared_ptr<sim::SimI2cAdapter> adapter;
+    usbkit::DeviceId id = 0;
+    // Plugs the adapter in (its attach arrives once the kit starts).
+    void plug();
+};
+
+// The SPI program's bench: a 16 MB flash on SSN0, a 64 KB EEPROM on SSN1
+// and a loopback slave on SSN2.
+void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
+
+struct SpiBench {
+    sim::VirtualClock clock;
+    usbkit::SimKit kit;
+    std::shared_ptr<sim::SimSpiAdapter> adapter;
     usbkit::DeviceId id = 0;
     // Plugs the adapter in (its attach arrives once the kit starts).
     void plug();

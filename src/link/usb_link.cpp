@@ -11,6 +11,17 @@
 
 namespace usblink {
 
+namespace {
+// Adapters of every product id the table maps attach.
+std::vector<usbkit::MatchEntry> matchOf(const std::vector<ProductRange>& table)
+{
+    std::vector<usbkit::MatchEntry> match;
+    for (const ProductRange& r : table)
+        match.push_back({kVendorId, r.first, r.last == r.first ? uint16_t(0) : r.last});
+    return match;
+}
+} // namespace
+
 LinkPolicy LinkPolicy::i2c()
 {
     LinkPolicy p;
@@ -22,6 +33,7 @@ LinkPolicy LinkPolicy::i2c()
     };
     p.hasClock = true;
     p.designerSeparator = true;
+    p.match = matchOf(p.productTable);
     return p;
 }
 
@@ -37,6 +49,7 @@ LinkPolicy LinkPolicy::spi()
     p.hasClock = false;
     p.designerSeparator = false;
     p.firstAttachWaitMs = 2000;
+    p.match = matchOf(p.productTable);
     return p;
 }
 

@@ -37,9 +37,13 @@ struct ProductRange {
     std::optional<int> clock;
 };
 
-// What differs between the two programs.
+// The maker's USB vendor id.
+constexpr uint16_t kVendorId = 0x18E4;
+
+// What differs between the two programs. Each kit reports the adapters of
+// every product id its table maps.
 struct LinkPolicy {
-    std::vector<usbkit::MatchEntry> match{{0x18E4, 0x1000}};
+    std::vector<usbkit::MatchEntry> match{{kVendorId, 0x1000}};
     std::vector<ProductRange> productTable;
     bool hasClock = false;          // I²C: I2CClock follows the chosen adapter
     int defaultClock = 60000000;
@@ -105,6 +109,8 @@ public:
 
     // Which adapters the kit reports; takes effect at the next Initialize.
     void setMatch(std::vector<usbkit::MatchEntry> match) { m_policy.match = std::move(match); }
+    // How long the next Initialize waits for a first adapter (tests).
+    void setFirstAttachWaitMs(int ms) { m_policy.firstAttachWaitMs = ms; }
 
     // Starts the kit; false when it could not be started (a box says why).
     bool Initialize();

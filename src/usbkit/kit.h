@@ -32,9 +32,22 @@ enum class Status : uint32_t {
 // Opaque handle of an attached device; never 0, never reused within a process.
 using DeviceId = uint64_t;
 
+// Which devices the kit reports: a vendor (0 = any) and a product id, or a
+// range of product ids from productId to productIdLast.
 struct MatchEntry {
     uint16_t vendorId = 0;
-    uint16_t productId = 0;
+    uint16_t productId = 0;     // 0 = any
+    uint16_t productIdLast = 0; // 0 = productId alone
+
+    bool isRange() const { return productIdLast > productId; }
+    bool matches(uint16_t vendor, uint16_t product) const
+    {
+        if (vendorId != 0 && vendorId != vendor)
+            return false;
+        if (productId == 0)
+            return true;
+        return product >= productId && product <= (isRange() ? productIdLast : productId);
+    }
 };
 
 struct DeviceInfo {

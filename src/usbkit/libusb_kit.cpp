@@ -142,7 +142,14 @@ Status LibusbKit::start(const std::vector<MatchEntry>& match, Listener& listener
     hotplug_ = libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG) != 0;
 
     if (hotplug_) {
+        // A range of product ids is registered for any product of its vendor;
+        // deviceArrived keeps what the range holds.
+        std::set<std::pair<int, int>> registered;
         for (const MatchEntry& m : match_) {
+            const int vendor = m.vendorId ? m.vendorId : LIBUSB_HOTPLUG_MATCH_ANY;
+            const int product = m.productId && !m.isRange() ? m.productId : LIBUSB_HOTPLUG_MATCH_ANY;
+            if (!registered.insert({vendor, product}).second)
+                continue;
             libusb_hotplug_callback_handle handle = 0;
             // ENUMERATE reports devices already present right here, on this
             // thread; the callback only queues them for the kit thread.
@@ -151,9 +158,7 @@ Status LibusbKit::start(const std::vector<MatchEntry>& match, Listener& listener
                 libusb_hotplug_event(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED
                                      | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
                 LIBUSB_HOTPLUG_ENUMERATE,
-                m.vendorId ? m.vendorId : LIBUSB_HOTPLUG_MATCH_ANY,
-                m.productId ? m.productId : LIBUSB_HOTPLUG_MATCH_ANY,
-                LIBUSB_HOTPLUG_MATCH_ANY, &HotplugBridge::callback, this, &handle);
+                vendor, product, LIBUSB_HOTPLUG_MATCH_ANY, &HotplugBridge::callback, this, &handle);
             if (r < 0) {
                 for (int h : hotplugHandles_)
                     libusb_hotplug_deregister_callback(raw, h);
@@ -274,10 +279,8 @@ void LibusbKit::drainQueue()
 
 bool LibusbKit::matches(uint16_t vendorId, uint16_t productId) const
 {
-    return std::any_of(match_.begin(), match_.end(), [&](const MatchEntry& m) {
-        return (m.vendorId == 0 || m.vendorId == vendorId)
-            && (m.productId == 0 || m.productId == productId);
-    });
+    return std::any_of(match_.begin(), match_.end(),
+                       [&](const MatchEntry& m) { return m.matches(vendorId, productId); });
 }
 
 void LibusbKit::pollDeviceList()
@@ -311,6 +314,9 @@ void LibusbKit::deviceArrived(libusb_device* device)
 {
     if (seen_.count(device))
         return; // ENUMERATE and a pending hotplug event may both report it
+    libusb_device_descriptor desc{};
+    if (libusb_get_device_descriptor(device, &desc) != 0 || !matches(desc.idVendor, desc.idProduct))
+        return; // registered wider than the match (product ranges)
     seen_.emplace(libusb_ref_device(device), nullptr);
     seen_[device] = openDevice(device);
 }

@@ -30,7 +30,7 @@ SimKit::~SimKit()
 bool SimKit::matches(const DeviceInfo& info) const
 {
     return std::any_of(match_.begin(), match_.end(), [&](const MatchEntry& m) {
-        return m.vendorId == info.vendorId && m.productId == info.productId;
+        return m.vendorId == info.vendorId && m.matches(info.vendorId, info.productId);
     });
 }
 

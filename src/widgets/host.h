@@ -5,6 +5,7 @@
 // reach globals. The bus calls of each program live in its own bus object.
 
 #include <cstdint>
+#include <memory>
 
 struct FileDialogSpec;
 class HtmlStatusBar;
@@ -33,6 +34,10 @@ public:
     virtual FileDialogSpec& SavMemory() = 0;
     // Parent for dialogs the window opens.
     virtual QWidget* dialogParent() = 0;
+    // While the returned token lives, adapter events wait and are applied,
+    // in order, once it is released: a long operation's transfers never
+    // interleave with a status query.
+    virtual std::shared_ptr<void> holdAdapterEvents() { return {}; }
 
 protected:
     ~Host() = default;

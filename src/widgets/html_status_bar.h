@@ -22,6 +22,7 @@ public:
         StatusPanel3V3 = 3,
         StatusPanel5V = 4,
         StatusPanelFrequency = 5,
+        StatusPanelMode = 6,  // the SPI program's seventh panel
     };
 
     // widths: one per panel; the panel at progressIndex is the progress bar.

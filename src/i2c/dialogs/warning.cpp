@@ -1,11 +1,5 @@
 #include "i2c/dialogs/warning.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 namespace i2c {
 
 QString TdlgWarning::warningText()
@@ -21,38 +15,6 @@ QString TdlgWarning::warningText()
                           "not exceeded.");
 }
 
-TdlgWarning::TdlgWarning(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("dlgWarning"));
-    setWindowTitle(QStringLiteral("Warning !"));
-    auto* text = new QPlainTextEdit(warningText(), this);
-    text->setReadOnly(true);
-    text->setObjectName(QStringLiteral("memWarning"));
-    text->setMinimumSize(380, 180);
-    chbShow = new QCheckBox(QStringLiteral("Open each time Power is enabled"), this);
-    chbShow->setObjectName(QStringLiteral("chbShow"));
-    chbShow->setChecked(true);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &TdlgWarning::OKBtnClick);
-    connect(cancel, &QPushButton::clicked, this, &TdlgWarning::CancelBtnClick);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text);
-    layout->addWidget(chbShow);
-    layout->addLayout(buttons);
-}
-
-bool TdlgWarning::showEachTime() const { return chbShow->isChecked(); }
-
-void TdlgWarning::OKBtnClick() { done(ResultOK); }
-void TdlgWarning::CancelBtnClick() { done(ResultCancel); }
+TdlgWarning::TdlgWarning(QWidget* parent) : WarningDialog(warningText(), true, parent) {}
 
 } // namespace i2c

@@ -1,22 +1,13 @@
 #pragma once
-#include <QDialog>
-
-class QCheckBox;
+#include "widgets/warning_dialog.h"
 
 namespace i2c {
 
-// Asked before a power output is switched on.
-class TdlgWarning : public QDialog {
+// Asked before a power output is switched on; OK or Cancel.
+class TdlgWarning : public WarningDialog {
     Q_OBJECT
 public:
-    enum { ResultOK = 1, ResultCancel = 2 };
-
     explicit TdlgWarning(QWidget* parent = nullptr);
-    bool showEachTime() const;
-    void OKBtnClick();
-    void CancelBtnClick();
-
-    QCheckBox* chbShow = nullptr;
 
     static QString warningText();
 };

@@ -5,6 +5,7 @@
 // simulated bench and the tests all read this one table.
 
 #include "chips/io/expander_facts.h"
+#include "widgets/device_menu_kit.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,82 +18,12 @@ class QWidget;
 
 namespace i2c {
 
-// One thing a launcher writes into the window it opens.
-//
-// Contract with the windows (checked by applyPresets, which reports a
-// preset naming anything the window lacks):
-// - Caption sets the window title (an MDI subwindow follows it).
-// - LabelText / EditText set the text of the control (QLabel, QLineEdit,
-//   QAbstractButton, or any control with a writable "text" property).
-//   Code-set text emits textChanged but never textEdited.
-// - MaxLength sets QLineEdit::maxLength (Qt cuts longer text to it).
-// - Hide / Show change the control's visibility.
-// - ComboList empties the QComboBox and fills it with `items`, signals
-//   blocked, leaving nothing selected; a ComboItem preset follows it.
-// - ComboItem selects item `number` with setCurrentIndex: this emits
-//   currentIndexChanged (so a window may follow the selection) but never
-//   activated, so chip-writing handlers connected to activated stay quiet.
-// - DeviceAddress writes the byte `number` into the window's property
-//   "DeviceAddress". A window that keeps the unit's DeviceAddress byte
-//   exposes it as a writable Q_PROPERTY of that name; without one the
-//   value lands in a dynamic property (a QDynamicPropertyChangeEvent
-//   tells the window).
-// - GridRows writes `number` into the control's writable property
-//   "rowCount" (the memory grids: size / 16 + 1, one header row).
-// - Invoke calls the window's invokable method named `text` (EEStart,
-//   RAMStart, FillGrids: row headers, column headers 0-F, every byte
-//   cell "FF" and every text cell ".").
-struct LauncherPreset {
-    enum class When { BeforeShow, AfterShow };
-    enum class Kind {
-        Caption,
-        LabelText,
-        EditText,
-        MaxLength,
-        Hide,
-        Show,
-        ComboList,
-        ComboItem,
-        DeviceAddress,
-        GridRows,
-        Invoke,
-    };
-
-    When when = When::BeforeShow;
-    Kind kind = Kind::Caption;
-    QString control;    // object name of the control; empty for window-level kinds
-    QString text;       // Caption, LabelText, EditText; method name for Invoke
-    int number = 0;     // ComboItem index, MaxLength, DeviceAddress byte, GridRows
-    QStringList items;  // ComboList
-};
-
-enum class LaunchKind {
-    Single,  // create while the form variable is empty, then show
-    New,     // create a new window on every click into the form variable
-    None,    // empty handler: the item does nothing
-};
-
-struct DeviceMenuEntry {
-    enum class Type { Submenu, Item, Separator };
-
-    Type type = Type::Item;
-    // Captions of the submenus that hold this row, outermost first (the
-    // "&Device" menu itself is not listed). A Submenu row opens a submenu
-    // of its own caption inside `path`.
-    QStringList path;
-    QString caption;        // exactly as the menu shows it, blanks included
-    QString componentName;  // objectName of the action; a separator's name
-    QString handler;        // click handler of TfrmMain
-    QString windowClass;    // TfrmPCA9554
-    QString formVariable;   // frmPCA9554
-    LaunchKind kind = LaunchKind::None;
-    bool callsEnableMenus = false;
-    bool visible = true;    // as the menu stands after FormCreate
-    int memorySize = 0;     // bytes, memory items only
-    std::vector<LauncherPreset> presets;
-
-    bool isItem() const { return type == Type::Item; }
-};
+// The launcher kit (presets, launch kinds, menu rows, building the menu)
+// is shared with the SPI program.
+using ::LauncherPreset;
+using ::LaunchKind;
+using ::DeviceMenuEntry;
+using ::applyPresets;
 
 // Every row of the Device menu in menu order, memory submenus included.
 const std::vector<DeviceMenuEntry>& deviceMenuTable();
@@ -100,12 +31,6 @@ const std::vector<DeviceMenuEntry>& deviceMenuTable();
 // The item with this component name, or nullptr.
 const DeviceMenuEntry* findDeviceMenuEntry(const QString& componentName);
 
-// Applies the presets of one moment (before or after showing) in order.
-// Returns false, with a warning naming window, preset and control, when a
-// preset names a control, property or method the window lacks, or a combo
-// item it does not hold; the other presets are still applied.
-bool applyPresets(QWidget* window, const std::vector<LauncherPreset>& presets,
-                  LauncherPreset::When when);
 
 // Builds the "&Device" menu: submenus, items (objectName = component name,
 // text = caption), separators and hidden rows as the table holds them.

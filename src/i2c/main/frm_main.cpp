@@ -9,6 +9,7 @@
 #include "i2c/main/device_menu.h"
 #include "i2c/main/launchers.h"
 #include "widgets/chip_window.h"
+#include "widgets/power_outputs.h"
 #include "widgets/services.h"
 #include "widgets/web_update.h"
 
@@ -31,53 +32,33 @@ using core::panelHtml;
 namespace cmd = core::i2c;
 
 namespace {
-// Image 24 (on) and image 23 (off) of the power items.
-QIcon powerIcon(bool on)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 40, 40));
-    p.setBrush(on ? QColor(0x20, 0xC0, 0x40) : QColor(0x90, 0x90, 0x90));
-    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    return QIcon(pm);
-}
-
 QString settingsOrganisation() { return QStringLiteral("Quorbit"); }
 QString settingsApplication() { return QStringLiteral("Corvexa32"); }
 } // namespace
 
 TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services),
+    : AdapterMainWindow(services, QStringLiteral("Corvexa32"), {250, 0, 180, 60, 60, 898}, parent),
       m_bus(*this, [this] { return m_link ? m_link->I2CClock() : kDefaultClock; })
 {
-    setObjectName(QStringLiteral("frmMain"));
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(m_mdi);
-
-    m_statusBar = new HtmlStatusBar(this);
-    setStatusBar(m_statusBar);
-
     buildMenus();
+    m_power = std::make_unique<PowerOutputs>(*this, ShowWarning, [](QWidget* parent) {
+        return std::unique_ptr<WarningDialog>(new TdlgWarning(parent));
+    });
+    m_power->v3V3 = {mnu3VPower, HtmlStatusBar::StatusPanel3V3, cmd::cmdPower3V3On, cmd::cmdPower3V3Off,
+                     QStringLiteral("3.3V On"), QStringLiteral("3.3V Off")};
+    m_power->v5V = {mnu5VPower, HtmlStatusBar::StatusPanel5V, cmd::cmdPower5VOn, cmd::cmdPower5VOff,
+                    QStringLiteral("5.0V On"), QStringLiteral("5.0V Off")};
     registerAllWindows(m_registry, m_bus);
     buildDeviceMenu();
-    m_link = new usblink::UsbLink(kit, usblink::LinkPolicy::i2c(), *this, services, mnuOptions, this);
+    createLink(kit, usblink::LinkPolicy::i2c(), mnuOptions);
 
     openDocument = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
 
-    // The shared file dialogs: the open dialog wants an existing file (the
-    // chooser does that); the save dialog asks before overwriting.
-    m_opnDialog.confirmOverwrite = false;
     m_SavMemory.title = QStringLiteral("Save ");
     m_SavMemory.defaultSuffix = QStringLiteral("mem");
     m_SavMemory.filter = QStringLiteral("Mem files (*.mem);;All files (*)");
-    m_SavMemory.confirmOverwrite = true;
 
     // FormCreate
     GetRegistryData();
@@ -99,16 +80,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     resize(1100, 760);
 }
 
-TfrmMain::~TfrmMain()
-{
-    // Children go first, while this window can still answer them.
-    ChipWindow::forgetHost(*this);
-    const auto list = m_mdi->subWindowList();
-    for (QMdiSubWindow* sub : list)
-        delete sub;
-    m_children.clear();
-    FormDestroy();
-}
+TfrmMain::~TfrmMain() { closeDown(); }
 
 void TfrmMain::buildMenus()
 {
@@ -167,27 +139,7 @@ void TfrmMain::buildMenus()
                                               &TfrmMain::WindowMinimizeItemClick);
     WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
     // The window list follows the three fixed items.
-    connect(mnuWindow, &QMenu::aboutToShow, this, [this] {
-        const auto actions = mnuWindow->actions();
-        for (int i = 3; i < actions.size(); ++i) {
-            mnuWindow->removeAction(actions[i]);
-            actions[i]->deleteLater();
-        }
-        const auto list = m_mdi->subWindowList();
-        if (!list.isEmpty())
-            mnuWindow->addSeparator();
-        int n = 1;
-        for (QMdiSubWindow* w : list) {
-            QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
-            a->setCheckable(true);
-            a->setChecked(w == m_mdi->activeSubWindow());
-            QPointer<QMdiSubWindow> sub = w;
-            connect(a, &QAction::triggered, this, [this, sub] {
-                if (sub)
-                    m_mdi->setActiveSubWindow(sub);
-            });
-        }
-    });
+    listWindowsIn(mnuWindow, 3);
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -232,40 +184,7 @@ void TfrmMain::buildMenus()
     DisableMenus();
 }
 
-// ---- registry --------------------------------------------------------------
-
-void TfrmMain::GetRegistryData()
-{
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    // Missing or True gives True; only a stored False leaves it False.
-    ShowSplash = reg.value(QStringLiteral("ShowSplash"), true).toBool();
-    ShowWarning = reg.value(QStringLiteral("ShowWarning"), true).toBool();
-}
-
-void TfrmMain::WriteRegistryData()
-{
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    reg.setValue(QStringLiteral("ShowSplash"), ShowSplash);
-    reg.setValue(QStringLiteral("ShowWarning"), ShowWarning);
-    reg.sync();
-}
-
 // ---- start-up and shutdown -------------------------------------------------
-
-void TfrmMain::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    FormShow();
-}
-
-void TfrmMain::FormShow()
-{
-    // Only the first show starts the link.
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_link->Initialize();
-}
 
 void TfrmMain::showSplash()
 {
@@ -274,7 +193,7 @@ void TfrmMain::showSplash()
     QMdiSubWindow* sub = addChild(frmSplash);
     sub->adjustSize();
     sub->move(qMax(0, (m_mdi->width() - sub->width()) / 2), qMax(0, (m_mdi->height() - sub->height()) / 2));
-    m_forms[QStringLiteral("frmSplash")] = frmSplash;
+    formVariable(QStringLiteral("frmSplash")) = frmSplash;
     // It goes as soon as it loses focus.
     connect(frmSplash, &TfrmSplash::focusLost, sub, &QWidget::close);
     connect(m_mdi, &QMdiArea::subWindowActivated, sub, [sub](QMdiSubWindow* active) {
@@ -284,12 +203,6 @@ void TfrmMain::showSplash()
 }
 
 // ---- launchers -------------------------------------------------------------
-
-QWidget* TfrmMain::form(const QString& formVariable) const
-{
-    const auto it = m_forms.find(formVariable);
-    return it == m_forms.end() ? nullptr : it->second.data();
-}
 
 QAction* TfrmMain::deviceItem(const QString& componentName) const
 {
@@ -302,71 +215,18 @@ QWidget* TfrmMain::launch(const QString& componentName)
     return entry ? launch(*entry) : nullptr;
 }
 
-QWidget* TfrmMain::launch(const DeviceMenuEntry& entry)
+void TfrmMain::afterLaunch(const DeviceMenuEntry& entry, QWidget*)
 {
-    if (entry.kind == LaunchKind::None)
-        return nullptr;
-    const WindowRegistry::Factory* factory = m_registry.find(entry.windowClass);
-    if (!factory)
-        return nullptr;
-    QPointer<QWidget>& formVariable = m_forms[entry.formVariable];
-    if (entry.kind == LaunchKind::New || !formVariable)
-        formVariable = (*factory)(*this);
-    QWidget* window = formVariable;
-    if (!window)
-        return nullptr;
-    applyPresets(window, entry.presets, LauncherPreset::When::BeforeShow);
-    addChild(window);
-    applyPresets(window, entry.presets, LauncherPreset::When::AfterShow);
     if (entry.callsEnableMenus)
         EnableMenus();
-    return window;
 }
 
 void TfrmMain::buildDeviceMenu()
 {
-    QMenu* built = i2c::buildDeviceMenu(
-        this, [this](const DeviceMenuEntry& e) { launch(e); },
-        [this](const DeviceMenuEntry& e) { return m_registry.has(e.windowClass); });
-    built->setObjectName(QStringLiteral("mnuDevice"));
-    menuBar()->insertMenu(mnuDeviceMenu->menuAction(), built);
-    menuBar()->removeAction(mnuDeviceMenu->menuAction());
-    delete mnuDeviceMenu;
-    mnuDeviceMenu = built;
-}
-
-void TfrmMain::FormDestroy()
-{
-    if (m_destroyed)
-        return;
-    m_destroyed = true;
-    WriteRegistryData();
-    m_link->shutdown();
-}
-
-bool TfrmMain::closeAllChildren()
-{
-    const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    return m_mdi->subWindowList().isEmpty();
-}
-
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
-    // A child that refuses to close (unsaved data) keeps the program open.
-    if (!closeAllChildren()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    FormDestroy();
+    mnuDeviceMenu = installDeviceMenu(mnuDeviceMenu, deviceMenuTable());
 }
 
 // ---- bus calls -------------------------------------------------------------
-
-int TfrmMain::UsbBulkWrite(int count, const uint8_t* buffer) { return m_link->UsbBulkWrite(count, buffer); }
-int TfrmMain::UsbBulkRead(int count, uint8_t* buffer) { return m_link->UsbBulkRead(count, buffer); }
 
 // ---- status bar ------------------------------------------------------------
 
@@ -374,19 +234,6 @@ void TfrmMain::ErrorMessage(uint8_t Acknowledge)
 {
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, core::i2cStatusHtml(Acknowledge));
     m_statusBar->refresh();
-}
-
-void TfrmMain::ResetWarning()
-{
-    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
-    m_statusBar->refresh();
-}
-
-void TfrmMain::setPowerState(QAction* item, bool on, int panel, const QString& text, const QString& colour)
-{
-    item->setChecked(on);
-    item->setIcon(powerIcon(on));
-    m_statusBar->setPanelText(panel, panelHtml(text, colour));
 }
 
 void TfrmMain::DeviceAttachMessage(int Attached)
@@ -418,14 +265,8 @@ void TfrmMain::DeviceAttachMessage(int Attached)
                 m_statusBar->setPanelText(HtmlStatusBar::StatusPanelFrequency,
                                           panelHtml(core::frequencyText(m_bus.clockState().I2CFrequency),
                                                     QStringLiteral("clBlue")));
-                const bool on3 = reply[4] & 0x01;
-                const bool on5 = reply[4] & 0x02;
-                setPowerState(mnu3VPower, on3, HtmlStatusBar::StatusPanel3V3,
-                              on3 ? QStringLiteral("3.3V On") : QStringLiteral("3.3V Off"),
-                              on3 ? QStringLiteral("clGreen") : QStringLiteral("clRed"));
-                setPowerState(mnu5VPower, on5, HtmlStatusBar::StatusPanel5V,
-                              on5 ? QStringLiteral("5.0V On") : QStringLiteral("5.0V Off"),
-                              on5 ? QStringLiteral("clGreen") : QStringLiteral("clRed"));
+                m_power->show(m_power->v3V3, reply[4] & 0x01);
+                m_power->show(m_power->v5V, reply[4] & 0x02);
             }
         }
     }
@@ -434,10 +275,8 @@ void TfrmMain::DeviceAttachMessage(int Attached)
 
 void TfrmMain::UpdateControls()
 {
-    setPowerState(mnu3VPower, false, HtmlStatusBar::StatusPanel3V3, QStringLiteral("3.3V Off"),
-                  QStringLiteral("clGray"));
-    setPowerState(mnu5VPower, false, HtmlStatusBar::StatusPanel5V, QStringLiteral("5.0V Off"),
-                  QStringLiteral("clGray"));
+    m_power->showUnknown(m_power->v3V3);
+    m_power->showUnknown(m_power->v5V);
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
     m_statusBar->refresh();
     m_bus.clockState() = I2cClockState{};
@@ -445,40 +284,8 @@ void TfrmMain::UpdateControls()
 
 // ---- power and options -----------------------------------------------------
 
-void TfrmMain::powerClick(QAction* item, uint8_t onCode, uint8_t offCode, int panel,
-                          const QString& onText, const QString& offText)
-{
-    const bool wasOn = item->isChecked();
-    if (ShowWarning && !wasOn) {
-        TdlgWarning dlgWarning(this);
-        if (m_services.execDialog(dlgWarning) != TdlgWarning::ResultOK) {
-            m_statusBar->refresh();
-            return;
-        }
-        ShowWarning = dlgWarning.showEachTime();
-    }
-    const bool on = !wasOn;
-    const auto packet = cmd::simple(cmd::Command(on ? onCode : offCode));
-    bool nowOn = on;
-    // A command that did not go out changes nothing on the adapter.
-    if (UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size()))
-        nowOn = wasOn;
-    setPowerState(item, nowOn, panel, nowOn ? onText : offText,
-                  nowOn ? QStringLiteral("clGreen") : QStringLiteral("clRed"));
-    m_statusBar->refresh();
-}
-
-void TfrmMain::mnu3VPowerClick()
-{
-    powerClick(mnu3VPower, cmd::cmdPower3V3On, cmd::cmdPower3V3Off, HtmlStatusBar::StatusPanel3V3,
-               QStringLiteral("3.3V On"), QStringLiteral("3.3V Off"));
-}
-
-void TfrmMain::mnu5VPowerClick()
-{
-    powerClick(mnu5VPower, cmd::cmdPower5VOn, cmd::cmdPower5VOff, HtmlStatusBar::StatusPanel5V,
-               QStringLiteral("5.0V On"), QStringLiteral("5.0V Off"));
-}
+void TfrmMain::mnu3VPowerClick() { m_power->click(m_power->v3V3); }
+void TfrmMain::mnu5VPowerClick() { m_power->click(m_power->v5V); }
 
 void TfrmMain::pnlStatusBarPanelDblClick(int PanelIndex)
 {
@@ -515,13 +322,7 @@ void TfrmMain::BitRateClick()
         return;
     }
     // A window of its own on top of the others, not an MDI child.
-    QPointer<QWidget>& frmBitRate_ARM = m_forms[QStringLiteral("frmBitRate_ARM")];
-    if (!frmBitRate_ARM) {
-        const WindowRegistry::Factory* factory = m_registry.find(QStringLiteral("TfrmBitRate_ARM"));
-        if (!factory)
-            return;
-        frmBitRate_ARM = (*factory)(*this);
-    }
+    QWidget* frmBitRate_ARM = singleWindow(QStringLiteral("TfrmBitRate_ARM"), QStringLiteral("frmBitRate_ARM"));
     if (frmBitRate_ARM) {
         frmBitRate_ARM->show();
         frmBitRate_ARM->raise();
@@ -541,46 +342,6 @@ void TfrmMain::DisableMenus()
 {
     for (QAction* a : {WindowCascadeItem, WindowTileItem, WindowMinimizeItem, mnuClose, mnuCloseAll})
         a->setEnabled(false);
-}
-
-// A closing child still counts until it is really gone: its FormDestroy
-// sees itself among the children.
-int TfrmMain::MDIChildCount() const { return int(m_children.size()); }
-
-QMdiSubWindow* TfrmMain::addChild(QWidget* window)
-{
-    if (!m_children.contains(window)) {
-        m_children.push_back(window);
-        connect(window, &QObject::destroyed, this, [this, window] { m_children.removeAll(window); });
-    }
-    if (auto* existing = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        existing->show();
-        window->show();
-        if (existing->isMinimized())
-            existing->showNormal();
-        m_mdi->setActiveSubWindow(existing);
-        return existing;
-    }
-    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    keepLayoutWhole(*sub);
-    sub->setWindowTitle(window->windowTitle());
-    // The window's own title changes (launchers set captions) show on its frame.
-    connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
-    window->show();
-    sub->show();
-    m_mdi->setActiveSubWindow(sub);
-    return sub;
-}
-
-void TfrmMain::WindowCascadeItemClick() { m_mdi->cascadeSubWindows(); }
-void TfrmMain::WindowTileItemClick() { m_mdi->tileSubWindows(); }
-
-void TfrmMain::WindowMinimizeItemClick()
-{
-    const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->showMinimized();
 }
 
 void TfrmMain::mnuCloseClick()

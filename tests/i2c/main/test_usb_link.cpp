@@ -202,6 +202,20 @@ private Q_SLOTS:
         QCOMPARE(link.I2CClock(), clock);
     }
 
+    // Without a match of its own the kit reports every product id of the
+    // program's table, and only those.
+    void defaultMatchCoversTable()
+    {
+        MainBench b;
+        for (const uint16_t id : {0x1000, 0x1800, 0x2001, 0x2003, 0x2009, 0x200C, 0xF297, 0xF299})
+            b.plug("ID" + std::to_string(id % 100), id);
+        b.plug("NONE", 0x2002);
+        b.plug("NO0B", 0x200B);
+        b.plug("NOF2", 0xF296);
+        QCOMPARE(b.adapterCaptions().size(), 8);
+        QVERIFY(!b.adapterCaptions().contains(QStringLiteral("SN NONE")));
+    }
+
     // The clock follows the chosen adapter: a 72 MHz adapter must not leave
     // its clock behind for a 60 MHz one.
     void clockFollowsChosenAdapter()

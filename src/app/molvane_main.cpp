@@ -1,0 +1,47 @@
+// MolvanePrestan: the SPI adapter program.
+
+#include "app/sim_bench.h"
+#include "spi/main/frm_main.h"
+#include "usbkit/libusb_kit.h"
+#include "widgets/services.h"
+#include "widgets/style.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorbit"));
+    QApplication::setApplicationName(QStringLiteral("Molvane Prestan"));
+    QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+
+    // The window style.
+    applySlateClassico(app);
+
+    // The USB kit: real adapters, or the simulated bench.
+    std::unique_ptr<app::SpiBench> bench;
+    std::unique_ptr<usbkit::Kit> realKit;
+    usbkit::Kit* kit = nullptr;
+    QtServices services;
+    if (app::simulationRequested()) {
+        bench = std::make_unique<app::SpiBench>();
+        bench->plug();
+        kit = &bench->kit;
+        // Waits of the program are real, and the simulated chips see them.
+        services.setSleepHook([b = bench.get()](int ms) { b->clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
+    } else {
+        realKit = usbkit::makeLibusbKit();
+        kit = realKit.get();
+    }
+
+    // The main window, then the application title.
+    spi::TfrmMain frmMain(*kit, services);
+    services.setDialogParent(&frmMain);
+    QApplication::setApplicationDisplayName(QStringLiteral("Molvane Prestan"));
+
+    // No splash window; the first show starts the USB link.
+    frmMain.show();
+    return app.exec();
+}

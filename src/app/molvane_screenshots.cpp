@@ -1,0 +1,121 @@
+// Renders the SPI program's windows on the simulated bench to PNG files, at
+// the main window's start size and at 1400 x 900:
+// MolvaneScreenshots <output folder>.
+
+#include "app/sim_bench.h"
+#include "spi/dialogs/about.h"
+#include "spi/dialogs/warning.h"
+#include "spi/flash/frm_large_flash.h"
+#include "spi/main/frm_main.h"
+#include "widgets/services.h"
+#include "widgets/style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+void settle(app::SpiBench& bench)
+{
+    bench.kit.drain();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+bool save(QWidget& w, const QString& path)
+{
+    const bool ok = w.grab().save(path);
+    qInfo("%s %s", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+// The main window at both sizes, with whatever is open in it.
+bool saveBoth(spi::TfrmMain& frmMain, app::SpiBench& bench, const QString& base)
+{
+    bool ok = true;
+    const QSize start(1100, 760);
+    for (const QSize& size : {start, QSize(1400, 900)}) {
+        frmMain.resize(size);
+        settle(bench);
+        const QString suffix = size == start ? QString() : QStringLiteral("-1400");
+        ok = save(frmMain, base + suffix + QStringLiteral(".png")) && ok;
+    }
+    frmMain.resize(start);
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorbit"));
+    QApplication::setApplicationName(QStringLiteral("Molvane Prestan"));
+    QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+    applySlateClassico(app);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(out);
+
+    app::SpiBench bench;
+    bench.plug();
+    // The screenshots never wait for real: the bench's clock moves instead.
+    class BenchServices : public QtServices {
+    public:
+        explicit BenchServices(app::SpiBench& b) : m_bench(b) {}
+        void sleep(int ms) override { m_bench.clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); }
+
+    private:
+        app::SpiBench& m_bench;
+    } services(bench);
+    spi::TfrmMain frmMain(bench.kit, services);
+    frmMain.show();
+    settle(bench);
+
+    bool ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-main-window"));
+
+    frmMain.ConfigClick();
+    settle(bench);
+    ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-configuration")) && ok;
+    if (QWidget* config = frmMain.form(QStringLiteral("frmConfig")))
+        if (auto* cancel = config->findChild<QPushButton*>(QStringLiteral("btnCancel")))
+            cancel->click();
+    settle(bench);
+
+    // A flash window that has programmed and verified a small file.
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/firmware-image.bin");
+    {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            QByteArray data(5000, '\0');
+            for (int i = 0; i < data.size(); ++i)
+                data[i] = char(i * 7 + 3);
+            f.write(data);
+        }
+    }
+    if (auto* flash = qobject_cast<spi::TfrmLargeFlash*>(frmMain.launch(QStringLiteral("N16Mx8128Mb1")))) {
+        flash->setFile(file);
+        flash->btnWrite->click();
+        flash->btnVerify->click();
+        settle(bench);
+        ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-flash")) && ok;
+    }
+
+    spi::TdlgWarning warning(&frmMain);
+    warning.show();
+    settle(bench);
+    ok = save(warning, out + QStringLiteral("/spi-warning.png")) && ok;
+    warning.hide();
+
+    spi::TfrmAboutPrestan about(frmMain, frmMain.DeviceCount(), &frmMain);
+    about.show();
+    settle(bench);
+    ok = save(about, out + QStringLiteral("/spi-about.png")) && ok;
+    return ok ? 0 : 1;
+}

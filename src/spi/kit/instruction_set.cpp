@@ -1,0 +1,141 @@
+#include "spi/kit/instruction_set.h"
+
+#include "core/spi_packets.h"
+#include "spi/bus/spi_bus.h"
+#include "widgets/hex_edit.h"
+#include "widgets/host.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace spi {
+
+namespace cmd = core::spi;
+
+InstructionSet::InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWidget* parent)
+    : QGroupBox(QStringLiteral("Instruction Set"), parent), m_host(host), m_bus(bus)
+{
+    setObjectName(QStringLiteral("grbInstructionSet"));
+    auto* grid = new QGridLayout(this);
+    auto* opcodeHeader = new QLabel(QStringLiteral("Opcode"), this);
+    grid->addWidget(opcodeHeader, 0, 1);
+    edtWREN = addRow(grid, 1, "WREN", "edtWREN", "06", "Set Write Enable Latch", &btnWriteWREN, "btnWriteWREN",
+                     "Write");
+    edtWRDI = addRow(grid, 2, "WRDI", "edtWRDI", "04", "Reset Write Enable Latch", &btnWriteWRDI, "btnWriteWRDI",
+                     "Write");
+    edtRDSR = addRow(grid, 3, "RDSR", "edtRDSR", "05", "Read Status Register", &btnReadRDSR, "btnReadRDSR",
+                     "Read");
+    edtWRSR = addRow(grid, 4, "WRSR", "edtWRSR", "01", "Write Status Register", &btnWriteWRSR, "btnWriteWRSR",
+                     "Write");
+    edtRDSR_Data = new HexEdit(this);
+    edtRDSR_Data->setObjectName(QStringLiteral("edtRDSR_Data"));
+    edtRDSR_Data->setText(QStringLiteral("00"));
+    edtRDSR_Data->setReadOnly(true);
+    edtRDSR_Data->setAlignment(Qt::AlignCenter);
+    edtRDSR_Data->setFixedWidth(40);
+    grid->addWidget(edtRDSR_Data, 3, 2);
+    edtWRSRdata = new HexEdit(this);
+    edtWRSRdata->setObjectName(QStringLiteral("edtWRSRdata"));
+    edtWRSRdata->setText(QStringLiteral("00"));
+    edtWRSRdata->setAlignment(Qt::AlignCenter);
+    edtWRSRdata->setFixedWidth(40);
+    grid->addWidget(edtWRSRdata, 4, 2);
+    edtReadOpCode = addRow(grid, 5, "Read", "edtReadOpCode", "03", "Read Op Code", nullptr, nullptr, nullptr);
+    edtWriteOpCode =
+        addRow(grid, 6, "Write", "edtWriteOpCode", "02", "Write/Program Op Code", nullptr, nullptr, nullptr);
+    if (withBulkErase)
+        edtBE = addRow(grid, 7, "Bulk Erase", "edtBE", "C7", "Erase All Sectors in Memory Array", &btnWriteBE,
+                       "btnWriteBE", "Write");
+    grid->setColumnStretch(4, 1);
+
+    connect(btnWriteWREN, &QPushButton::clicked, this, &InstructionSet::btnWriteWRENClick);
+    connect(btnWriteWRDI, &QPushButton::clicked, this, &InstructionSet::btnWriteWRDIClick);
+    connect(btnReadRDSR, &QPushButton::clicked, this, &InstructionSet::btnReadRDSRClick);
+    connect(btnWriteWRSR, &QPushButton::clicked, this, &InstructionSet::btnWriteWRSRClick);
+}
+
+HexEdit* InstructionSet::addRow(QGridLayout* grid, int row, const char* label, const char* name, const char* text,
+                                const char* hint, QPushButton** button, const char* buttonName,
+                                const char* buttonText)
+{
+    grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
+    auto* edit = new HexEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setText(QString::fromLatin1(text));
+    edit->setToolTip(QString::fromLatin1(hint));
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedWidth(40);
+    grid->addWidget(edit, row, 1);
+    if (button) {
+        *button = new QPushButton(QString::fromLatin1(buttonText), this);
+        (*button)->setObjectName(QString::fromLatin1(buttonName));
+        grid->addWidget(*button, row, 3);
+    }
+    return edit;
+}
+
+std::optional<uint8_t> InstructionSet::opcode(HexEdit* edit) const
+{
+    return edit->checkedByte(m_host.services());
+}
+
+void InstructionSet::btnWriteWRENClick()
+{
+    if (const auto op = opcode(edtWREN))
+        m_bus.SPI_Write(1, &*op);
+}
+
+void InstructionSet::btnWriteWRDIClick()
+{
+    if (const auto op = opcode(edtWRDI))
+        m_bus.SPI_Write(1, &*op);
+}
+
+void InstructionSet::btnWriteWRSRClick()
+{
+    const auto op = opcode(edtWRSR);
+    if (!op)
+        return;
+    const auto value = opcode(edtWRSRdata);
+    if (!value)
+        return;
+    const uint8_t bytes[2] = {*op, *value};
+    m_bus.SPI_Write(2, bytes);
+}
+
+void InstructionSet::btnReadRDSRClick()
+{
+    // Only a status register that arrived is shown.
+    if (const auto status = readStatusRegister())
+        edtRDSR_Data->setByte(*status);
+}
+
+std::optional<uint8_t> InstructionSet::readStatusRegister()
+{
+    const auto op = opcode(edtRDSR);
+    if (!op)
+        return std::nullopt;
+    // The status comes in while the second byte (FF) goes out.
+    const SpiBus::Reply r = m_bus.transact(cmd::readStatusRegister(m_bus.SlaveSelect, *op), 2);
+    if (!r.ok())
+        return std::nullopt;
+    return r.data[1];
+}
+
+bool InstructionSet::sendBulkErase()
+{
+    if (!edtBE)
+        return false;
+    const auto wren = opcode(edtWREN);
+    if (!wren)
+        return false;
+    const auto be = opcode(edtBE);
+    if (!be)
+        return false;
+    const bool enabled = m_bus.SPI_Write(1, &*wren) != 255;
+    const bool erased = m_bus.SPI_Write(1, &*be) != 255;
+    return enabled && erased;
+}
+
+} // namespace spi

@@ -1,0 +1,64 @@
+#pragma once
+// The instruction set every SPI memory window shows and sends from: the
+// part's opcodes as editable hex bytes, and the buttons that send single
+// instructions (write enable, write disable, read and write the status
+// register, and Bulk Erase where the window has it).
+
+#include <QGroupBox>
+
+#include <cstdint>
+#include <optional>
+
+class HexEdit;
+class Host;
+class QGridLayout;
+class QPushButton;
+
+namespace spi {
+
+class SpiBus;
+
+class InstructionSet : public QGroupBox {
+    Q_OBJECT
+public:
+    InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWidget* parent = nullptr);
+
+    HexEdit* edtWREN = nullptr;
+    HexEdit* edtWRDI = nullptr;
+    HexEdit* edtRDSR = nullptr;
+    HexEdit* edtRDSR_Data = nullptr;
+    HexEdit* edtWRSR = nullptr;
+    HexEdit* edtWRSRdata = nullptr;
+    HexEdit* edtReadOpCode = nullptr;
+    HexEdit* edtWriteOpCode = nullptr;
+    HexEdit* edtBE = nullptr;  // windows with Bulk Erase only
+    QPushButton* btnWriteWREN = nullptr;
+    QPushButton* btnWriteWRDI = nullptr;
+    QPushButton* btnReadRDSR = nullptr;
+    QPushButton* btnWriteWRSR = nullptr;
+    QPushButton* btnWriteBE = nullptr;
+
+    // An opcode as its edit holds it; a bad text is reported and refused.
+    std::optional<uint8_t> opcode(HexEdit* edit) const;
+
+    void btnWriteWRENClick();
+    void btnWriteWRDIClick();
+    void btnWriteWRSRClick();
+    void btnReadRDSRClick();
+    // WREN, then the erase instruction, each as a write of its own.
+    // Returns false when an opcode was refused or a packet did not go out.
+    bool sendBulkErase();
+
+    // The status register as RDSR reads it; nothing when the packet did
+    // not go out or the reply was short.
+    std::optional<uint8_t> readStatusRegister();
+
+private:
+    HexEdit* addRow(QGridLayout* grid, int row, const char* label, const char* name, const char* text,
+                    const char* hint, QPushButton** button, const char* buttonName, const char* buttonText);
+
+    Host& m_host;
+    SpiBus& m_bus;
+};
+
+} // namespace spi

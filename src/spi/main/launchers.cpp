@@ -1,0 +1,15 @@
+#include "spi/main/launchers.h"
+
+#include "spi/dialogs/frm_config.h"
+#include "spi/flash/frm_large_flash.h"
+#include "widgets/window_registry.h"
+
+namespace spi {
+
+void registerSpiWindows(WindowRegistry& registry, SpiBus& bus)
+{
+    registry.add(QStringLiteral("TfrmConfig"), [&bus](Host& host) { return new TfrmConfig(host, bus); });
+    registry.add(QStringLiteral("TfrmLargeFlash"), [&bus](Host& host) { return new TfrmLargeFlash(host, bus); });
+}
+
+} // namespace spi

@@ -1,0 +1,110 @@
+#pragma once
+// A real SPI main window on the Sim backend: adapters are plugged and pulled
+// by the test, every box and dialog goes to FakeServices, settings live in
+// a test-only store, and the program's waits move the simulated clock.
+
+#include "sim/sim_spi_adapter.h"
+#include "sim/spi_memories.h"
+#include "sim/virtual_clock.h"
+#include "spi/main/frm_main.h"
+#include "usbkit/sim_kit.h"
+#include "widgets/fake_services.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct SpiBench {
+    sim::VirtualClock clock;
+    usbkit::SimKit kit;
+    FakeServices services;
+    std::unique_ptr<spi::TfrmMain> frmMain;
+
+    // Each test process gets a settings store of its own.
+    static void isolateSettings(bool clear = true)
+    {
+        static QTemporaryDir store;
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+        if (clear)
+            QSettings(QStringLiteral("Quorbit"), QStringLiteral("Molvane Prestan")).clear();
+    }
+
+    explicit SpiBench(bool start = true, bool clearSettings = true)
+    {
+        isolateSettings(clearSettings);
+        services.sleepHook = [this](int ms) { clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); };
+        frmMain = std::make_unique<spi::TfrmMain>(kit, services);
+        // The start-up wait for a first adapter is the link's own test's business.
+        frmMain->usbLink().setFirstAttachWaitMs(0);
+        if (start)
+            frmMain->FormShow();
+    }
+    ~SpiBench()
+    {
+        frmMain.reset();
+        kit.stop();
+    }
+
+    struct Plugged {
+        usbkit::DeviceId id = 0;
+        std::shared_ptr<sim::SimSpiAdapter> adapter;
+    };
+
+    // An adapter with nothing on its lines; configure() sets its port first.
+    Plugged plug(const std::string& serial = "0001", uint16_t productId = 0x1000,
+                 std::function<void(sim::SimSpiAdapter&)> configure = {})
+    {
+        auto adapter = std::make_shared<sim::SimSpiAdapter>(clock, productId, serial);
+        if (configure)
+            configure(*adapter);
+        usbkit::DeviceInfo info;
+        info.vendorId = 0x18E4;
+        info.productId = productId;
+        const auto id = kit.plug(adapter, info);
+        settle();
+        return {id, adapter};
+    }
+
+    void unplug(usbkit::DeviceId id)
+    {
+        kit.unplug(id);
+        settle();
+    }
+
+    // Delivers every queued adapter event and runs what it posted.
+    void settle()
+    {
+        kit.drain();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    HtmlStatusBar& bar() { return frmMain->pnlStatusBar(); }
+    QString panel(int i) { return bar().panelPlainText(i); }
+    QString colour(int i) { return bar().panelColour(i); }
+
+    QStringList adapterCaptions()
+    {
+        QStringList out;
+        for (QAction* a : frmMain->usbLink().adapterItems())
+            if (!a->isSeparator() && a->isEnabled())
+                out << a->property("caption").toString();
+        return out;
+    }
+};
+
+inline Bytes lastOut(const sim::SimSpiAdapter& a)
+{
+    const auto p = a.sentPackets();
+    return p.empty() ? Bytes{} : p.back();
+}

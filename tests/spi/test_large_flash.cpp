@@ -1,0 +1,406 @@
+// The flash programming window against a simulated flash: the page packets
+// of Write All, program and verify, the failures a user meets (no file, a
+// flipped byte, unerased content, a file larger than the part, an unplug in
+// the middle), Bulk Erase with its ready wait, and one whole 16 MB part.
+#include "spi_bench.h"
+
+#include "spi/flash/frm_large_flash.h"
+#include "spi/kit/instruction_set.h"
+#include "widgets/hex_edit.h"
+#include "widgets/html_status_bar.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+constexpr int kMessage = HtmlStatusBar::StatusPanelMessage;
+
+// A file whose bytes are neither 00 nor FF and differ from page to page.
+QString writeFile(const QTemporaryDir& dir, const QString& name, qint64 length, uint32_t seed = 1)
+{
+    QByteArray data(int(length), '\0');
+    std::mt19937 gen(seed);
+    for (auto& c : data) {
+        uint8_t v = uint8_t(gen());
+        if (v == 0x00 || v == 0xFF)
+            v = 0x5A;
+        c = char(v);
+    }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+struct FlashBench : SpiBench {
+    Plugged plugged;
+    std::shared_ptr<sim::SpiMemory> flash;
+    QTemporaryDir dir;
+
+    explicit FlashBench(const char* part = "M25P128")
+    {
+        flash = sim::makeSpiMemory(part, clock);
+        plugged = plug("FLSH", 0x1000, [this](sim::SimSpiAdapter& a) { a.attach(0, flash); });
+    }
+
+    spi::TfrmLargeFlash* open(const char* item = "N16Mx8128Mb1")
+    {
+        auto* w = qobject_cast<spi::TfrmLargeFlash*>(frmMain->launch(QString::fromLatin1(item)));
+        plugged.adapter->clearTranscript();
+        services.clear();
+        return w;
+    }
+
+    bool flashHolds(const QByteArray& data, size_t at = 0) const
+    {
+        const auto contents = flash->contents();
+        return std::equal(data.begin(), data.end(), contents.begin() + long(at),
+                          [](char a, uint8_t b) { return uint8_t(a) == b; });
+    }
+};
+} // namespace
+
+class TestLargeFlash : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { SpiBench::isolateSettings(); }
+
+    void launcherAndControls()
+    {
+        FlashBench b;
+        const QList<QPair<const char*, const char*>> items{
+            {"mnu2M", "2097152"}, {"mnu4M", "4194304"}, {"N8Mx864Mb1", "8388608"}, {"N16Mx8128Mb1", "16777216"}};
+        QList<QWidget*> windows;
+        for (const auto& [item, size] : items) {
+            QVERIFY(b.frmMain->deviceItem(QString::fromLatin1(item))->isEnabled());
+            auto* w = b.open(item);
+            QVERIFY(w);
+            QCOMPARE(w->lblDeviceSize->text(), QString::fromLatin1(size));
+            windows << w;
+        }
+        // A new window per click, the form variable names the newest.
+        QCOMPARE(QSet<QWidget*>(windows.begin(), windows.end()).size(), 4);
+        QCOMPARE(b.frmMain->form(QStringLiteral("frmLargeFlash")), windows.last());
+        auto* w = qobject_cast<spi::TfrmLargeFlash*>(windows.last());
+        QStringList pages;
+        for (int i = 0; i < w->cmbPageSize->count(); ++i)
+            pages << w->cmbPageSize->itemText(i);
+        QCOMPARE(pages, (QStringList{"64", "128", "256", "512", "1024"}));
+        QCOMPARE(w->cmbPageSize->currentText(), QStringLiteral("64"));
+        QCOMPARE(w->spnCycleTime->value(), 5);
+        QCOMPARE(w->spnCycleTime->maximum(), 100);
+        QCOMPARE(w->lblFileSize->text(), QStringLiteral("0"));
+        QCOMPARE(w->lblFileName->text(), QStringLiteral("-"));
+        QCOMPARE(w->lblFileLocation->text(), QStringLiteral("-"));
+        QCOMPARE(w->instructions->edtBE->text(), QStringLiteral("C7"));
+        QCOMPARE(w->instructions->edtWREN->text(), QStringLiteral("06"));
+
+        // Open: the dialog, then the name, folder, size and caption.
+        const QString path = writeFile(b.dir, QStringLiteral("image.bin"), 1234);
+        b.services.openNames.enqueue(path);
+        w->mnuOpenClick();
+        QCOMPARE(b.services.openDialogs.size(), 1);
+        QCOMPARE(b.services.openDialogs[0].title, QStringLiteral("Open EEPROM File"));
+        QCOMPARE(b.services.openDialogs[0].filter, QStringLiteral("bin files (*.bin)|*.bin"));
+        QCOMPARE(b.services.openDialogs[0].defaultSuffix, QStringLiteral("bin"));
+        QCOMPARE(w->lblFileName->text(), QStringLiteral("image.bin"));
+        QCOMPARE(w->lblFileSize->text(), QStringLiteral("1234"));
+        QCOMPARE(w->windowTitle(), QDir::toNativeSeparators(path));
+        // Cancelling the dialog keeps the file.
+        w->mnuOpenClick();
+        QCOMPARE(w->lblFileName->text(), QStringLiteral("image.bin"));
+    }
+
+    // The page packets of Write All over file length and page size.
+    void packetTable_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("packets");
+        QTest::addColumn<int>("lastLength");
+        QTest::addColumn<int>("lastCount");
+        QTest::addColumn<int>("lastField");
+        QTest::addColumn<QList<int>>("progress");
+        QTest::newRow("1000 / 256") << 1000 << "256" << 4 << 241 << 4 << 0x00EC << QList<int>{0, 33, 66, 100};
+        QTest::newRow("64 / 64") << 64 << "64" << 1 << 73 << 2 << 0x0044 << QList<int>{};
+        QTest::newRow("1024 / 1024") << 1024 << "1024" << 1 << 1033 << 17 << 0x0404 << QList<int>{};
+        QTest::newRow("200 / 64") << 200 << "64" << 4 << 17 << 1 << 0x000C << QList<int>{0, 33, 66, 100};
+    }
+    void packetTable()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, page);
+        QFETCH(int, packets);
+        QFETCH(int, lastLength);
+        QFETCH(int, lastCount);
+        QFETCH(int, lastField);
+        QFETCH(QList<int>, progress);
+        FlashBench b;
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("f.bin"), length));
+        w->cmbPageSize->setCurrentText(page);
+        QList<int> positions;
+        auto* bar = b.bar().findChild<QProgressBar*>();
+        connect(bar, &QProgressBar::valueChanged, this, [&](int v) { positions << v; });
+        w->btnWrite->click();
+        disconnect(bar, nullptr, this, nullptr);
+        positions.removeAll(0);
+        if (!progress.isEmpty())
+            positions.prepend(0);
+
+        const auto sent = b.plugged.adapter->sentPackets();
+        QCOMPARE(int(sent.size()), packets);
+        const int P = page.toInt();
+        for (int k = 0; k < packets; ++k) {
+            const Bytes& p = sent[size_t(k)];
+            const int n = std::min(P, length - k * P);
+            QCOMPARE(int(p.size()), 9 + n);
+            QCOMPARE(int(p[0]), (9 + n + 63) / 64);
+            QCOMPARE(p[1], uint8_t(0x90));
+            QCOMPARE((p[2] << 8) | p[3], n + 4);
+            QCOMPARE(p[4], uint8_t(0x06));
+            QCOMPARE(p[5], uint8_t(0x02));
+            QCOMPARE((p[6] << 16) | (p[7] << 8) | p[8], k * P);
+        }
+        const Bytes& last = sent.back();
+        QCOMPARE(int(last.size()), lastLength);
+        QCOMPARE(int(last[0]), lastCount);
+        QCOMPARE((last[2] << 8) | last[3], lastField);
+        QCOMPARE(positions, progress);
+        QCOMPARE(b.services.sleeps, QList<int>(packets, 5));
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        QCOMPARE(b.bar().panelWidth(kMessage), 220);
+        QCOMPARE(b.bar().panelWidth(HtmlStatusBar::StatusPanelProgress), 0);
+        QCOMPARE(b.plugged.adapter->protocolErrors(), std::vector<std::string>{});
+    }
+
+    void programAndVerify()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 1000);
+        w->setFile(path);
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        w->btnWrite->click();
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        QVERIFY(b.flashHolds(fileBytes(path)));
+        QCOMPARE(b.flash->byte(1000), uint8_t(0xFF));  // nothing beyond the file
+        b.plugged.adapter->clearTranscript();
+        w->btnVerify->click();
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">Verification Successful</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        // Four reads of 256 bytes, the last compared over 232.
+        const auto sent = b.plugged.adapter->sentPackets();
+        QCOMPARE(int(sent.size()), 4);
+        QCOMPARE(sent[3], (Bytes{0x01, 0x80, 0x00, 0x04, 0x01, 0x00, 0x03, 0x00, 0x03, 0x00}));
+    }
+
+    // A byte that differs is reported by its address, with both values.
+    void flippedByteReportedByAddress()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 300);
+        w->setFile(path);
+        w->btnWrite->click();
+        const uint8_t expected = uint8_t(fileBytes(path).at(0x12B));
+        b.flash->setByte(0x12B, uint8_t(expected ^ 0x10));
+        w->btnVerify->click();
+        const auto hex2 = [](int v) { return QString::number(v, 16).toUpper().rightJustified(2, u'0'); };
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("Device failed Verify at Address 0x12B\nRead value=0x%1\nExpected value=0x%2")
+                                 .arg(hex2(expected ^ 0x10), hex2(expected))});
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Verification Error</FONT>"));
+    }
+
+    void noFileChosen()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        w->btnWrite->click();
+        QVERIFY(b.plugged.adapter->sentPackets().empty());
+        w->btnVerify->click();
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Data file not specified")});
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Verification not completed</FONT>"));
+        QVERIFY(b.plugged.adapter->sentPackets().empty());
+    }
+
+    // A flash cell only loses bits: programming over old content without an
+    // erase cannot give the new image, and Verify says so.
+    void unerasedContentFailsVerify()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("a.bin"), 512, 1));
+        w->btnWrite->click();
+        w->setFile(writeFile(b.dir, QStringLiteral("b.bin"), 512, 2));
+        w->btnWrite->click();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        w->btnVerify->click();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Error"));
+        QCOMPARE(b.services.messages.size(), 1);
+        QVERIFY(b.services.messages[0].startsWith(QStringLiteral("Device failed Verify at Address 0x")));
+    }
+
+    // Bulk Erase waits until the part is ready, so the Write All after it
+    // is not ignored by a busy chip.
+    void bulkEraseThenWriteAll()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("a.bin"), 2048, 1));
+        w->btnWrite->click();
+        b.plugged.adapter->clearTranscript();
+        b.services.clear();
+        w->mnuEraseDevice->trigger();  // the Edit menu's "Erase entire device"
+        const auto sent = b.plugged.adapter->sentPackets();
+        QVERIFY(sent.size() > 3);
+        QCOMPARE(sent[0], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
+        QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
+        for (size_t i = 2; i < sent.size(); ++i)
+            QCOMPARE(sent[i], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        QVERIFY(!b.flash->busy());
+        QCOMPARE(b.services.sleeps.size(), int(sent.size()) - 3);
+        QVERIFY(b.services.totalSleepMs() <= 200000);
+        QCOMPARE(b.bar().panelWidth(HtmlStatusBar::StatusPanelProgress), 0);
+        QCOMPARE(b.flash->byte(0), uint8_t(0xFF));
+
+        const QString path = writeFile(b.dir, QStringLiteral("b.bin"), 2048, 2);
+        w->setFile(path);
+        w->btnWrite->click();
+        w->btnVerify->click();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Successful"));
+        QVERIFY(b.flashHolds(fileBytes(path)));
+
+        // The button sends the same two packets.
+        b.plugged.adapter->clearTranscript();
+        w->instructions->btnWriteBE->click();
+        const auto again = b.plugged.adapter->sentPackets();
+        QCOMPARE(again[0], sent[0]);
+        QCOMPARE(again[1], sent[1]);
+    }
+
+    // A part that stays busy longer than its size allows is a failure.
+    void eraseThatNeverEnds()
+    {
+        FlashBench b("M25P128");
+        auto* w = b.open("mnu2M");  // the window allows a 2 MB part's erase time
+        w->btnWriteBEClick();
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Erase not completed: the device is still "
+                                "busy</FONT>"));
+        QCOMPARE(b.services.totalSleepMs(), spi::TfrmLargeFlash::maxEraseMs(2097152));
+        QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(2097152), 25000);
+        QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(16777216), 200000);
+    }
+
+    // A file larger than the part is refused before anything is sent, and
+    // the file is measured again each time.
+    void fileLargerThanPartRefused()
+    {
+        FlashBench b("M25P16");
+        auto* w = b.open("mnu2M");
+        const QString path = writeFile(b.dir, QStringLiteral("big.bin"), 1000);
+        w->setFile(path);
+        // Grows after it was chosen.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(2097152, 'x'));
+        }
+        w->btnWrite->click();
+        w->btnVerify->click();
+        QVERIFY(b.plugged.adapter->sentPackets().empty());
+        QCOMPARE(b.services.messages.size(), 2);
+        QCOMPARE(b.services.messages[0],
+                 QStringLiteral("The file is larger than the device: it holds 2098152 bytes, the device 2097152 "
+                                "bytes.\nNothing was sent."));
+        QCOMPARE(w->lblFileSize->text(), QStringLiteral("2098152"));
+    }
+
+    // An unplug in the middle ends Write All with the failure status;
+    // adapter events during the run wait until it ends.
+    void unplugInTheMiddle()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("fw.bin"), 64 * 100));
+        // Another adapter arrives while the run goes on.
+        bool plugged = false;
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            if (!plugged && b.services.sleeps.size() == 3) {
+                plugged = true;
+                auto other = std::make_shared<sim::SimSpiAdapter>(b.clock, 0x1000, "LATE");
+                usbkit::DeviceInfo info;
+                info.vendorId = 0x18E4;
+                info.productId = 0x1000;
+                b.kit.plug(other, info);
+                b.kit.drain();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        };
+        b.kit.unplugAfterTransfers(b.plugged.id, 20);
+        w->btnWrite->click();
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>"));
+        // Only page packets went out during the run: no status query came between.
+        for (const Bytes& p : b.plugged.adapter->sentPackets())
+            QCOMPARE(p[1], uint8_t(0x90));
+        QVERIFY(b.adapterCaptions().contains(QStringLiteral("SN FLSH")));  // not yet applied
+        b.settle();
+        QTRY_COMPARE(b.adapterCaptions(), QStringList{QStringLiteral("SN LATE")});
+        // The buttons work again.
+        w->btnVerify->click();
+        QVERIFY(!b.services.messages.isEmpty());
+    }
+
+    // One whole 16 MB part, programmed and verified in virtual time.
+    void wholePart16MB()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        const QString path = writeFile(b.dir, QStringLiteral("full.bin"), 16 * 1024 * 1024, 7);
+        w->setFile(path);
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        int pages = 0;
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            if (++pages % 4096 == 0)
+                b.plugged.adapter->clearTranscript();  // keeps the test's memory small
+        };
+        w->btnWrite->click();
+        QCOMPARE(pages, 65536);
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        QVERIFY(b.flashHolds(fileBytes(path)));
+        b.plugged.adapter->clearTranscript();
+        w->btnVerify->click();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Successful"));
+        QCOMPARE(b.plugged.adapter->sentPackets().size(), size_t(65536));
+        QVERIFY(b.services.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestLargeFlash)
+#include "test_large_flash.moc"
