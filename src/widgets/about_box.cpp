@@ -1,6 +1,7 @@
 #include "widgets/about_box.h"
 
 #include "widgets/host.h"
+#include "widgets/style.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -14,17 +15,12 @@
 #include <vector>
 
 namespace {
-// The links are blue, and green while the mouse is over the update link, in
-// shades that read on the dark style.
-const QString kLinkStyle = QStringLiteral("color: #8CB8E6;");
-const QString kHoverStyle = QStringLiteral("color: #7FD67F;");
-
 QLabel* link(QWidget* parent, const QString& text, const QString& name)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setCursor(Qt::PointingHandCursor);
-    l->setStyleSheet(kLinkStyle);
+    setTextColour(l, slate::linkText());
     return l;
 }
 
@@ -110,9 +106,9 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lblUpdates) {
         if (event->type() == QEvent::Enter)
-            lblUpdates->setStyleSheet(kHoverStyle);
+            setTextColour(lblUpdates, slate::linkHoverText());
         else if (event->type() == QEvent::Leave)
-            lblUpdates->setStyleSheet(kLinkStyle);
+            setTextColour(lblUpdates, slate::linkText());
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         QString url;

@@ -183,6 +183,7 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
     if (!sub) {
         sub = m_mdi->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        keepLayoutWhole(*sub);
         sub->setWindowTitle(window->windowTitle());
         // The window's own title changes (launchers set captions) show on its frame.
         connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
