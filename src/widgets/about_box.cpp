@@ -15,9 +15,6 @@
 #include <vector>
 
 namespace {
-// The links are blue, and green while the mouse is over the update link, in
-// shades that read on the dark style.
-
 QLabel* link(QWidget* parent, const QString& text, const QString& name)
 {
     auto* l = new QLabel(text, parent);
