@@ -282,6 +282,7 @@ private Q_SLOTS:
         QCOMPARE(w.write(0x40, {0x03}), hex("02"));
 
         // Rising edge on pin 0.1, cleared through 0x68.
+        QCOMPARE(w.write(0x40, {0x08, 0x00}), hex("00"));
         chip->drivePins(0, 0xFF, 0x00);
         QCOMPARE(w.readReg(0x40, 0x00), hex("00 00"));
         QCOMPARE(w.write(0x40, {0x54, 0xFD}), hex("00"));
