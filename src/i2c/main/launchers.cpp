@@ -1,6 +1,7 @@
 #include "i2c/main/launchers.h"
 
 #include "chips/io/io_windows.h"
+#include "chips/io/expander_windows.h"
 #include "chips/io/switch_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
@@ -15,6 +16,7 @@ void registerAllWindows(WindowRegistry& registry)
     registerAdapterDialogs(registry);
     registerIoWindows(registry);
     registerSwitchWindows(registry);
+    registerExpanderWindows(registry);
     ::registerMemoryWindows(registry);
     registerExpertWindows(registry);
     registerUserDeviceWindows(registry);

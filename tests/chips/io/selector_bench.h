@@ -3,6 +3,7 @@
 // master selector and agile expander windows registered; each test puts
 // the chips it needs on the bus and opens windows from the Device menu.
 
+#include "chips/io/expander_windows.h"
 #include "chips/io/io_windows.h"
 #include "chips/io/switch_windows.h"
 #include "i2c/main/main_bench.h"
@@ -29,6 +30,7 @@ struct SelectorBench : MainBench {
     {
         i2c::registerIoWindows(frmMain->windowRegistry());
         i2c::registerSwitchWindows(frmMain->windowRegistry());
+        i2c::registerExpanderWindows(frmMain->windowRegistry());
         frmMain->buildDeviceMenu();
         plugged = plug();
     }

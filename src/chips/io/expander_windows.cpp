@@ -1,0 +1,15 @@
+#include "chips/io/expander_windows.h"
+
+#include "chips/io/frm_pca8550.h"
+#include "chips/io/frm_pca9556.h"
+#include "widgets/window_registry.h"
+
+namespace i2c {
+
+void registerExpanderWindows(WindowRegistry& registry)
+{
+    registry.add(QStringLiteral("TfrmPCA8550"), [](ChipHost& h) { return new TfrmPCA8550(h); });
+    registry.add(QStringLiteral("TfrmPCA9556"), [](ChipHost& h) { return new TfrmPCA9556(h); });
+}
+
+} // namespace i2c
