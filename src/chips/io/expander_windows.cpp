@@ -6,10 +6,10 @@
 
 namespace i2c {
 
-void registerExpanderWindows(WindowRegistry& registry)
+void registerExpanderWindows(WindowRegistry& registry, I2cBus& bus)
 {
-    registry.add(QStringLiteral("TfrmPCA8550"), [](ChipHost& h) { return new TfrmPCA8550(h); });
-    registry.add(QStringLiteral("TfrmPCA9556"), [](ChipHost& h) { return new TfrmPCA9556(h); });
+    registry.add(QStringLiteral("TfrmPCA8550"), [&bus](Host& h) { return new TfrmPCA8550(h, bus); });
+    registry.add(QStringLiteral("TfrmPCA9556"), [&bus](Host& h) { return new TfrmPCA9556(h, bus); });
 }
 
 } // namespace i2c

@@ -5,6 +5,8 @@ class WindowRegistry;
 
 namespace i2c {
 
-void registerExpanderWindows(WindowRegistry& registry);
+class I2cBus;
+
+void registerExpanderWindows(WindowRegistry& registry, I2cBus& bus);
 
 } // namespace i2c

@@ -1,13 +1,13 @@
 #include "chips/io/frm_pca8550.h"
 
-#include "chips/io/control_transfer.h"
 #include "chips/io/lamp_display.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
 #include "widgets/hex_edit.h"
+#include "widgets/host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +77,7 @@ const std::vector<uint8_t>& TfrmPCA8550::pca9560Commands()
     return bytes;
 }
 
-TfrmPCA8550::TfrmPCA8550(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmPCA8550::TfrmPCA8550(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmPCA8550"));
     setWindowTitle(QStringLiteral("PCA8550 / PCA9559 / PCA9560 / PCA9561 Non-volatile Registers"));
@@ -269,14 +269,14 @@ uint8_t TfrmPCA8550::finish(uint8_t status)
 
 uint8_t TfrmPCA8550::WriteByte(uint8_t Address, uint8_t SubAddress, uint8_t DataByte)
 {
-    return finish(exchange(host(), core::i2c::writeBytePacket(Address, SubAddress, DataByte), 0, kShortSend,
+    return finish(m_bus.transact(core::i2c::writeBytePacket(Address, SubAddress, DataByte), 0, kShortSend,
                            kShortSend)
                       .status);
 }
 
 uint8_t TfrmPCA8550::ReadByte(uint8_t Address, uint8_t SubAddress)
 {
-    const auto reply = exchange(host(), core::i2c::writeRead(Address, {SubAddress}, 1), 1, kShortSend, kShortSend);
+    const auto reply = m_bus.transact(core::i2c::writeRead(Address, {SubAddress}, 1), 1, kShortSend, kShortSend);
     if (reply.ok())
         m_reply[1] = reply.data[0];
     return finish(reply.status);
@@ -284,7 +284,7 @@ uint8_t TfrmPCA8550::ReadByte(uint8_t Address, uint8_t SubAddress)
 
 uint8_t TfrmPCA8550::WriteOneByte(uint8_t Address, uint8_t CommandByte)
 {
-    return finish(exchange(host(), core::i2c::write(core::i2c::writeAddress(Address), {CommandByte}), 0, kShortSend,
+    return finish(m_bus.transact(core::i2c::write(core::i2c::writeAddress(Address), {CommandByte}), 0, kShortSend,
                            kShortSend)
                       .status);
 }
@@ -329,7 +329,7 @@ void TfrmPCA8550::btn8550ReadClick(int Tag)
 {
     const uint8_t address = Tag == 0 ? PCA8550Address : PCA9559Address;
     const auto reply =
-        exchange(host(), core::i2c::read(core::i2c::readAddress(address), 1), 1, kShortSend, kShortSend);
+        m_bus.transact(core::i2c::read(core::i2c::readAddress(address), 1), 1, kShortSend, kShortSend);
     if (reply.ok()) {
         const uint8_t v = reply.data[0];
         m_reply[1] = v;
@@ -399,14 +399,14 @@ void TfrmPCA8550::btnWritePCA9560Click()
     const auto ee1 = edt9560EE[1]->checkedByte(host().services());
     if (!ee1)
         return;
-    finish(exchange(host(), core::i2c::write(core::i2c::writeAddress(PCA9560Address), {0x00, *ee0, *ee1}), 0,
+    finish(m_bus.transact(core::i2c::write(core::i2c::writeAddress(PCA9560Address), {0x00, *ee0, *ee1}), 0,
                     kShortSend, kShortSend)
                .status);
 }
 
 void TfrmPCA8550::btnReadPCA9560Click()
 {
-    const auto reply = exchange(host(), core::i2c::writeRead(PCA9560Address, {0x00}, 2), 2, kShortSend, kShortSend);
+    const auto reply = m_bus.transact(core::i2c::writeRead(PCA9560Address, {0x00}, 2), 2, kShortSend, kShortSend);
     if (reply.ok()) {
         edt9560EE[0]->setByte(reply.data[0]);
         edt9560EE[1]->setByte(reply.data[1]);

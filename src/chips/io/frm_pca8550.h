@@ -20,12 +20,14 @@ class QPushButton;
 
 namespace i2c {
 
+class I2cBus;
+
 class LampDisplay;
 
 class TfrmPCA8550 : public ChipWindow {
     Q_OBJECT
 public:
-    explicit TfrmPCA8550(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA8550(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // The chips' 8-bit write addresses and the two data bytes.
     uint8_t PCA8550Address = 0x9C;
@@ -83,6 +85,7 @@ public:
     QComboBox* cmbPCa9560Special = nullptr;
 
 private:
+    I2cBus& m_bus;
     QWidget* build8550();
     QWidget* build9559();
     QWidget* build9561();

@@ -1,12 +1,12 @@
 #include "chips/io/frm_pca9541.h"
 
-#include "chips/io/control_transfer.h"
 #include "chips/io/lamp_display.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +81,7 @@ QPixmap selectorPicture()
 
 } // namespace
 
-TfrmPCA9541::TfrmPCA9541(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmPCA9541::TfrmPCA9541(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmPCA9541"));
     setWindowTitle(QStringLiteral("PCA9541 2-to-1 Master Selector"));
@@ -188,7 +188,7 @@ uint8_t TfrmPCA9541::deviceAddress() const
 uint8_t TfrmPCA9541::WriteByte(uint8_t subaddress, uint8_t databyte)
 {
     const auto reply =
-        exchange(host(), core::i2c::writeBytePacket(deviceAddress(), subaddress, databyte), 0, kShortSend, kShortSend);
+        m_bus.transact(core::i2c::writeBytePacket(deviceAddress(), subaddress, databyte), 0, kShortSend, kShortSend);
     m_status = reply.status;
     m_data = 0;
     // A failed write turns Auto Write off: later clicks only change the display.
@@ -201,7 +201,7 @@ uint8_t TfrmPCA9541::WriteByte(uint8_t subaddress, uint8_t databyte)
 uint8_t TfrmPCA9541::ReadByte(uint8_t subaddress)
 {
     const auto reply =
-        exchange(host(), core::i2c::writeRead(deviceAddress(), {subaddress}, 1), 1, kShortSend, kShortSend);
+        m_bus.transact(core::i2c::writeRead(deviceAddress(), {subaddress}, 1), 1, kShortSend, kShortSend);
     m_status = reply.status;
     if (reply.ok())
         m_data = reply.data[0];

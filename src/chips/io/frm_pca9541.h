@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace i2c {
 
+class I2cBus;
+
 class LampDisplay;
 
 class TfrmPCA9541 : public ChipWindow {
@@ -23,7 +25,7 @@ class TfrmPCA9541 : public ChipWindow {
 public:
     static constexpr int kRegisters = 3;
 
-    explicit TfrmPCA9541(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA9541(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // The device address: 0xE0 + 2 x the selected item.
     uint8_t deviceAddress() const;
@@ -52,6 +54,7 @@ public:
     QPushButton* btnReadReg2 = nullptr;
 
 private:
+    I2cBus& m_bus;
     std::array<LampDisplay*, kRegisters> m_displays{};
     // Lamps by bit; nullptr for bits without a lamp.
     std::array<std::array<QCheckBox*, 8>, kRegisters> m_lamps{};

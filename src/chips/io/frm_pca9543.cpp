@@ -1,12 +1,12 @@
 #include "chips/io/frm_pca9543.h"
 
-#include "chips/io/control_transfer.h"
 #include "chips/io/lamp_display.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +63,7 @@ void TfrmPCA9543::resetControlValues()
     g_control.fill(0);
 }
 
-TfrmPCA9543::TfrmPCA9543(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmPCA9543::TfrmPCA9543(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmPCA9543"));
     setWindowTitle(QStringLiteral("PCA9543 / PCA9545 / PCA9546 / PCA9548 / PCA9549 Switches"));
@@ -168,7 +168,7 @@ uint8_t TfrmPCA9543::panelAddress(int k) const
 
 uint8_t TfrmPCA9543::WriteOneByte(uint8_t Address, uint8_t Control)
 {
-    const auto reply = exchange(host(), core::i2c::write(core::i2c::writeAddress(Address), {Control}), 0, kShortSend,
+    const auto reply = m_bus.transact(core::i2c::write(core::i2c::writeAddress(Address), {Control}), 0, kShortSend,
                                 kShortSend);
     host().ErrorMessage(reply.status);
     return reply.status;
@@ -177,7 +177,7 @@ uint8_t TfrmPCA9543::WriteOneByte(uint8_t Address, uint8_t Control)
 void TfrmPCA9543::btnPCA954xReadClick(int Tag)
 {
     const int k = Tag;
-    const auto reply = exchange(host(), core::i2c::read(core::i2c::readAddress(panelAddress(k)), 1), 1, kShortSend,
+    const auto reply = m_bus.transact(core::i2c::read(core::i2c::readAddress(panelAddress(k)), 1), 1, kShortSend,
                                 kShortSend);
     // Only a byte that arrived with status 0 is shown and remembered: a
     // failed read must not leave stale bits for the next channel click.

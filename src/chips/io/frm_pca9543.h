@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace i2c {
 
+class I2cBus;
+
 class LampDisplay;
 
 class TfrmPCA9543 : public ChipWindow {
@@ -27,7 +29,7 @@ class TfrmPCA9543 : public ChipWindow {
 public:
     static constexpr int kPanels = 4;   // PCA9543A, PCA9545A, PCA9546A, PCA9548A/PCA9549
 
-    explicit TfrmPCA9543(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA9543(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // The control value panel k remembers (program-wide).
     static uint8_t controlValue(int k);
@@ -58,6 +60,7 @@ public:
     const Panel& panel(int k) const { return m_panels[size_t(k)]; }
 
 private:
+    I2cBus& m_bus;
     void buildPanel(int k);
 
     std::array<Panel, kPanels> m_panels;

@@ -1,12 +1,12 @@
 #include "chips/io/frm_pca954x.h"
 
-#include "chips/io/control_transfer.h"
 #include "chips/io/lamp_display.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,7 +66,7 @@ int TfrmPCA954x::itemFor(int k, uint8_t c)
     return channel < f.channels ? channel + 1 : 0;
 }
 
-TfrmPCA954x::TfrmPCA954x(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmPCA954x::TfrmPCA954x(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmPCA954x"));
     setWindowTitle(QStringLiteral(" PCA9540B / PCA9542A / PCA9544A / PCA9547 I\u00B2C Multiplexers"));
@@ -190,7 +190,7 @@ uint8_t TfrmPCA954x::panelAddress(int k) const
 
 uint8_t TfrmPCA954x::WriteByte(uint8_t Address, uint8_t Control)
 {
-    const auto reply = exchange(host(), core::i2c::write(core::i2c::writeAddress(Address), {Control}), 0, kShortSend,
+    const auto reply = m_bus.transact(core::i2c::write(core::i2c::writeAddress(Address), {Control}), 0, kShortSend,
                                 kShortSend);
     host().ErrorMessage(reply.status);
     return reply.status;
@@ -199,7 +199,7 @@ uint8_t TfrmPCA954x::WriteByte(uint8_t Address, uint8_t Control)
 void TfrmPCA954x::btnPCA954xReadClick(int Tag)
 {
     const int k = Tag;
-    const auto reply = exchange(host(), core::i2c::read(core::i2c::readAddress(panelAddress(k)), 1), 1, kShortSend,
+    const auto reply = m_bus.transact(core::i2c::read(core::i2c::readAddress(panelAddress(k)), 1), 1, kShortSend,
                                 kShortSend);
     // A failed read shows nothing: the byte after the status never came.
     if (reply.ok()) {

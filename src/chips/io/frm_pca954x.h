@@ -21,6 +21,8 @@ class QRadioButton;
 
 namespace i2c {
 
+class I2cBus;
+
 class LampDisplay;
 
 class TfrmPCA954x : public ChipWindow {
@@ -28,7 +30,7 @@ class TfrmPCA954x : public ChipWindow {
 public:
     static constexpr int kPanels = 4;   // PCA9540B, PCA9542A, PCA9544A, PCA9547
 
-    explicit TfrmPCA954x(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA954x(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // Control byte of radio item `item` (0 = "No channel") of panel k.
     static uint8_t controlFor(int k, int item);
@@ -59,6 +61,7 @@ public:
     QRadioButton* radio(int k, int item) const;
 
 private:
+    I2cBus& m_bus;
     void buildPanel(int k);
 
     std::array<Panel, kPanels> m_panels;

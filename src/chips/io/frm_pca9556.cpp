@@ -2,9 +2,10 @@
 
 #include "core/hex_text.h"
 #include "core/status.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
 #include "widgets/hex_edit.h"
+#include "widgets/host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 
 } // namespace
 
-TfrmPCA9556::TfrmPCA9556(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmPCA9556::TfrmPCA9556(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmPCA9556"));
     setWindowTitle(QStringLiteral("PCA9556 / PCA9557 I/O Expanders"));
@@ -195,7 +196,7 @@ void TfrmPCA9556::chbAutoClick()
 uint8_t TfrmPCA9556::readButton(int r)
 {
     uint8_t reply[2] = {};
-    host().I2CReadByte(DeviceAddress, uint8_t(r), reply);
+    m_bus.I2CReadByte(DeviceAddress, uint8_t(r), reply);
     if (reply[0] != core::status::Success)
         return reply[0];
     HexEdit* e = m_edits[size_t(r)];
@@ -220,7 +221,7 @@ std::optional<uint8_t> TfrmPCA9556::writeButton(int r)
     const auto value = m_edits[size_t(r)]->checkedByte(host().services());
     if (!value)
         return std::nullopt;
-    return host().I2CWriteByte(DeviceAddress, uint8_t(r), *value);
+    return m_bus.I2CWriteByte(DeviceAddress, uint8_t(r), *value);
 }
 
 void TfrmPCA9556::editChange(int r)

@@ -19,12 +19,14 @@ class QPushButton;
 
 namespace i2c {
 
+class I2cBus;
+
 class TfrmPCA9556 : public ChipWindow {
     Q_OBJECT
 public:
     static constexpr int kRegisters = 4;
 
-    explicit TfrmPCA9556(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA9556(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // The chip's 8-bit write address; item i of cmbAddress sets 0x30 + 2 i.
     uint8_t DeviceAddress = 0x30;
@@ -51,6 +53,7 @@ public:
     QPushButton* btnWriteAll = nullptr;
 
 private:
+    I2cBus& m_bus;
     QWidget* buildGroup(int r);
     void setBoxes(int r, uint8_t value);
 

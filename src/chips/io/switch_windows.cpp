@@ -7,11 +7,11 @@
 
 namespace i2c {
 
-void registerSwitchWindows(WindowRegistry& registry)
+void registerSwitchWindows(WindowRegistry& registry, I2cBus& bus)
 {
-    registry.add(QStringLiteral("TfrmPCA9543"), [](ChipHost& h) { return new TfrmPCA9543(h); });
-    registry.add(QStringLiteral("TfrmPCA954x"), [](ChipHost& h) { return new TfrmPCA954x(h); });
-    registry.add(QStringLiteral("TfrmPCA9541"), [](ChipHost& h) { return new TfrmPCA9541(h); });
+    registry.add(QStringLiteral("TfrmPCA9543"), [&bus](Host& h) { return new TfrmPCA9543(h, bus); });
+    registry.add(QStringLiteral("TfrmPCA954x"), [&bus](Host& h) { return new TfrmPCA954x(h, bus); });
+    registry.add(QStringLiteral("TfrmPCA9541"), [&bus](Host& h) { return new TfrmPCA9541(h, bus); });
 }
 
 } // namespace i2c

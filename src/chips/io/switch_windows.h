@@ -5,6 +5,8 @@ class WindowRegistry;
 
 namespace i2c {
 
-void registerSwitchWindows(WindowRegistry& registry);
+class I2cBus;
+
+void registerSwitchWindows(WindowRegistry& registry, I2cBus& bus);
 
 } // namespace i2c

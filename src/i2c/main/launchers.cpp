@@ -11,15 +11,15 @@
 
 namespace i2c {
 
-void registerAllWindows(WindowRegistry& registry)
+void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
 {
-    registerAdapterDialogs(registry);
-    registerIoWindows(registry);
-    registerSwitchWindows(registry);
-    registerExpanderWindows(registry);
-    ::registerMemoryWindows(registry);
-    registerExpertWindows(registry);
-    registerUserDeviceWindows(registry);
+    registerAdapterDialogs(registry, bus);
+    registerIoWindows(registry, bus);
+    registerSwitchWindows(registry, bus);
+    registerExpanderWindows(registry, bus);
+    ::registerMemoryWindows(registry, bus);
+    registerExpertWindows(registry, bus);
+    registerUserDeviceWindows(registry, bus);
 }
 
 } // namespace i2c

@@ -28,9 +28,9 @@ struct SelectorBench : MainBench {
 
     SelectorBench()
     {
-        i2c::registerIoWindows(frmMain->windowRegistry());
-        i2c::registerSwitchWindows(frmMain->windowRegistry());
-        i2c::registerExpanderWindows(frmMain->windowRegistry());
+        i2c::registerIoWindows(frmMain->windowRegistry(), frmMain->bus());
+        i2c::registerSwitchWindows(frmMain->windowRegistry(), frmMain->bus());
+        i2c::registerExpanderWindows(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         plugged = plug();
     }
