@@ -1,0 +1,171 @@
+// The agile I/O expander windows (PCAL9538A, PCAL9555A and PCAL6524
+// families) end to end against the simulated PCAL chips: exact packets,
+// the chips' registers, the controls and the status panel.
+
+#include "chips/io/frm_pcal9538a.h"
+#include "selector_bench.h"
+#include "sim/agile_expanders.h"
+#include "widgets/auto_write_box.h"
+#include "widgets/hex_edit.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+
+using i2c::TfrmPCAL9538A;
+
+namespace {
+
+void leave(QWidget* w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+void type(HexEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void pick(QComboBox* c, int item)
+{
+    c->setCurrentIndex(item);
+    Q_EMIT c->activated(item);
+}
+
+Bytes wr(uint8_t a, uint8_t r, uint8_t v) { return {0x01, 0x00, 0x00, 0x02, a, r, v}; }
+Bytes rd(uint8_t a, uint8_t r, uint8_t n = 1) { return {0x01, 0x40, 0x00, 0x01, 0x00, n, a, uint8_t(a | 1), r}; }
+
+struct Pcal9538Fixture {
+    SelectorBench b;
+    std::shared_ptr<sim::AgileExpander> chip = sim::makeAgileExpander("PCAL9538A", 0);   // 0xE0
+    TfrmPCAL9538A* w = nullptr;
+    explicit Pcal9538Fixture(bool attach = true)
+    {
+        if (attach)
+            b.attach(chip);
+        w = b.open<TfrmPCAL9538A>(QStringLiteral("mnuPCAL9538"), QStringLiteral("frmPCAL9538A"));
+    }
+};
+
+} // namespace
+
+class TestAgileWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pcal9538aWritesAndReadsBack()
+    {
+        Pcal9538Fixture f;
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("PCAL6408A/PCAL9538/PCAL9554 8-bit Low Voltage I/O Expander"));
+        QCOMPARE(f.w->edit(0x00)->text(), QString());
+        QCOMPARE(f.w->box(0x00, 0)->checkState(), Qt::PartiallyChecked);
+        click(f.w, QStringLiteral("btnReg3Write"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0xE0, 0x03, 0xFF)});
+
+        // A single read writes a changed value back while Auto Write is on.
+        f.chip->setReg(0x01, 0x3C);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnReg1Read"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{rd(0xE0, 0x01), wr(0xE0, 0x01, 0x3C)}));
+        QCOMPARE(f.w->box(0x01, 2)->text(), QStringLiteral("High"));
+        QCOMPARE(f.w->box(0x01, 1)->text(), QStringLiteral("Low"));
+        click(f.w, QStringLiteral("chbAuto"));
+        f.chip->setReg(0x01, 0x3D);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnReg1Read"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{rd(0xE0, 0x01)});
+        QCOMPARE(f.w->edit(0x01)->text(), QStringLiteral("3D"));
+    }
+
+    void pcal9538aDriveStrength()
+    {
+        Pcal9538Fixture f;
+        f.chip->setReg(0x41, 0x55);
+        click(f.w, QStringLiteral("btnReg40Read"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{rd(0xE0, 0x40), rd(0xE0, 0x41)}));
+        QCOMPARE(f.w->edit(0x41)->text(), QStringLiteral("55"));
+        QCOMPARE(f.w->cmbCC(4)->currentText(), QStringLiteral("0.50"));
+        QVERIFY(f.w->chbAuto->isChecked());
+
+        f.chip->setReg(0x41, 0xFF);
+        click(f.w, QStringLiteral("btnReg40Read"));
+        f.b.reset();
+        pick(f.w->cmbCC(5), 1);   // "0.50"
+        QCOMPARE(f.w->edit(0x41)->text(), QStringLiteral("F7"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{wr(0xE0, 0x40, 0xFF), wr(0xE0, 0x41, 0xF7)}));
+        QCOMPARE(f.chip->reg(0x41), uint8_t(0xF7));
+    }
+
+    void pcal9538aBoxesAndExit()
+    {
+        Pcal9538Fixture f;
+        click(f.w, QStringLiteral("chbODEN0"));
+        QCOMPARE(f.w->edit(0x4F)->text(), QStringLiteral("01"));
+        QCOMPARE(f.w->box(0x4F, 0)->text(), QStringLiteral("Open-Drain"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0xE0, 0x4F, 0x01)});
+
+        f.b.reset();
+        type(f.w->edit(0x43), QStringLiteral("5"));
+        QVERIFY(f.b.sent().empty());
+        leave(f.w->edit(0x43));
+        QCOMPARE(f.w->edit(0x43)->text(), QStringLiteral("05"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0xE0, 0x43, 0x05)});
+        QCOMPARE(f.w->box(0x43, 2)->text(), QStringLiteral("Enabled"));
+        QCOMPARE(f.w->box(0x43, 1)->text(), QStringLiteral("Disabled"));
+
+        // A box click while the edit is empty is refused and sends nothing.
+        f.b.reset();
+        f.w->edit(0x45)->clear();
+        click(f.w, QStringLiteral("chbM3"));
+        QVERIFY(f.b.sent().empty());
+        QCOMPARE(f.b.services.messages.size(), 1);
+        QVERIFY(f.w->box(0x45, 3)->isChecked());
+    }
+
+    // Read All with Auto Write on writes nothing; the interrupt status
+    // shows a pin that changed.
+    void pcal9538aReadAll()
+    {
+        Pcal9538Fixture f;
+        f.chip->drivePins(0, 0xFF, 0x00);
+        click(f.w, QStringLiteral("btnReg0Read"));
+        f.chip->setReg(0x45, 0xFE);
+        f.chip->drivePins(0, 0xFF, 0x01);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnReadAll"));
+        std::vector<Bytes> expected;
+        for (uint8_t r : {0x00, 0x01, 0x02, 0x03, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x4F})
+            expected.push_back(rd(0xE0, r));
+        QCOMPARE(f.b.sent(), expected);
+        QCOMPARE(f.w->edit(0x00)->text(), QStringLiteral("01"));
+        QCOMPARE(f.w->box(0x00, 0)->text(), QStringLiteral("High"));
+        QCOMPARE(f.w->box(0x00, 1)->checkState(), Qt::Unchecked);
+        QCOMPARE(f.w->edit(0x45)->text(), QStringLiteral("FE"));
+        // Reading the input cleared the interrupt before its status was read.
+        QCOMPARE(f.w->edit(0x46)->text(), QStringLiteral("00"));
+        QVERIFY(f.w->chbAuto->isChecked());
+        f.chip->drivePins(0, 0xFF, 0x00);
+        click(f.w, QStringLiteral("btnReg46Read"));
+        QCOMPARE(f.w->edit(0x46)->text(), QStringLiteral("01"));
+        QCOMPARE(f.w->box(0x46, 0)->text(), QStringLiteral("Int."));
+        QCOMPARE(f.b.sent().size(), expected.size() + 1);
+    }
+
+    void pcal9538aChipAbsent()
+    {
+        Pcal9538Fixture f(false);
+        click(f.w, QStringLiteral("btnReadAll"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{rd(0xE0, 0x00)});
+        QCOMPARE(f.b.panel(0), QStringLiteral("Address not acknowledged"));
+        QCOMPARE(f.w->edit(0x01)->text(), QStringLiteral("FF"));
+        QVERIFY(f.w->chbAuto->isChecked());
+        f.b.reset();
+        click(f.w, QStringLiteral("btnWriteAll"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0xE0, 0x01, 0xFF)});
+        QVERIFY(!f.w->chbAuto->isChecked());
+        QCOMPARE(f.w->chbAuto->text(), QStringLiteral("Auto Write Off"));
+    }
+};
+
+QTEST_MAIN(TestAgileWindows)
+#include "test_agile_windows.moc"
