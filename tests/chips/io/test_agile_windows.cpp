@@ -2,7 +2,9 @@
 // families) end to end against the simulated PCAL chips: exact packets,
 // the chips' registers, the controls and the status panel.
 
+#include "chips/io/bit_boxes.h"
 #include "chips/io/frm_pcal9538a.h"
+#include "chips/io/frm_pcal9555a.h"
 #include "selector_bench.h"
 #include "sim/agile_expanders.h"
 #include "widgets/auto_write_box.h"
@@ -12,6 +14,7 @@
 #include <QFocusEvent>
 
 using i2c::TfrmPCAL9538A;
+using i2c::TfrmPCAL9555A;
 
 namespace {
 
@@ -35,6 +38,20 @@ void pick(QComboBox* c, int item)
 
 Bytes wr(uint8_t a, uint8_t r, uint8_t v) { return {0x01, 0x00, 0x00, 0x02, a, r, v}; }
 Bytes rd(uint8_t a, uint8_t r, uint8_t n = 1) { return {0x01, 0x40, 0x00, 0x01, 0x00, n, a, uint8_t(a | 1), r}; }
+
+Bytes word(uint8_t a, uint8_t r, uint8_t v0, uint8_t v1) { return {0x01, 0x00, 0x00, 0x03, a, r, v0, v1}; }
+
+struct Pcal9555Fixture {
+    SelectorBench b;
+    std::shared_ptr<sim::AgileExpander> chip = sim::makeAgileExpander("PCAL9555A", 0);   // 0x40
+    TfrmPCAL9555A* w = nullptr;
+    explicit Pcal9555Fixture(bool attach = true)
+    {
+        if (attach)
+            b.attach(chip);
+        w = b.open<TfrmPCAL9555A>(QStringLiteral("mnuPCAL9555A"), QStringLiteral("frmPCAL9555A"));
+    }
+};
 
 struct Pcal9538Fixture {
     SelectorBench b;
@@ -164,6 +181,137 @@ private Q_SLOTS:
         QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0xE0, 0x01, 0xFF)});
         QVERIFY(!f.w->chbAuto->isChecked());
         QCOMPARE(f.w->chbAuto->text(), QStringLiteral("Auto Write Off"));
+    }
+
+    // ---- PCAL9555A family ---------------------------------------------------------------------
+
+    void pcal9555aEditsWriteAsTheyShould()
+    {
+        Pcal9555Fixture f;
+        QCOMPARE(f.w->windowTitle(),
+                 QStringLiteral("PCAL6416A/PCAL9535A/PCAL9555A/PCAL9539A 16-bit Low Voltage I/O Expanders"));
+        QCOMPARE(f.w->cmbAddress->count(), 12);
+        QCOMPARE(f.w->cmbAddress->itemText(11), QStringLiteral("0xEE"));
+        click(f.w, QStringLiteral("btnWriteReg2"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{word(0x40, 0x02, 0xFF, 0xFF)});
+
+        f.b.reset();
+        type(f.w->edit(0x02), QStringLiteral("A"));
+        QVERIFY(f.b.sent().empty());
+        leave(f.w->edit(0x02));
+        QCOMPARE(f.w->edit(0x02)->text(), QStringLiteral("0A"));
+        QCOMPARE(f.w->checkGroup(0x02)->value(), 0x0Au);
+        QCOMPARE(f.w->checkGroup(0x02)->box(3)->text(), QStringLiteral("O0.3"));
+        QCOMPARE(f.w->checkGroup(0x03)->box(7)->text(), QStringLiteral("O1.7"));
+
+        // The pull selection edits write at the first digit.
+        type(f.w->edit(0x48), QStringLiteral("A"));
+        type(f.w->edit(0x48), QStringLiteral("A5"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{wr(0x40, 0x02, 0x0A), wr(0x40, 0x48, 0x0A), wr(0x40, 0x48, 0x0A),
+                                                 wr(0x40, 0x48, 0xA5)}));
+        QCOMPARE(f.chip->reg(0x48), uint8_t(0xA5));
+    }
+
+    void pcal9555aReadAllThenOneBit()
+    {
+        Pcal9555Fixture f;
+        f.chip->setReg(0x02, 0x5A);
+        f.chip->setReg(0x40, 0x34);
+        f.chip->setReg(0x41, 0x12);
+        f.chip->drivePins(0, 0xFF, 0x81);
+        click(f.w, QStringLiteral("btnReadAll"));
+        std::vector<Bytes> expected;
+        for (uint8_t r : {0x00, 0x02, 0x04, 0x06, 0x40, 0x42, 0x44, 0x46, 0x48, 0x4A, 0x4C})
+            expected.push_back(rd(0x40, r, 2));
+        expected.push_back(rd(0x40, 0x4F));
+        QCOMPARE(f.b.sent(), expected);
+        QCOMPARE(f.w->edit(0x00)->text(), QStringLiteral("81"));
+        QCOMPARE(f.w->checkGroup(0x00)->value(), 0x81u);
+        QCOMPARE(f.w->edit(0x02)->text(), QStringLiteral("5A"));
+        QCOMPARE(f.w->edit(0x40)->text(), QStringLiteral("1234"));
+        QCOMPARE(f.w->driveCombo(0, 7)->currentText(), QStringLiteral("0.25"));
+        QCOMPARE(f.w->driveCombo(0, 0)->currentText(), QStringLiteral("0.25"));
+        QCOMPARE(f.w->driveCombo(0, 1)->currentText(), QStringLiteral("0.50"));
+        QCOMPARE(f.w->driveCombo(0, 2)->currentText(), QStringLiteral("1.00"));
+
+        f.b.reset();
+        click(f.w, QStringLiteral("chb0x02_7"));   // "O0.7"
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0x40, 0x02, 0xDA)});
+        f.b.reset();
+        pick(f.w->driveCombo(0, 7), 3);   // "1.00"
+        QCOMPARE(f.w->edit(0x40)->text(), QStringLiteral("D234"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{word(0x40, 0x40, 0x34, 0xD2)});
+        QCOMPARE(f.chip->reg(0x41), uint8_t(0xD2));
+        QCOMPARE(f.w->driveCombo(0, 6)->currentText(), QStringLiteral("0.25"));
+
+        f.b.reset();
+        click(f.w, QStringLiteral("btnWriteReg40"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{word(0x40, 0x40, 0x34, 0xD2), word(0x40, 0x42, 0xFF, 0xFF)}));
+    }
+
+    // Display-only boxes cannot be toggled; reading the inputs writes nothing.
+    void pcal9555aStatusBoxesAreDisplayOnly()
+    {
+        Pcal9555Fixture f;
+        i2c::BitBoxes* status = f.w->checkGroup(0x4C);
+        QTest::mouseClick(status->box(0), Qt::LeftButton);
+        QVERIFY(!status->box(0)->isChecked());
+        QCOMPARE(f.w->edit(0x4C)->text(), QStringLiteral("00"));
+        click(f.w, QStringLiteral("btnReadReg0"));
+        click(f.w, QStringLiteral("btnReadReg4C"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{rd(0x40, 0x00, 2), rd(0x40, 0x4C, 2)}));
+    }
+
+    // A drive word is written whole or not at all.
+    void pcal9555aDriveWordIsPaddedOrRefused()
+    {
+        Pcal9555Fixture f;
+        type(f.w->edit(0x42), QStringLiteral("FF"));
+        click(f.w, QStringLiteral("btnWriteReg40"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{word(0x40, 0x40, 0xFF, 0xFF)});
+        QCOMPARE(f.b.services.messages.size(), 1);
+        f.b.reset();
+        leave(f.w->edit(0x42));
+        QCOMPARE(f.w->edit(0x42)->text(), QStringLiteral("00FF"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{word(0x40, 0x42, 0xFF, 0x00)});
+        QCOMPARE(f.w->driveCombo(1, 4)->currentText(), QStringLiteral("0.25"));
+        QCOMPARE(f.w->driveCombo(1, 3)->currentText(), QStringLiteral("1.00"));
+    }
+
+    // The drive strength read reports its first failure even when the
+    // second port reads fine, and Read All stops there.
+    void pcal9555aDriveReadReportsTheFirstFailure()
+    {
+        Pcal9555Fixture f;
+        f.b.adapter().injectFault(Fault::NackAddress);
+        QCOMPARE(f.w->ReadRegister40(), uint8_t(1));
+        QCOMPARE(f.b.panel(0), QStringLiteral("Address not acknowledged"));
+        QCOMPARE(f.b.sent().size(), size_t(2));
+        QCOMPARE(f.w->edit(0x40)->text(), QStringLiteral("FFFF"));
+    }
+
+    void pcal9555aWriteAllWithoutTheChip()
+    {
+        Pcal9555Fixture f(false);
+        click(f.w, QStringLiteral("btnWriteAll"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{word(0x40, 0x02, 0xFF, 0xFF)});
+        QCOMPARE(f.b.panel(0), QStringLiteral("Address not acknowledged"));
+        QVERIFY(!f.w->chbAutoWrite->isChecked());
+        QCOMPARE(f.w->chbAutoWrite->text(), QStringLiteral("Auto Write Off"));
+    }
+
+    void pcal9555aHelp()
+    {
+        Pcal9555Fixture f;
+        QString title;
+        f.b.services.dialogHandler = [&title](QDialog& d) {
+            title = d.windowTitle();
+            return int(QDialog::Accepted);
+        };
+        click(f.w, QStringLiteral("btnHelpReg4A"));
+        QCOMPARE(f.b.services.dialogs, QStringList{QStringLiteral("dlgOutputRegisters")});
+        QCOMPARE(title, QStringLiteral("Interrupt mask register pair (4Ah, 4Bh)"));
+        QVERIFY(f.b.sent().empty());
     }
 };
 
