@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(f.w->edit(0x40)->text(), QStringLiteral("D234"));
         QCOMPARE(f.b.sent(), std::vector<Bytes>{word(0x40, 0x40, 0x34, 0xD2)});
         QCOMPARE(f.chip->reg(0x41), uint8_t(0xD2));
-        QCOMPARE(f.w->driveCombo(0, 6)->currentText(), QStringLiteral("0.25"));
+        QCOMPARE(f.w->driveCombo(0, 6)->currentText(), QStringLiteral("0.50"));
 
         f.b.reset();
         click(f.w, QStringLiteral("btnWriteReg40"));
