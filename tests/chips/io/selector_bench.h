@@ -72,9 +72,10 @@ T* child(QObject* w, const QString& name)
     return c;
 }
 
+// What the user's click does; works on a page of a tab that is not in front.
 inline void click(QObject* w, const QString& name)
 {
-    QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton);
+    child<QAbstractButton>(w, name)->click();
 }
 
 inline void choose(QObject* w, const QString& combo, int item)

@@ -3,6 +3,7 @@
 // the chips' registers, the controls and the status panel.
 
 #include "chips/io/bit_boxes.h"
+#include "chips/io/frm_pcal6524.h"
 #include "chips/io/frm_pcal9538a.h"
 #include "chips/io/frm_pcal9555a.h"
 #include "selector_bench.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 
+using i2c::TfrmPCAL6524;
 using i2c::TfrmPCAL9538A;
 using i2c::TfrmPCAL9555A;
 
@@ -50,6 +52,47 @@ struct Pcal9555Fixture {
         if (attach)
             b.attach(chip);
         w = b.open<TfrmPCAL9555A>(QStringLiteral("mnuPCAL9555A"), QStringLiteral("frmPCAL9555A"));
+    }
+};
+
+// Answers the Device ID read (write 0xF8 with the target's address,
+// repeated START, read 0xF9) with three fixed bytes for one target.
+class DeviceIdResponder : public sim::I2cTarget {
+public:
+    DeviceIdResponder(uint8_t target8, Bytes id) : m_target(target8), m_id(std::move(id)) {}
+    bool respondsTo(uint8_t a) const override { return a == 0x7C; }
+    bool start(uint8_t a) override
+    {
+        if (a & 1) {
+            m_next = 0;
+            return m_selected;
+        }
+        m_selected = false;
+        return true;
+    }
+    bool writeByte(uint8_t b) override
+    {
+        m_selected = (b | 1) == (m_target | 1);
+        return m_selected;
+    }
+    uint8_t readByte(bool) override { return m_next < m_id.size() ? m_id[m_next++] : 0xFF; }
+    void stop() override { m_selected = false; }
+
+private:
+    uint8_t m_target;
+    Bytes m_id;
+    size_t m_next = 0;
+    bool m_selected = false;
+};
+
+struct Pcal6524Fixture {
+    SelectorBench b;
+    std::shared_ptr<sim::AgileExpander> chip = sim::makeAgileExpander("PCAL6524", 0);   // 0x40
+    TfrmPCAL6524* w = nullptr;
+    Pcal6524Fixture()
+    {
+        b.attach(chip);
+        w = b.open<TfrmPCAL6524>(QStringLiteral("mnuPCAL6524"), QStringLiteral("frmPCAL6524"));
     }
 };
 
@@ -312,6 +355,128 @@ private Q_SLOTS:
         QCOMPARE(f.b.services.dialogs, QStringList{QStringLiteral("dlgOutputRegisters")});
         QCOMPARE(title, QStringLiteral("Interrupt mask register pair (4Ah, 4Bh)"));
         QVERIFY(f.b.sent().empty());
+    }
+
+    // ---- PCAL6524 -------------------------------------------------------------------------------
+
+    void pcal6524GroupWritesSetTheAutoIncrementFlag()
+    {
+        Pcal6524Fixture f;
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("PCAL6524 Ultra low-voltage translating 24-bit IO Expander"));
+        QCOMPARE(f.w->pagRegisters->count(), 6);
+        QCOMPARE(f.w->pagRegisters->tabText(4), QStringLiteral("        70h-76h"));
+        type(f.w->edit(0x05), QStringLiteral("00"));
+        type(f.w->edit(0x06), QStringLiteral("5A"));
+        f.b.reset();
+        click(f.w, QStringLiteral("btnWriteReg04"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 00 00 04 40 84 FF 00 5A")});
+        QCOMPARE(f.chip->reg(0x06), uint8_t(0x5A));
+
+        f.b.reset();
+        type(f.w->edit(0x75), QStringLiteral("03"));
+        f.chip->setReg(0x76, 0x21);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnWriteReg74"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 00 00 03 40 F4 00 03")});
+        f.chip->setReg(0x74, 0x11);
+        f.b.reset();
+        click(f.w, QStringLiteral("chbAutoWrite"));
+        click(f.w, QStringLiteral("btnReadRegister74"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 40 00 01 00 03 40 41 F4")});
+        QCOMPARE(f.w->edit(0x74)->text(), QStringLiteral("11"));
+        QCOMPARE(f.w->edit(0x76)->text(), QStringLiteral("00"));
+    }
+
+    void pcal6524CombosWriteOneRegister()
+    {
+        Pcal6524Fixture f;
+        pick(f.w->combo(0x60, 1), 1);   // "rising edge"
+        QCOMPARE(f.w->edit(0x60)->text(), QStringLiteral("04"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0x40, 0x60, 0x04)});
+
+        f.chip->setReg(0x40, 0x1B);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnReadReg40"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 40 00 01 00 06 40 41 C0")});
+        const char* shown[] = {"1.00", "0.75", "0.50", "0.25"};
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(f.w->combo(0x40, k)->currentText(), QString::fromLatin1(shown[k]));
+        QCOMPARE(f.w->edit(0x40)->text(), QStringLiteral("1B"));
+        QCOMPARE(f.b.sent().size(), size_t(1));
+    }
+
+    // Reading a writing group with Auto Write on writes the changed values
+    // back; the interrupt status never.
+    void pcal6524ReadsAndWriteBacks()
+    {
+        Pcal6524Fixture f;
+        f.chip->setReg(0x04, 0x12);
+        f.chip->setReg(0x05, 0x34);
+        f.chip->setReg(0x06, 0x56);
+        click(f.w, QStringLiteral("btnReadRegister04"));
+        QCOMPARE(f.b.sent(), (std::vector<Bytes>{hexBytes("01 40 00 01 00 03 40 41 84"), wr(0x40, 0x04, 0x12),
+                                                 wr(0x40, 0x05, 0x34), wr(0x40, 0x06, 0x56)}));
+        QCOMPARE(f.w->checkGroup(0x05)->value(), 0x34u);
+        QCOMPARE(f.w->RegisterShadow[0x06], uint8_t(0x56));
+
+        f.b.reset();
+        f.chip->setReg(0x54, 0xFE);
+        f.chip->drivePins(0, 0xFF, 0x00);   // pin 0.0 falls from its floating high
+        click(f.w, QStringLiteral("btnReadReg58"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 40 00 01 00 03 40 41 D8")});
+        QCOMPARE(f.w->edit(0x58)->text(), QStringLiteral("01"));
+
+        // Interrupt Clear: box 0.0 writes 0x01 to register 0x68.
+        f.b.reset();
+        click(f.w, QStringLiteral("chb0x68_0"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{wr(0x40, 0x68, 0x01)});
+        QCOMPARE(f.chip->reg(0x58), uint8_t(0x00));
+    }
+
+    void pcal6524ReadAllInOrder()
+    {
+        Pcal6524Fixture f;
+        click(f.w, QStringLiteral("chbAutoWrite"));
+        click(f.w, QStringLiteral("btnReadAll"));
+        const std::vector<Bytes> expected{
+            hexBytes("01 40 00 01 00 03 40 41 80"), hexBytes("01 40 00 01 00 03 40 41 84"),
+            hexBytes("01 40 00 01 00 03 40 41 88"), hexBytes("01 40 00 01 00 03 40 41 8C"),
+            hexBytes("01 40 00 01 00 06 40 41 C0"), hexBytes("01 40 00 01 00 03 40 41 C8"),
+            hexBytes("01 40 00 01 00 03 40 41 CC"), hexBytes("01 40 00 01 00 03 40 41 D0"),
+            hexBytes("01 40 00 01 00 03 40 41 D4"), hexBytes("01 40 00 01 00 03 40 41 D8"),
+            hexBytes("01 40 00 01 00 01 40 41 5C"), hexBytes("01 40 00 01 00 06 40 41 E0"),
+            hexBytes("01 40 00 01 00 03 40 41 EC"), hexBytes("01 40 00 01 00 03 40 41 F0"),
+            hexBytes("01 40 00 01 00 03 40 41 F4"), hexBytes("01 40 00 01 00 01 40 41 76")};
+        QCOMPARE(f.b.sent(), expected);
+        QCOMPARE(f.w->edit(0x00)->text(), QStringLiteral("FF"));
+        QCOMPARE(f.w->edit(0x6C)->text(), QStringLiteral("FF"));
+        QCOMPARE(f.b.panel(0), QStringLiteral("Transmission successful"));
+    }
+
+    void pcal6524DeviceIdAndReset()
+    {
+        Pcal6524Fixture f;
+        f.b.attach(std::make_shared<DeviceIdResponder>(0x40, hexBytes("12 34 56")));
+        click(f.w, QStringLiteral("btnReadDeviceID"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 40 00 01 00 03 F8 F9 41")});
+        QCOMPARE(f.w->DeviceID[0]->text(), QStringLiteral("12"));
+        QCOMPARE(f.w->DeviceID[2]->text(), QStringLiteral("56"));
+        QCOMPARE(f.w->lblManufacturer->text(), QStringLiteral("Manufacturer ID : 0x123"));
+        QCOMPARE(f.w->lblPartID->text(), QStringLiteral("Part ID : 0x08A"));
+        QCOMPARE(f.w->lblRev->text(), QStringLiteral("Revision : 0x6"));
+
+        // Another address: nobody answers, the texts stay.
+        choose(f.w, QStringLiteral("cmbAddress"), 2);
+        click(f.w, QStringLiteral("btnReadDeviceID"));
+        QCOMPARE(f.b.panel(0), QStringLiteral("Data not acknowledged"));
+        QCOMPARE(f.w->lblRev->text(), QStringLiteral("Revision : 0x6"));
+
+        f.chip->setReg(0x04, 0x00);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnReset"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 00 00 01 00 06")});
+        QCOMPARE(f.chip->reg(0x04), uint8_t(0xFF));
+        QCOMPARE(f.b.panel(0), QStringLiteral("Transmission successful"));
     }
 };
 
