@@ -193,14 +193,15 @@ TfrmPCAL6524::TfrmPCAL6524(Host& host, I2cBus& bus, QWidget* parent) : ChipWindo
         if (kTriples[i].first == 0x54)
             place(3, buildOutputConfig(page[3]));
     }
-    place(1, buildSix(page[1], 0x40));
-    place(1, buildSix(page[1], 0x60));
+    grid[1]->addWidget(buildSix(page[1], 0x40), 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid[1]->addWidget(buildSix(page[1], 0x60), 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    used[1] = 1;
     place(4, buildDebounce(page[4]));
     place(4, buildDebounceCount(page[4]));
     place(5, buildIdReset(page[5]));
     for (int p = 0; p < 6; ++p) {
         grid[size_t(p)]->setColumnStretch(used[size_t(p)], 1);
-        grid[size_t(p)]->setRowStretch(1, 1);
+        grid[size_t(p)]->setRowStretch(2, 1);
     }
     outer->addWidget(pagRegisters, 1);
     pagRegisters->setCurrentIndex(0);
@@ -300,27 +301,26 @@ QWidget* TfrmPCAL6524::buildSix(QWidget* page, uint8_t first)
     auto* layout = new QGridLayout(g);
     layout->addWidget(helpButton(g, drive ? QStringLiteral("btnHelpReg8") : QStringLiteral("btnHelpReg60"),
                                  drive ? 4 : 11),
-                      0, 5, Qt::AlignRight);
+                      0, 11, Qt::AlignRight);
+    // Per register: its edit, then its four lists, highest pin first, each
+    // with the pin's name on its left.
     for (int k = 0; k < 6; ++k) {
         const uint8_t reg = uint8_t(first + k);
-        auto* column = new QVBoxLayout;
-        column->addWidget(makeEdit(g, reg, drive ? QStringLiteral("FF") : QStringLiteral("00"), true));
+        layout->addWidget(makeEdit(g, reg, drive ? QStringLiteral("FF") : QStringLiteral("00"), true), 1, 2 * k, 1, 2);
         std::array<QComboBox*, 4> combos{};
-        // Highest pin first, as the boxes of the other groups.
         for (int j = 3; j >= 0; --j) {
             const int pin = (k % 2) * 4 + j;
-            column->addWidget(new QLabel(QStringLiteral("%1.%2").arg(k / 2).arg(pin), g));
+            layout->addWidget(new QLabel(QStringLiteral("%1.%2").arg(k / 2).arg(pin), g), 2 + (3 - j), 2 * k);
             auto* c = new QComboBox(g);
             c->setObjectName(QStringLiteral("cmb%1%2").arg(QString::fromStdString(core::hexText(reg, 2)).right(2)).arg(j));
             c->setProperty("Tag", reg);
             c->addItems(drive ? kDriveItems : kEdgeItems);
             c->setCurrentIndex(drive ? 3 : 0);
-            column->addWidget(c);
+            layout->addWidget(c, 2 + (3 - j), 2 * k + 1);
             combos[size_t(j)] = c;
             connect(c, &QComboBox::activated, this, [this, reg] { comboChange(reg); });
         }
         m_combos[reg] = combos;
-        layout->addLayout(column, 1, k);
     }
     auto* buttons = new QHBoxLayout;
     auto* read = makeButton(g, drive ? QStringLiteral("btnReadReg40") : QStringLiteral("btnReadReg60"),
@@ -329,7 +329,7 @@ QWidget* TfrmPCAL6524::buildSix(QWidget* page, uint8_t first)
                              QStringLiteral("Write"));
     buttons->addWidget(read);
     buttons->addWidget(write);
-    layout->addLayout(buttons, 2, 0, 1, 6);
+    layout->addLayout(buttons, 6, 0, 1, 12);
     connect(read, &QPushButton::clicked, this, [this, first] { readSix(first); });
     connect(write, &QPushButton::clicked, this, [this, first] { WriteRegisters(first, 6); });
     return g;

@@ -168,14 +168,16 @@ QWidget* TfrmPCAL9538A::buildGroup(Group& g, const char* caption, const char* ti
     layout->addWidget(panel);
     g.writable = !readOnly;
     const QString r = regName(g.reg);
+    auto* buttons = new QHBoxLayout;
     if (g.writable) {
         g.write = makeButton(box, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"));
-        layout->addWidget(g.write);
+        buttons->addWidget(g.write);
         connect(g.write, &QPushButton::clicked, this, [this, &g] { writeButton(g.reg); });
         connect(g.edit, &HexEdit::userChanged, this, [this, &g] { editChange(g, g.edit); });
     }
     g.read = makeButton(box, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"));
-    layout->addWidget(g.read);
+    buttons->addWidget(g.read);
+    layout->addLayout(buttons);
     connect(g.read, &QPushButton::clicked, this, [this, &g] { readButton(g.reg); });
     layout->addStretch(1);
     return box;

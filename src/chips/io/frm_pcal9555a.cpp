@@ -182,14 +182,14 @@ TfrmPCAL9555A::TfrmPCAL9555A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     int cell = 0;
     for (int i = 0; i < int(std::size(kPairs)); ++i) {
         if (i == 4) {
-            grid->addWidget(buildDriveGroup(), cell / 6, cell % 6, Qt::AlignTop);
+            grid->addWidget(buildDriveGroup(), cell / 4, cell % 4, Qt::AlignTop);
             ++cell;
         }
-        grid->addWidget(buildPairGroup(i), cell / 6, cell % 6, Qt::AlignTop);
+        grid->addWidget(buildPairGroup(i), cell / 4, cell % 4, Qt::AlignTop);
         ++cell;
     }
-    grid->setColumnStretch(6, 1);
-    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(3, 1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
@@ -209,7 +209,7 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
     help->setObjectName(QString::fromLatin1(f.help));
     help->setText(QStringLiteral("?"));
     help->setProperty("Tag", f.helpTag);
-    layout->addWidget(help, 0, f.registers, Qt::AlignRight);
+    layout->addWidget(help, 1, f.registers, Qt::AlignRight);
     const int tag = f.helpTag;
     connect(help, &QToolButton::clicked, this, [this, tag] { btnHelpClick(tag); });
     const uint8_t start = uint8_t(QString::fromLatin1(f.initial).toUInt(nullptr, 16));
@@ -274,7 +274,7 @@ QWidget* TfrmPCAL9555A::buildDriveGroup()
     help->setObjectName(QStringLiteral("btnHelpReg8"));
     help->setText(QStringLiteral("?"));
     help->setProperty("Tag", 4);
-    layout->addWidget(help, 0, 3, Qt::AlignRight);
+    layout->addWidget(help, 1, 4, Qt::AlignRight);
     connect(help, &QToolButton::clicked, this, [this] { btnHelpClick(4); });
     for (int port = 0; port < 2; ++port) {
         auto* e = new HexEdit(g, 4);
