@@ -1,7 +1,7 @@
 #include "chips/io/frm_pca9543.h"
 
+#include "chips/io/control_panel.h"
 #include "chips/io/lamp_display.h"
-#include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/bus/i2c_bus.h"
@@ -88,32 +88,20 @@ void TfrmPCA9543::buildPanel(int k)
 
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("Device Address"), p.group));
-    p.address = new QComboBox(p.group);
-    p.address->setObjectName(QStringLiteral("cmb%1Address").arg(part));
-    p.address->setToolTip(QString::fromLatin1(f.comboHint));
-    for (int i = 0; i < f.addresses; ++i)
-        p.address->addItem(QString::fromStdString(core::addressText(uint8_t(0xE0 + 2 * i))));
+    p.address = makePanelAddressList(p.group, QStringLiteral("cmb%1Address").arg(part), QString::fromLatin1(f.comboHint),
+                                     f.addresses);
     p.address->setCurrentIndex(k == 0 ? 1 : 0);
     addressRow->addWidget(p.address);
     addressRow->addStretch(1);
     layout->addLayout(addressRow);
 
-    auto* control = new QGroupBox(QStringLiteral("Control Register"), p.group);
-    auto* controlLayout = new QHBoxLayout(control);
-    p.control = new LampDisplay(control);
-    p.control->setObjectName(QStringLiteral("edt%1Control").arg(part));
-    controlLayout->addWidget(p.control);
-    p.write = new QPushButton(QStringLiteral("Write"), control);
-    p.write->setObjectName(QStringLiteral("btn%1Write").arg(part));
-    p.write->setToolTip(QString::fromLatin1(f.writeHint));
-    p.write->setProperty("Tag", k);
-    p.read = new QPushButton(QStringLiteral("Read"), control);
-    p.read->setObjectName(QStringLiteral("btn%1Read").arg(part));
-    p.read->setToolTip(QString::fromLatin1(f.readHint));
-    p.read->setProperty("Tag", k);
-    controlLayout->addWidget(p.write);
-    controlLayout->addWidget(p.read);
-    layout->addWidget(control);
+    const ControlRegisterGroup control = makeControlRegisterGroup(
+        p.group, QStringLiteral("edt%1Control").arg(part), QStringLiteral("btn%1Write").arg(part),
+        QString::fromLatin1(f.writeHint), QStringLiteral("btn%1Read").arg(part), QString::fromLatin1(f.readHint), k);
+    p.control = control.display;
+    p.write = control.write;
+    p.read = control.read;
+    layout->addWidget(control.group);
 
     auto* channels = new QGroupBox(QStringLiteral("Channel Select"), p.group);
     channels->setToolTip(QStringLiteral("Checked = channel active"));
@@ -128,28 +116,9 @@ void TfrmPCA9543::buildPanel(int k)
     }
     layout->addWidget(channels);
 
-    if (f.interrupts > 0) {
-        auto* interrupts = new QGroupBox(QStringLiteral("Interrupts"), p.group);
-        interrupts->setToolTip(QStringLiteral(" Interrupt flags are read only"));
-        auto* interruptsLayout = new QVBoxLayout(interrupts);
-        // The lamps only show the flags: they sit on a disabled panel.
-        auto* lamps = new QWidget(interrupts);
-        lamps->setEnabled(false);
-        auto* lampGrid = new QGridLayout(lamps);
-        lampGrid->setContentsMargins(0, 0, 0, 0);
-        for (int n = 0; n < f.interrupts; ++n) {
-            auto* lamp = new QCheckBox(QStringLiteral("Channel %1").arg(n), lamps);
-            lamp->setObjectName(QStringLiteral("chb%1Int%2").arg(key).arg(n));
-            lampGrid->addWidget(lamp, n % 2, n / 2);
-            p.interrupts.push_back(lamp);
-        }
-        interruptsLayout->addWidget(lamps);
-        layout->addWidget(interrupts);
-    }
-
-    p.autoWrite = new AutoWriteBox(p.group, true);
-    p.autoWrite->setObjectName(QStringLiteral("chb%1Auto").arg(part));
-    p.autoWrite->setToolTip(QStringLiteral("Send any changes immediately to device"));
+    if (f.interrupts > 0)
+        layout->addWidget(makeInterruptLamps(p.group, f.interrupts, QStringLiteral("chb%1Int").arg(key), p.interrupts));
+    p.autoWrite = makePanelAutoWrite(p.group, QStringLiteral("chb%1Auto").arg(part));
     layout->addWidget(p.autoWrite);
     layout->addStretch(1);
 

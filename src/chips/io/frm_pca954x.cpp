@@ -1,7 +1,7 @@
 #include "chips/io/frm_pca954x.h"
 
+#include "chips/io/control_panel.h"
 #include "chips/io/lamp_display.h"
-#include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/bus/i2c_bus.h"
@@ -91,12 +91,7 @@ void TfrmPCA954x::buildPanel(int k)
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("Device Address"), p.group));
     if (f.combo) {
-        p.address = new QComboBox(p.group);
-        p.address->setObjectName(QString::fromLatin1(f.combo));
-        p.address->setToolTip(QString::fromLatin1(f.comboHint));
-        for (int i = 0; i < 8; ++i)
-            p.address->addItem(QString::fromStdString(core::addressText(uint8_t(0xE0 + 2 * i))));
-        p.address->setCurrentIndex(0);
+        p.address = makePanelAddressList(p.group, QString::fromLatin1(f.combo), QString::fromLatin1(f.comboHint), 8);
         addressRow->addWidget(p.address);
     } else {
         p.txtAddress = new QLabel(QStringLiteral("0xE0"), p.group);
@@ -107,24 +102,16 @@ void TfrmPCA954x::buildPanel(int k)
     addressRow->addStretch(1);
     layout->addLayout(addressRow);
 
-    auto* control = new QGroupBox(QStringLiteral("Control Register"), p.group);
-    auto* controlLayout = new QHBoxLayout(control);
-    p.control = new LampDisplay(control);
-    p.control->setObjectName(QStringLiteral("edt%1Control").arg(part));
-    controlLayout->addWidget(p.control);
     const QString buttons = QString::fromLatin1(f.buttons);
     const QString hintPart = QString::fromLatin1(f.hintPart);
-    p.write = new QPushButton(QStringLiteral("Write"), control);
-    p.write->setObjectName(QStringLiteral("btn%1Write").arg(buttons));
-    p.write->setToolTip(QStringLiteral("Write %1 Control Register").arg(hintPart));
-    p.write->setProperty("Tag", k);
-    p.read = new QPushButton(QStringLiteral("Read"), control);
-    p.read->setObjectName(QStringLiteral("btn%1Read").arg(buttons));
-    p.read->setToolTip(QStringLiteral("Read %1 Control Register").arg(hintPart));
-    p.read->setProperty("Tag", k);
-    controlLayout->addWidget(p.write);
-    controlLayout->addWidget(p.read);
-    layout->addWidget(control);
+    const ControlRegisterGroup control = makeControlRegisterGroup(
+        p.group, QStringLiteral("edt%1Control").arg(part), QStringLiteral("btn%1Write").arg(buttons),
+        QStringLiteral("Write %1 Control Register").arg(hintPart), QStringLiteral("btn%1Read").arg(buttons),
+        QStringLiteral("Read %1 Control Register").arg(hintPart), k);
+    p.control = control.display;
+    p.write = control.write;
+    p.read = control.read;
+    layout->addWidget(control.group);
 
     p.radioGroup = new QGroupBox(QStringLiteral("Channel"), p.group);
     p.radioGroup->setObjectName(QString::fromLatin1(f.radioGroup));
@@ -142,27 +129,9 @@ void TfrmPCA954x::buildPanel(int k)
     p.radios->button(0)->setChecked(true);
     layout->addWidget(p.radioGroup);
 
-    if (f.interrupts > 0) {
-        auto* interrupts = new QGroupBox(QStringLiteral("Interrupts"), p.group);
-        interrupts->setToolTip(QStringLiteral(" Interrupt flags are read only"));
-        auto* interruptsLayout = new QVBoxLayout(interrupts);
-        auto* lamps = new QWidget(interrupts);
-        lamps->setEnabled(false);
-        auto* lampGrid = new QGridLayout(lamps);
-        lampGrid->setContentsMargins(0, 0, 0, 0);
-        for (int n = 0; n < f.interrupts; ++n) {
-            auto* lamp = new QCheckBox(QStringLiteral("Channel %1").arg(n), lamps);
-            lamp->setObjectName(QStringLiteral("chb%1Int%2").arg(part).arg(n));
-            lampGrid->addWidget(lamp, n % 2, n / 2);
-            p.interrupts.push_back(lamp);
-        }
-        interruptsLayout->addWidget(lamps);
-        layout->addWidget(interrupts);
-    }
-
-    p.autoWrite = new AutoWriteBox(p.group, true);
-    p.autoWrite->setObjectName(QStringLiteral("chb%1Auto").arg(part));
-    p.autoWrite->setToolTip(QStringLiteral("Send any changes immediately to device"));
+    if (f.interrupts > 0)
+        layout->addWidget(makeInterruptLamps(p.group, f.interrupts, QStringLiteral("chb%1Int").arg(part), p.interrupts));
+    p.autoWrite = makePanelAutoWrite(p.group, QStringLiteral("chb%1Auto").arg(part));
     layout->addWidget(p.autoWrite);
     layout->addStretch(1);
 

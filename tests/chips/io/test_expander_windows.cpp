@@ -207,6 +207,10 @@ private Q_SLOTS:
         QVERIFY(f.b.sent().empty());
         QCOMPARE(f.b.services.messages.size(), 2);
         QVERIFY(f.w->box(3, 0)->isChecked());
+        // The refused Write gave its button back.
+        f.w->edit(3)->setText(QStringLiteral("0F"));
+        click(f.w, QStringLiteral("btnReg3Write"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{write9556(0x3E, 3, 0x0F)});
     }
 
     // ---- PCA8550 family -----------------------------------------------------------------------
