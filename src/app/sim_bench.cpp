@@ -6,6 +6,9 @@
 #include "sim/nv_registers.h"
 #include "sim/agile_expanders.h"
 #include "sim/memory_chips.h"
+#include "sim/pca9698.h"
+#include "sim/quasi_expanders.h"
+#include "sim/register_arrays.h"
 #include "sim/small_memories.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
@@ -29,6 +32,9 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addBusSwitchBenchChips(adapter, clock);
     sim::addNvRegisterBenchChips(adapter, clock);
     sim::addAgileExpanderBenchChips(adapter, clock);
+    sim::addQuasiExpanderBenchChips(adapter, clock);
+    sim::addRegisterArrayBenchChips(adapter, clock);
+    sim::addPca9698BenchChips(adapter, clock);
     sim::addMemoryBenchChips(adapter, clock);
     sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);

@@ -91,14 +91,14 @@ const std::vector<AgileExpander::Part>& agileExpanderParts()
 {
     using I = AgileExpander::Increment;
     static const std::vector<AgileExpander::Part> parts{
-        {"PCAL6408A", 1, 0x20, 2, I::None, onePortMap()},
-        {"PCAL9538A", 1, 0x70, 4, I::None, onePortMap()},
-        {"PCAL9554B", 1, 0x20, 8, I::None, onePortMap()},
-        {"PCAL6416A", 2, 0x20, 2, I::PairToggle, twoPortMap()},
-        {"PCAL9535A", 2, 0x20, 8, I::PairToggle, twoPortMap()},
-        {"PCAL9539A", 2, 0x74, 4, I::PairToggle, twoPortMap()},
-        {"PCAL9555A", 2, 0x20, 8, I::PairToggle, twoPortMap()},
-        {"PCAL6524", 3, 0x20, 4, I::AutoIncrementFlag, threePortMap()},
+        {"PCAL6408A", 1, 0x20, 2, I::None, onePortMap(), std::nullopt},
+        {"PCAL9538A", 1, 0x70, 4, I::None, onePortMap(), std::nullopt},
+        {"PCAL9554B", 1, 0x20, 8, I::None, onePortMap(), std::nullopt},
+        {"PCAL6416A", 2, 0x20, 2, I::PairToggle, twoPortMap(), std::nullopt},
+        {"PCAL9535A", 2, 0x20, 8, I::PairToggle, twoPortMap(), std::nullopt},
+        {"PCAL9539A", 2, 0x74, 4, I::PairToggle, twoPortMap(), std::nullopt},
+        {"PCAL9555A", 2, 0x20, 8, I::PairToggle, twoPortMap(), std::nullopt},
+        {"PCAL6524", 3, 0x20, 4, I::AutoIncrementFlag, threePortMap(), std::array<uint8_t, 3>{0x00, 0x08, 0x30}},
     };
     return parts;
 }
@@ -452,10 +452,10 @@ void addAgileExpanderBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
 {
     auto pca9557 = makePCA9557(6);                 // 0x3C
     pca9557->setInputPins(0, 0xA5);
-    auto pcal9555 = makeAgileExpander("PCAL9555A", 2);   // 0x44
+    auto pcal9555 = makeAgileExpander("PCAL9555A", 5);   // 0x4A
     pcal9555->drivePins(0, 0x0F, 0x05);
     pcal9555->drivePins(1, 0xF0, 0x30);
-    auto pcal6524 = makeAgileExpander("PCAL6524", 3);    // 0x46
+    auto pcal6524 = makeAgileExpander("PCAL6524", 2);    // 0x44
     pcal6524->drivePins(0, 0xFF, 0x3C);
     pcal6524->drivePins(2, 0x0F, 0x09);
     auto pcal9538 = makeAgileExpander("PCAL9538A", 3);   // 0xE6

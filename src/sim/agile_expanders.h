@@ -26,7 +26,9 @@
 //   the port's status. Masked bits read 0 in the status registers;
 // - drive strength, debounce enable and count are plain registers here;
 // - the general call software reset (0x06) brings every register back to
-//   its power-on value.
+//   its power-on value;
+// - the PCAL6524 answers the I²C-bus Device ID read: manufacturer 0x000
+//   (NXP), part 0x106, revision 0 on the bench.
 //
 // PCA9556 / PCA9557: input, output, polarity and configuration behind a
 // command byte without auto-increment; power-on output 0x00, polarity 0xF0,
@@ -35,7 +37,9 @@
 #include "sim/i2c_bus.h"
 #include "sim/register_chip.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +72,8 @@ public:
         int addressCount = 8;
         Increment increment = Increment::None;
         std::vector<Register> map;     // in the chip's address order
+        // The I²C-bus Device ID the chip answers with, when it has one.
+        std::optional<std::array<uint8_t, 3>> deviceId;
     };
 
     AgileExpander(Part part, unsigned addressPins = 0);
@@ -89,6 +95,7 @@ public:
     // I2cTarget
     bool respondsTo(uint8_t address7) const override;
     bool acceptsGeneralCall() const override { return true; }
+    std::optional<std::array<uint8_t, 3>> deviceId() const override { return part_.deviceId; }
     bool start(uint8_t address8) override;
     bool writeByte(uint8_t byte) override;
     uint8_t readByte(bool masterAcks) override;
@@ -126,7 +133,7 @@ std::shared_ptr<AgileExpander> makeAgileExpander(std::string_view name, unsigned
 std::shared_ptr<RegisterChip> makePCA9556(unsigned addressPins = 0);
 std::shared_ptr<RegisterChip> makePCA9557(unsigned addressPins = 0);
 
-// PCA9557 at 0x3C, PCAL9555A at 0x44, PCAL6524 at 0x46, PCAL9538A at 0xE6.
+// PCA9557 at 0x3C, PCAL9555A at 0x4A, PCAL6524 at 0x44, PCAL9538A at 0xE6.
 void addAgileExpanderBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
 
 } // namespace sim

@@ -394,26 +394,25 @@ void addBusSwitchBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
     auto pca9545 = makeBusSwitch("PCA9545A", 2);   // 0xE4
     pca9545->setInterrupt(0, true);
     pca9545->setInterrupt(2, true);
-    auto pca9546 = makeBusSwitch("PCA9546A", 4);   // 0xE8
     auto pca9548 = makeBusSwitch("PCA9548A", 5);   // 0xEA
-    auto pca9542 = makeBusSwitch("PCA9542A", 6);   // 0xEC
+    auto pca9546 = makeBusSwitch("PCA9546A", 6);   // 0xEC
     auto pca9544 = makeBusSwitch("PCA9544A", 7);   // 0xEE
     pca9544->setInterrupt(2, true);
     auto pca9541 = std::make_shared<MasterSelector>(8);   // 0xF0
     pca9541->setInterruptInput(true);
 
-    // Behind the PCA9548A: the PCA9540B (channel 0), expanders on channels
-    // 1 and 2 and the PCA9547 (channel 3); an expander behind channel 3 of
-    // the PCA9546A and one behind the PCA9541.
-    pca9548->channel(0).attach(makeBusSwitch("PCA9540B"));
-    pca9548->channel(3).attach(makeBusSwitch("PCA9547", 0));
-    auto behind1 = makePCA9554(6);    // 0x4C
+    // The multiplexers without a free main-bus address, behind the PCA9548A.
+    pca9548->channel(0).attach(makeBusSwitch("PCA9540B"));    // 0xE0
+    pca9548->channel(3).attach(makeBusSwitch("PCA9547", 4));  // 0xE8
+    pca9548->channel(5).attach(makeBusSwitch("PCA9542A", 0)); // 0xE0
+    // Expanders at free addresses show what connecting a channel does.
+    auto behind1 = makePCA9554A(5);   // 0x7A
     setIoExpanderInputs(*behind1, 0x96);
     pca9548->channel(1).attach(behind1);
     auto behind2 = makePCA9554A(7);   // 0x7E
     setIoExpanderInputs(*behind2, 0x69);
     pca9548->channel(2).attach(behind2);
-    auto behind546 = makePCA9554(5);  // 0x4A
+    auto behind546 = makePCA9554A(6); // 0x7C
     setIoExpanderInputs(*behind546, 0x0F);
     pca9546->channel(3).attach(behind546);
     auto behind541 = makePCA9554(4);  // 0x48
@@ -422,11 +421,18 @@ void addBusSwitchBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
 
     adapter.attach(pca9543);
     adapter.attach(pca9545);
-    adapter.attach(pca9546);
     adapter.attach(pca9548);
-    adapter.attach(pca9542);
+    adapter.attach(pca9546);
     adapter.attach(pca9544);
     adapter.attach(pca9541);
+}
+
+std::shared_ptr<BusSwitch> benchSwitchPCA9548A(SimI2cAdapter& adapter)
+{
+    for (const auto& t : adapter.bus().targets())
+        if (auto s = std::dynamic_pointer_cast<BusSwitch>(t); s && s->part().name == "PCA9548A")
+            return s;
+    return nullptr;
 }
 
 } // namespace sim

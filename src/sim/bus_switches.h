@@ -183,13 +183,15 @@ private:
 };
 
 // The bench: a PCA9543A at 0xE2 (its window's start address), PCA9545A 0xE4,
-// PCA9546A 0xE8, PCA9548A 0xEA, PCA9542A 0xEC, PCA9544A 0xEE and a PCA9541
-// at 0xF0 (0xE0 and 0xE6 belong to expanders). Every address the
-// multiplexers can have is taken on the main bus, so the PCA9540B and a
-// PCA9547 sit at 0xE0 behind channels 0 and 3 of the PCA9548A, where the
-// expander at 0xE0 answers along with them. Expanders behind PCA9548A
-// channels 1 (0x4C) and 2 (0x7E), PCA9546A channel 3 (0x4A) and the PCA9541
-// (0x48) show what connecting a channel does.
+// PCA9548A 0xEA, PCA9546A 0xEC, PCA9544A 0xEE and a PCA9541 at 0xF0; the
+// other addresses of 0xE0..0xEE belong to expanders. The PCA9540B (0xE0),
+// PCA9547 (0xE8) and PCA9542A (0xE0) sit behind channels 0, 3 and 5 of the
+// PCA9548A, where the main-bus chip at the same address answers along with
+// them. Expanders behind PCA9548A channels 1 (0x7A) and 2 (0x7E), PCA9546A
+// channel 3 (0x7C) and the PCA9541 (0x48) show what connecting a channel does.
 void addBusSwitchBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
+// The bench's PCA9548A, which other families put chips behind; nullptr
+// when the bench has none.
+std::shared_ptr<BusSwitch> benchSwitchPCA9548A(SimI2cAdapter& adapter);
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/nv_registers.h"
 
+#include "sim/bus_switches.h"
 #include "sim/sim_i2c_adapter.h"
 
 #include <algorithm>
@@ -181,14 +182,17 @@ void addNvRegisterBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
     for (size_t i = 0; i < 4; ++i)
         pca9561->setEeprom(i, uint8_t(0x11 * (i + 1)));
     pca9561->setMuxIn(0x2A);
-    auto pca9560 = std::make_shared<NvRegisterChip>(NvRegisterChip::Kind::PCA9560, 3);
+    auto pca9560 = std::make_shared<NvRegisterChip>(NvRegisterChip::Kind::PCA9560, 3);   // 0x9E
     pca9560->setEeprom(0, 0x12);
     pca9560->setEeprom(1, 0x34);
     pca9560->setMuxIn(0x15);
     adapter.attach(pca8550);
     adapter.attach(pca9559);
     adapter.attach(pca9561);
-    adapter.attach(pca9560);
+    // 0x98..0x9E are all taken on the main bus: behind channel 4 of the
+    // bench's PCA9548A (the chip at 0x9E there answers along with it).
+    if (auto pca9548 = benchSwitchPCA9548A(adapter))
+        pca9548->channel(4).attach(pca9560);
 }
 
 } // namespace sim

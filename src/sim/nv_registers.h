@@ -81,7 +81,8 @@ private:
 };
 
 // PCA8550 at 0x9C, PCA9561 at 0x98 (the windows' start address), PCA9559 at
-// 0x9A and PCA9560 at 0x9E.
+// 0x9A, and the PCA9560 at 0x9E behind channel 4 of the bench's PCA9548A
+// (needs addBusSwitchBenchChips first).
 void addNvRegisterBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
 
 } // namespace sim

@@ -1,6 +1,6 @@
 #include "chips/io/control_panel.h"
 
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "core/hex_text.h"
 #include "widgets/auto_write_box.h"
 
@@ -32,7 +32,7 @@ ControlRegisterGroup makeControlRegisterGroup(QWidget* parent, const QString& di
     ControlRegisterGroup g;
     g.group = new QGroupBox(QStringLiteral("Control Register"), parent);
     auto* layout = new QHBoxLayout(g.group);
-    g.display = new LampDisplay(g.group);
+    g.display = new kit::HexLampDisplay(g.group);
     g.display->setObjectName(displayName);
     layout->addWidget(g.display);
     g.write = new QPushButton(QStringLiteral("Write"), g.group);

@@ -15,13 +15,16 @@ class QGroupBox;
 class QPushButton;
 class QWidget;
 
+namespace kit {
+class HexLampDisplay;
+}
+
 namespace i2c {
 
-class LampDisplay;
 
 struct ControlRegisterGroup {
     QGroupBox* group = nullptr;
-    LampDisplay* display = nullptr;
+    kit::HexLampDisplay* display = nullptr;
     QPushButton* write = nullptr;
     QPushButton* read = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "chips/io/frm_pca8550.h"
 
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
+#include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -33,13 +34,6 @@ const char* const kSpecial9561[] = {
 };
 const char* const kSpecial9560[] = {"MUX_OUT from EEPROM 0", "MUX_OUT from EEPROM 1", "MUX_OUT from MUX_IN",
                                     "MUX_OUT from MUX_SELECT"};
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QLineEdit* dataText(QWidget* parent, const QString& name)
 {
@@ -129,8 +123,8 @@ QWidget* TfrmPCA8550::build8550()
     chb8550AutoWrite = new AutoWriteBox(g, true);
     chb8550AutoWrite->setObjectName(QStringLiteral("chb8550AutoWrite"));
     layout->addWidget(chb8550AutoWrite, 7, 0, 1, 2);
-    auto* write = makeButton(g, QStringLiteral("btnPCA8550Write"), QStringLiteral("Write"));
-    auto* read = makeButton(g, QStringLiteral("btn8550Read"), QStringLiteral("Read"));
+    auto* write = kit::makeButton(g, QStringLiteral("btnPCA8550Write"), QStringLiteral("Write"));
+    auto* read = kit::makeButton(g, QStringLiteral("btn8550Read"), QStringLiteral("Read"));
     layout->addWidget(write, 8, 0);
     layout->addWidget(read, 8, 1);
     connect(write, &QPushButton::clicked, this, [this] { btnPCA8550WriteClick(0); });
@@ -163,8 +157,8 @@ QWidget* TfrmPCA8550::build9559()
     chb9559AutoWrite = new AutoWriteBox(g, true);
     chb9559AutoWrite->setObjectName(QStringLiteral("chb9559AutoWrite"));
     layout->addWidget(chb9559AutoWrite, 8, 0, 1, 2);
-    auto* write = makeButton(g, QStringLiteral("AdvGlowButton1"), QStringLiteral("Write"));
-    auto* read = makeButton(g, QStringLiteral("AdvGlowButton2"), QStringLiteral("Read"));
+    auto* write = kit::makeButton(g, QStringLiteral("AdvGlowButton1"), QStringLiteral("Write"));
+    auto* read = kit::makeButton(g, QStringLiteral("AdvGlowButton2"), QStringLiteral("Read"));
     layout->addWidget(write, 9, 0);
     layout->addWidget(read, 9, 1);
     connect(write, &QPushButton::clicked, this, [this] { btnPCA8550WriteClick(1); });
@@ -186,18 +180,18 @@ QWidget* TfrmPCA8550::build9561()
         layout->addWidget(new QLabel(QStringLiteral("EEPROM Byte %1").arg(n), g), 1 + n, 0);
         edtEE[size_t(n)] = eepromEdit(g, QStringLiteral("edtEE%1").arg(n));
         layout->addWidget(edtEE[size_t(n)], 1 + n, 1);
-        auto* write = makeButton(g, QStringLiteral("btnEEPROM%1").arg(n), QStringLiteral("Write"));
-        auto* read = makeButton(g, QStringLiteral("btnReadEEPROM%1").arg(n), QStringLiteral("Read"));
+        auto* write = kit::makeButton(g, QStringLiteral("btnEEPROM%1").arg(n), QStringLiteral("Write"));
+        auto* read = kit::makeButton(g, QStringLiteral("btnReadEEPROM%1").arg(n), QStringLiteral("Read"));
         layout->addWidget(write, 1 + n, 2);
         layout->addWidget(read, 1 + n, 3);
         connect(write, &QPushButton::clicked, this, [this, n] { btnEEPROMClick(n); });
         connect(read, &QPushButton::clicked, this, [this, n] { btnReadEEPROMClick(n); });
     }
     layout->addWidget(new QLabel(QStringLiteral("Mux In"), g), 5, 0);
-    edtMuxIn = new LampDisplay(g);
+    edtMuxIn = new kit::HexLampDisplay(g);
     edtMuxIn->setObjectName(QStringLiteral("edtMuxIn"));
     layout->addWidget(edtMuxIn, 5, 1);
-    auto* mux = makeButton(g, QStringLiteral("btnMuxIn"), QStringLiteral("Read Mux"));
+    auto* mux = kit::makeButton(g, QStringLiteral("btnMuxIn"), QStringLiteral("Read Mux"));
     layout->addWidget(mux, 5, 2, 1, 2);
     cmbSpecial = new QComboBox(g);
     cmbSpecial->setObjectName(QStringLiteral("cmbSpecial"));
@@ -206,7 +200,7 @@ QWidget* TfrmPCA8550::build9561()
     cmbSpecial->setCurrentIndex(0);
     layout->addWidget(cmbSpecial, 6, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("is sourced to MUX_OUT"), g), 6, 2);
-    auto* command = makeButton(g, QStringLiteral("btnPCA9561Write"), QStringLiteral("Write"));
+    auto* command = kit::makeButton(g, QStringLiteral("btnPCA9561Write"), QStringLiteral("Write"));
     layout->addWidget(command, 6, 3);
     connect(mux, &QPushButton::clicked, this, &TfrmPCA8550::btnMuxInClick);
     connect(command, &QPushButton::clicked, this, &TfrmPCA8550::btnPCA9561WriteClick);
@@ -225,22 +219,22 @@ QWidget* TfrmPCA8550::build9560()
         layout->addWidget(new QLabel(QStringLiteral("EEPROM Byte %1").arg(n), g), 1 + n, 0);
         edt9560EE[size_t(n)] = eepromEdit(g, QStringLiteral("edt9560EE%1").arg(n));
         layout->addWidget(edt9560EE[size_t(n)], 1 + n, 1);
-        auto* write = makeButton(g, QStringLiteral("btn9560WEE%1").arg(n), QStringLiteral("Write EE%1").arg(n));
-        auto* read = makeButton(g, QStringLiteral("btn9560REE%1").arg(n), QStringLiteral("Read EE%1").arg(n));
+        auto* write = kit::makeButton(g, QStringLiteral("btn9560WEE%1").arg(n), QStringLiteral("Write EE%1").arg(n));
+        auto* read = kit::makeButton(g, QStringLiteral("btn9560REE%1").arg(n), QStringLiteral("Read EE%1").arg(n));
         layout->addWidget(write, 1 + n, 2);
         layout->addWidget(read, 1 + n, 3);
         connect(write, &QPushButton::clicked, this, [this, n] { btn9560WEEClick(n); });
         connect(read, &QPushButton::clicked, this, [this, n] { btn9560REEClick(n); });
     }
-    auto* writeAll = makeButton(g, QStringLiteral("AdvGlowButton6"), QStringLiteral("Write All"));
-    auto* readAll = makeButton(g, QStringLiteral("AdvGlowButton5"), QStringLiteral("Read All"));
+    auto* writeAll = kit::makeButton(g, QStringLiteral("AdvGlowButton6"), QStringLiteral("Write All"));
+    auto* readAll = kit::makeButton(g, QStringLiteral("AdvGlowButton5"), QStringLiteral("Read All"));
     layout->addWidget(writeAll, 3, 2);
     layout->addWidget(readAll, 3, 3);
     layout->addWidget(new QLabel(QStringLiteral("Mux In"), g), 4, 0);
-    edtPCA9560 = new LampDisplay(g);
+    edtPCA9560 = new kit::HexLampDisplay(g);
     edtPCA9560->setObjectName(QStringLiteral("edtPCA9560"));
     layout->addWidget(edtPCA9560, 4, 1);
-    auto* mux = makeButton(g, QStringLiteral("btnPCA9560Mux"), QStringLiteral("Read Mux"));
+    auto* mux = kit::makeButton(g, QStringLiteral("btnPCA9560Mux"), QStringLiteral("Read Mux"));
     layout->addWidget(mux, 4, 2, 1, 2);
     cmbPCa9560Special = new QComboBox(g);
     cmbPCa9560Special->setObjectName(QStringLiteral("cmbPCa9560Special"));
@@ -249,7 +243,7 @@ QWidget* TfrmPCA8550::build9560()
     cmbPCa9560Special->setCurrentIndex(0);
     layout->addWidget(cmbPCa9560Special, 5, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("is sourced to MUX_OUT"), g), 5, 2);
-    auto* command = makeButton(g, QStringLiteral("btnPCA9560Write"), QStringLiteral("Write"));
+    auto* command = kit::makeButton(g, QStringLiteral("btnPCA9560Write"), QStringLiteral("Write"));
     layout->addWidget(command, 5, 3);
     connect(writeAll, &QPushButton::clicked, this, &TfrmPCA8550::btnWritePCA9560Click);
     connect(readAll, &QPushButton::clicked, this, &TfrmPCA8550::btnReadPCA9560Click);

@@ -18,11 +18,14 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace kit {
+class HexLampDisplay;
+}
+
 namespace i2c {
 
 class I2cBus;
 
-class LampDisplay;
 
 class TfrmPCA8550 : public ChipWindow {
     Q_OBJECT
@@ -78,10 +81,10 @@ public:
     QComboBox* cmbPCA9561Address = nullptr;
     QComboBox* cmbPCA9560Address = nullptr;
     std::array<HexEdit*, 4> edtEE{};
-    LampDisplay* edtMuxIn = nullptr;
+    kit::HexLampDisplay* edtMuxIn = nullptr;
     QComboBox* cmbSpecial = nullptr;
     std::array<HexEdit*, 2> edt9560EE{};
-    LampDisplay* edtPCA9560 = nullptr;
+    kit::HexLampDisplay* edtPCA9560 = nullptr;
     QComboBox* cmbPCa9560Special = nullptr;
 
 private:

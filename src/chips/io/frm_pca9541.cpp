@@ -1,6 +1,6 @@
 #include "chips/io/frm_pca9541.h"
 
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -114,7 +114,7 @@ TfrmPCA9541::TfrmPCA9541(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
             group->setToolTip(QStringLiteral("Read-only register"));
         auto* layout = new QVBoxLayout(group);
         auto* displayRow = new QHBoxLayout;
-        m_displays[size_t(r)] = new LampDisplay(group);
+        m_displays[size_t(r)] = new kit::HexLampDisplay(group);
         m_displays[size_t(r)]->setObjectName(QStringLiteral("edtReg%1").arg(r));
         displayRow->addWidget(m_displays[size_t(r)]);
         displayRow->addStretch(1);
@@ -212,7 +212,7 @@ uint8_t TfrmPCA9541::ReadByte(uint8_t subaddress)
 void TfrmPCA9541::chbRegChange(int r, QCheckBox* Sender)
 {
     const uint8_t tag = uint8_t(Sender->property("Tag").toUInt());
-    LampDisplay* d = m_displays[size_t(r)];
+    kit::HexLampDisplay* d = m_displays[size_t(r)];
     const uint8_t v = Sender->isChecked() ? uint8_t(d->value() | tag) : uint8_t(d->value() & ~tag);
     d->setValue(v);
     if (chbAutoWrite->isChecked())

@@ -14,11 +14,14 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 
+namespace kit {
+class HexLampDisplay;
+}
+
 namespace i2c {
 
 class I2cBus;
 
-class LampDisplay;
 
 class TfrmPCA9541 : public ChipWindow {
     Q_OBJECT
@@ -42,7 +45,7 @@ public:
     uint8_t replyStatus() const { return m_status; }
     uint8_t replyData() const { return m_data; }
 
-    LampDisplay* display(int r) const { return m_displays[size_t(r)]; }
+    kit::HexLampDisplay* display(int r) const { return m_displays[size_t(r)]; }
     QCheckBox* lamp(int r, int bit) const;
 
     QComboBox* cmbAddress = nullptr;
@@ -55,7 +58,7 @@ public:
 
 private:
     I2cBus& m_bus;
-    std::array<LampDisplay*, kRegisters> m_displays{};
+    std::array<kit::HexLampDisplay*, kRegisters> m_displays{};
     // Lamps by bit; nullptr for bits without a lamp.
     std::array<std::array<QCheckBox*, 8>, kRegisters> m_lamps{};
     uint8_t m_status = 0;

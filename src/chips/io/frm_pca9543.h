@@ -18,11 +18,14 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 
+namespace kit {
+class HexLampDisplay;
+}
+
 namespace i2c {
 
 class I2cBus;
 
-class LampDisplay;
 
 class TfrmPCA9543 : public ChipWindow {
     Q_OBJECT
@@ -50,7 +53,7 @@ public:
     struct Panel {
         QGroupBox* group = nullptr;
         QComboBox* address = nullptr;
-        LampDisplay* control = nullptr;
+        kit::HexLampDisplay* control = nullptr;
         std::vector<QCheckBox*> channels;     // by channel number
         std::vector<QCheckBox*> interrupts;   // by interrupt number
         AutoWriteBox* autoWrite = nullptr;

@@ -1,7 +1,7 @@
 #include "chips/io/frm_pca954x.h"
 
 #include "chips/io/control_panel.h"
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/bus/i2c_bus.h"

@@ -19,11 +19,14 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace kit {
+class HexLampDisplay;
+}
+
 namespace i2c {
 
 class I2cBus;
 
-class LampDisplay;
 
 class TfrmPCA954x : public ChipWindow {
     Q_OBJECT
@@ -49,7 +52,7 @@ public:
         QGroupBox* group = nullptr;
         QComboBox* address = nullptr;   // nullptr: the fixed address of the PCA9540B
         QLabel* txtAddress = nullptr;
-        LampDisplay* control = nullptr;
+        kit::HexLampDisplay* control = nullptr;
         QGroupBox* radioGroup = nullptr;
         QButtonGroup* radios = nullptr;
         std::vector<QCheckBox*> interrupts;

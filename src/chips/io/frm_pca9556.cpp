@@ -1,5 +1,6 @@
 #include "chips/io/frm_pca9556.h"
 
+#include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
 #include "core/status.h"
 #include "i2c/bus/i2c_bus.h"
@@ -45,15 +46,6 @@ constexpr RegisterFacts kRegister[TfrmPCA9556::kRegisters] = {
      "Enter I/O Configuration Register data here", "Read Configuration register", "Write Configuration register"},
 };
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, const char* hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (hint)
-        b->setToolTip(QString::fromLatin1(hint));
-    return b;
-}
-
 } // namespace
 
 TfrmPCA9556::TfrmPCA9556(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
@@ -82,9 +74,9 @@ TfrmPCA9556::TfrmPCA9556(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     auto* pnlAll = new QWidget(this);
     pnlAll->setObjectName(QStringLiteral("pnlAll"));
     auto* allLayout = new QHBoxLayout(pnlAll);
-    btnWriteAll = makeButton(pnlAll, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"), nullptr);
-    btnReadAll = makeButton(pnlAll, QStringLiteral("btnReadAll"), QStringLiteral("Read All"),
-                            "Read registers 0 through 3");
+    btnWriteAll = kit::makeButton(pnlAll, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
+    btnReadAll = kit::makeButton(pnlAll, QStringLiteral("btnReadAll"), QStringLiteral("Read All"),
+                                 QStringLiteral("Read registers 0 through 3"));
     allLayout->addWidget(btnWriteAll);
     allLayout->addWidget(btnReadAll);
     top->addWidget(pnlAll);
@@ -157,12 +149,14 @@ QWidget* TfrmPCA9556::buildGroup(int r)
     layout->addWidget(panel);
 
     if (f.writeHint) {
-        auto* write = makeButton(group, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"), f.writeHint);
+        auto* write = kit::makeButton(group, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"),
+                                      QString::fromLatin1(f.writeHint));
         layout->addWidget(write);
         connect(write, &QPushButton::clicked, this, [this, r] { writeButton(r); });
         connect(edit, &HexEdit::userChanged, this, [this, r] { editChange(r); });
     }
-    auto* read = makeButton(group, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"), f.readHint);
+    auto* read = kit::makeButton(group, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"),
+                                 QString::fromLatin1(f.readHint));
     layout->addWidget(read);
     connect(read, &QPushButton::clicked, this, [this, r] { readButton(r); });
     layout->addStretch(1);

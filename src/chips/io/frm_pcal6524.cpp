@@ -1,7 +1,9 @@
 #include "chips/io/frm_pcal6524.h"
 
-#include "chips/io/bit_boxes.h"
+#include "chips/kit/bit_view.h"
 #include "chips/io/register_help.h"
+#include "chips/kit/device_id.h"
+#include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -117,13 +119,6 @@ const RegisterHelp kHelp[] = {
      "<p>The debounce time count for the port 0 and port 1 switches with debounce enabled.</p>"},
 };
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QString hex2(uint8_t v)
 {
     return QString::fromStdString(core::hexByte(v));
@@ -166,8 +161,8 @@ TfrmPCAL6524::TfrmPCAL6524(Host& host, I2cBus& bus, QWidget* parent) : ChipWindo
     chbAutoWrite = new AutoWriteBox(this, true);
     chbAutoWrite->setObjectName(QStringLiteral("chbAutoWrite"));
     top->addWidget(chbAutoWrite);
-    btnWriteAll = makeButton(this, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = makeButton(this, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
+    btnWriteAll = kit::makeButton(this, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
+    btnReadAll = kit::makeButton(this, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
     top->addWidget(btnWriteAll);
     top->addWidget(btnReadAll);
     top->addStretch(1);
@@ -237,9 +232,9 @@ HexEdit* TfrmPCAL6524::makeEdit(QWidget* parent, uint8_t reg, const QString& ini
     return e;
 }
 
-BitBoxes* TfrmPCAL6524::makeBoxes(QWidget* parent, uint8_t reg, int port, bool readOnly, bool ticked)
+kit::BitView* TfrmPCAL6524::makeBoxes(QWidget* parent, uint8_t reg, int port, bool readOnly, bool ticked)
 {
-    auto* boxes = new BitBoxes(8, parent);
+    auto* boxes = new kit::BitView(8, parent);
     boxes->setObjectName(QStringLiteral("chb0x%1").arg(hex2(reg)));
     boxes->setProperty("Tag", reg);
     QStringList captions;
@@ -251,7 +246,7 @@ BitBoxes* TfrmPCAL6524::makeBoxes(QWidget* parent, uint8_t reg, int port, bool r
     boxes->setReadOnly(readOnly);
     m_groups[reg] = boxes;
     if (!readOnly)
-        connect(boxes, &BitBoxes::bitClicked, this, [this, reg](int bit, bool checked) { boxClick(reg, bit, checked); });
+        connect(boxes, &kit::BitView::bitClicked, this, [this, reg](int bit, bool checked) { boxClick(reg, bit, checked); });
     return boxes;
 }
 
@@ -276,13 +271,13 @@ QWidget* TfrmPCAL6524::buildTriple(QWidget* page, int index)
     auto* buttons = new QHBoxLayout;
     const uint8_t first = f.first;
     if (f.readButton) {
-        auto* read = makeButton(g, QString::fromLatin1(f.readButton), QStringLiteral("Read"));
+        auto* read = kit::makeButton(g, QString::fromLatin1(f.readButton), QStringLiteral("Read"));
         read->setProperty("Tag", first);
         buttons->addWidget(read);
         connect(read, &QPushButton::clicked, this, [this, first] { Read3Reg(first); });
     }
     if (f.writeButton) {
-        auto* write = makeButton(g, QString::fromLatin1(f.writeButton), QStringLiteral("Write"));
+        auto* write = kit::makeButton(g, QString::fromLatin1(f.writeButton), QStringLiteral("Write"));
         write->setProperty("Tag", first);
         buttons->addWidget(write);
         connect(write, &QPushButton::clicked, this, [this, first] { Write3Reg(first); });
@@ -323,9 +318,9 @@ QWidget* TfrmPCAL6524::buildSix(QWidget* page, uint8_t first)
         m_combos[reg] = combos;
     }
     auto* buttons = new QHBoxLayout;
-    auto* read = makeButton(g, drive ? QStringLiteral("btnReadReg40") : QStringLiteral("btnReadReg60"),
+    auto* read = kit::makeButton(g, drive ? QStringLiteral("btnReadReg40") : QStringLiteral("btnReadReg60"),
                             QStringLiteral("Read"));
-    auto* write = makeButton(g, drive ? QStringLiteral("btnWriteReg40") : QStringLiteral("btnWriteReg60"),
+    auto* write = kit::makeButton(g, drive ? QStringLiteral("btnWriteReg40") : QStringLiteral("btnWriteReg60"),
                              QStringLiteral("Write"));
     buttons->addWidget(read);
     buttons->addWidget(write);
@@ -343,8 +338,8 @@ QWidget* TfrmPCAL6524::buildOutputConfig(QWidget* page)
     layout->addWidget(helpButton(g, QStringLiteral("btnHelpReg5C"), 10), 0, 1, Qt::AlignRight);
     layout->addWidget(makeEdit(g, 0x5C, QStringLiteral("00"), false), 1, 0);
     layout->addWidget(makeBoxes(g, 0x5C, 0, false, false), 2, 0);
-    auto* read = makeButton(g, QStringLiteral("btnReadRegister5C"), QStringLiteral("Read"));
-    auto* write = makeButton(g, QStringLiteral("btnWriteReg5C"), QStringLiteral("Write"));
+    auto* read = kit::makeButton(g, QStringLiteral("btnReadRegister5C"), QStringLiteral("Read"));
+    auto* write = kit::makeButton(g, QStringLiteral("btnWriteReg5C"), QStringLiteral("Write"));
     layout->addWidget(read, 3, 0);
     layout->addWidget(write, 3, 1);
     connect(read, &QPushButton::clicked, this, [this] { readSingle(0x5C); });
@@ -362,8 +357,8 @@ QWidget* TfrmPCAL6524::buildDebounce(QWidget* page)
         layout->addWidget(makeEdit(g, uint8_t(0x74 + k), QStringLiteral("00"), false), 1, k);
         layout->addWidget(makeBoxes(g, uint8_t(0x74 + k), k, false, false), 2, k);
     }
-    auto* read = makeButton(g, QStringLiteral("btnReadRegister74"), QStringLiteral("Read"));
-    auto* write = makeButton(g, QStringLiteral("btnWriteReg74"), QStringLiteral("Write"));
+    auto* read = kit::makeButton(g, QStringLiteral("btnReadRegister74"), QStringLiteral("Read"));
+    auto* write = kit::makeButton(g, QStringLiteral("btnWriteReg74"), QStringLiteral("Write"));
     layout->addWidget(read, 3, 0);
     layout->addWidget(write, 3, 1);
     connect(read, &QPushButton::clicked, this, [this] { read74(); });
@@ -378,8 +373,8 @@ QWidget* TfrmPCAL6524::buildDebounceCount(QWidget* page)
     auto* layout = new QGridLayout(g);
     layout->addWidget(helpButton(g, QStringLiteral("btnHelpReg4F"), 16), 0, 1, Qt::AlignRight);
     layout->addWidget(makeEdit(g, 0x76, QStringLiteral("00"), false), 1, 0);
-    auto* read = makeButton(g, QStringLiteral("btnReadRegister76"), QStringLiteral("Read"));
-    auto* write = makeButton(g, QStringLiteral("btnWriteReg76"), QStringLiteral("Write"));
+    auto* read = kit::makeButton(g, QStringLiteral("btnReadRegister76"), QStringLiteral("Read"));
+    auto* write = kit::makeButton(g, QStringLiteral("btnWriteReg76"), QStringLiteral("Write"));
     layout->addWidget(read, 2, 0);
     layout->addWidget(write, 2, 1);
     connect(read, &QPushButton::clicked, this, [this] { readSingle(0x76); });
@@ -412,7 +407,7 @@ QWidget* TfrmPCAL6524::buildIdReset(QWidget* page)
     idl->addWidget(lblManufacturer, 1, 0, 1, 4);
     idl->addWidget(lblPartID, 2, 0, 1, 4);
     idl->addWidget(lblRev, 3, 0, 1, 4);
-    auto* read = makeButton(id, QStringLiteral("btnReadDeviceID"), QStringLiteral("Read"));
+    auto* read = kit::makeButton(id, QStringLiteral("btnReadDeviceID"), QStringLiteral("Read"));
     idl->addWidget(read, 0, 3);
     connect(read, &QPushButton::clicked, this, &TfrmPCAL6524::btnReadDeviceIDClick);
     layout->addWidget(id);
@@ -425,7 +420,7 @@ QWidget* TfrmPCAL6524::buildIdReset(QWidget* page)
                             reset);
     text->setWordWrap(true);
     rl->addWidget(text, 1);
-    auto* send = makeButton(reset, QStringLiteral("btnReset"), QStringLiteral("Send"));
+    auto* send = kit::makeButton(reset, QStringLiteral("btnReset"), QStringLiteral("Send"));
     rl->addWidget(send);
     connect(send, &QPushButton::clicked, this, &TfrmPCAL6524::btnResetClick);
     layout->addWidget(reset);
@@ -440,7 +435,7 @@ HexEdit* TfrmPCAL6524::edit(uint8_t reg) const
     return it == m_edits.end() ? nullptr : it->second;
 }
 
-BitBoxes* TfrmPCAL6524::checkGroup(uint8_t reg) const
+kit::BitView* TfrmPCAL6524::checkGroup(uint8_t reg) const
 {
     const auto it = m_groups.find(reg);
     return it == m_groups.end() ? nullptr : it->second;
@@ -513,7 +508,7 @@ void TfrmPCAL6524::editChange(uint8_t reg)
     RegisterShadow[reg] = *v;
     if (ruleOf(reg) == Rule::Writing && chbAutoWrite->isChecked())
         WriteByte(reg, *v);
-    if (BitBoxes* b = checkGroup(reg))
+    if (kit::BitView* b = checkGroup(reg))
         b->setValue(*v);
 }
 
@@ -650,17 +645,17 @@ void TfrmPCAL6524::btnReadDeviceIDClick()
         return;
     // Write 0xF8 and the target's address, repeated START, 3 bytes from 0xF9.
     uint8_t buffer[4] = {};
-    m_bus.I2CReadArray(0xF8, uint8_t(*address | 1), 3, buffer);
+    m_bus.I2CReadArray(kit::kDeviceIdAddress, uint8_t(*address | 1), kit::kDeviceIdLength, buffer);
     if (buffer[0] != core::status::Success)
         return;
-    const uint8_t b0 = buffer[1], b1 = buffer[2], b2 = buffer[3];
+    const kit::DeviceId id = kit::decodeDeviceId(buffer[1], buffer[2], buffer[3]);
     for (int i = 0; i < 3; ++i)
         DeviceID[size_t(i)]->setText(hex2(buffer[1 + i]));
-    lblManufacturer->setText(QStringLiteral("Manufacturer ID : 0x%1")
-                                 .arg(QString::fromStdString(core::hexText(uint32_t(b0 << 4 | b1 >> 4), 3))));
-    lblPartID->setText(QStringLiteral("Part ID : 0x%1")
-                           .arg(QString::fromStdString(core::hexText(uint32_t((b1 & 0x0F) << 5 | b2 >> 3), 3))));
-    lblRev->setText(QStringLiteral("Revision : 0x%1").arg(QString::fromStdString(core::hexText(b2 & 7u, 1))));
+    // This window writes its fields with "0x" in front.
+    lblManufacturer->setText(
+        QStringLiteral("Manufacturer ID : 0x%1").arg(QString::fromStdString(core::hexText(id.manufacturer, 3))));
+    lblPartID->setText(QStringLiteral("Part ID : 0x%1").arg(QString::fromStdString(core::hexText(id.part, 3))));
+    lblRev->setText(QStringLiteral("Revision : 0x%1").arg(QString::fromStdString(core::hexText(id.revision, 1))));
 }
 
 void TfrmPCAL6524::btnResetClick()

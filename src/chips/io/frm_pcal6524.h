@@ -20,9 +20,12 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
+namespace kit {
+class BitView;
+}
+
 namespace i2c {
 
-class BitBoxes;
 class I2cBus;
 
 class TfrmPCAL6524 : public ChipWindow {
@@ -35,7 +38,7 @@ public:
     std::array<uint8_t, 0x77> RegisterShadow{};
 
     HexEdit* edit(uint8_t reg) const;
-    BitBoxes* checkGroup(uint8_t reg) const;
+    kit::BitView* checkGroup(uint8_t reg) const;
     QComboBox* combo(uint8_t reg, int k) const;
 
     // Transfers; each shows its status, a failed write turns Auto Write off.
@@ -80,7 +83,7 @@ private:
     QWidget* buildIdReset(QWidget* page);
     QWidget* helpButton(QWidget* parent, const QString& name, int tag);
     HexEdit* makeEdit(QWidget* parent, uint8_t reg, const QString& initial, bool readOnly);
-    BitBoxes* makeBoxes(QWidget* parent, uint8_t reg, int port, bool readOnly, bool ticked);
+    kit::BitView* makeBoxes(QWidget* parent, uint8_t reg, int port, bool readOnly, bool ticked);
     void editChange(uint8_t reg);
     void boxClick(uint8_t reg, int bit, bool checked);
     void comboChange(uint8_t reg);
@@ -90,7 +93,7 @@ private:
 
     I2cBus& m_bus;
     std::map<uint8_t, HexEdit*> m_edits;
-    std::map<uint8_t, BitBoxes*> m_groups;
+    std::map<uint8_t, kit::BitView*> m_groups;
     std::map<uint8_t, std::array<QComboBox*, 4>> m_combos;
     uint8_t ReplyBuffer[7] = {};
 };

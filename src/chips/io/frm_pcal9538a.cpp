@@ -1,6 +1,7 @@
 #include "chips/io/frm_pcal9538a.h"
 
-#include "chips/io/bit_boxes.h"
+#include "chips/kit/bit_view.h"
+#include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
 #include "core/status.h"
 #include "i2c/bus/i2c_bus.h"
@@ -24,13 +25,6 @@ namespace {
 
 const QStringList kDriveItems{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
                               QStringLiteral("1.00")};
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QString regName(uint8_t reg)
 {
@@ -58,8 +52,8 @@ TfrmPCAL9538A::TfrmPCAL9538A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     chbAuto = new AutoWriteBox(this, true);
     chbAuto->setObjectName(QStringLiteral("chbAuto"));
     top->addWidget(chbAuto);
-    btnWriteAll = makeButton(this, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = makeButton(this, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
+    btnWriteAll = kit::makeButton(this, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
+    btnReadAll = kit::makeButton(this, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
     top->addWidget(btnWriteAll);
     top->addWidget(btnReadAll);
     top->addStretch(1);
@@ -149,7 +143,7 @@ QWidget* TfrmPCAL9538A::buildGroup(Group& g, const char* caption, const char* ti
         panelLayout->addWidget(g.single);
         connect(g.single, &QCheckBox::clicked, this, [this, &g](bool checked) { boxClick(g, 0, checked); });
     } else {
-        g.boxes = new BitBoxes(8, panel);
+        g.boxes = new kit::BitView(8, panel);
         g.boxes->setBoxNamePrefix(QString::fromLatin1(prefix));
         g.boxes->setRowLabels(labels);
         if (g.reg == 0x00) {
@@ -163,19 +157,19 @@ QWidget* TfrmPCAL9538A::buildGroup(Group& g, const char* caption, const char* ti
             g.boxes->setStateCaptions(g.on, g.off);
         }
         panelLayout->addWidget(g.boxes);
-        connect(g.boxes, &BitBoxes::bitClicked, this, [this, &g](int bit, bool checked) { boxClick(g, bit, checked); });
+        connect(g.boxes, &kit::BitView::bitClicked, this, [this, &g](int bit, bool checked) { boxClick(g, bit, checked); });
     }
     layout->addWidget(panel);
     g.writable = !readOnly;
     const QString r = regName(g.reg);
     auto* buttons = new QHBoxLayout;
     if (g.writable) {
-        g.write = makeButton(box, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"));
+        g.write = kit::makeButton(box, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"));
         buttons->addWidget(g.write);
         connect(g.write, &QPushButton::clicked, this, [this, &g] { writeButton(g.reg); });
         connect(g.edit, &HexEdit::userChanged, this, [this, &g] { editChange(g, g.edit); });
     }
-    g.read = makeButton(box, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"));
+    g.read = kit::makeButton(box, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"));
     buttons->addWidget(g.read);
     layout->addLayout(buttons);
     connect(g.read, &QPushButton::clicked, this, [this, &g] { readButton(g.reg); });
@@ -212,8 +206,8 @@ QWidget* TfrmPCAL9538A::buildDriveGroup(Group& g)
         connect(c, &QComboBox::activated, this, [this, pin] { comboChange(pin); });
     }
     g.writable = true;
-    g.write = makeButton(box, QStringLiteral("btnReg40Write"), QStringLiteral("Write"));
-    g.read = makeButton(box, QStringLiteral("btnReg40Read"), QStringLiteral("Read"));
+    g.write = kit::makeButton(box, QStringLiteral("btnReg40Write"), QStringLiteral("Write"));
+    g.read = kit::makeButton(box, QStringLiteral("btnReg40Read"), QStringLiteral("Read"));
     layout->addWidget(g.write, 10, 0);
     layout->addWidget(g.read, 10, 1);
     connect(g.write, &QPushButton::clicked, this, [this] { writeButton(0x40); });

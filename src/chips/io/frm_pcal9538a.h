@@ -20,9 +20,12 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 
+namespace kit {
+class BitView;
+}
+
 namespace i2c {
 
-class BitBoxes;
 class I2cBus;
 
 class TfrmPCAL9538A : public ChipWindow {
@@ -35,7 +38,7 @@ public:
         uint8_t reg = 0;
         HexEdit* edit = nullptr;
         HexEdit* edit2 = nullptr;     // drive strength: register 0x41
-        BitBoxes* boxes = nullptr;    // eight boxes
+        kit::BitView* boxes = nullptr;    // eight boxes
         QCheckBox* single = nullptr;  // the one box of register 0x4F
         QString on, off;
         bool writable = false;

@@ -1,7 +1,8 @@
 #include "chips/io/frm_pcal9555a.h"
 
-#include "chips/io/bit_boxes.h"
+#include "chips/kit/bit_view.h"
 #include "chips/io/register_help.h"
+#include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -120,13 +121,6 @@ const RegisterHelp kHelp[] = {
 const QStringList kDriveItems{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
                               QStringLiteral("1.00")};
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QString regHex(uint8_t reg)
 {
     return QString::fromStdString(core::hexText(reg, 1));
@@ -166,8 +160,8 @@ TfrmPCAL9555A::TfrmPCAL9555A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     top->addWidget(chbAutoWrite);
     auto* all = new QWidget(this);
     auto* allLayout = new QHBoxLayout(all);
-    btnWriteAll = makeButton(all, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = makeButton(all, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
+    btnWriteAll = kit::makeButton(all, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
+    btnReadAll = kit::makeButton(all, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
     allLayout->addWidget(btnWriteAll);
     allLayout->addWidget(btnReadAll);
     top->addWidget(all);
@@ -228,7 +222,7 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
         auto* frame = new QGroupBox(QStringLiteral("0x%1").arg(QString::fromStdString(core::hexByte(reg))), g);
         frame->setObjectName(QStringLiteral("chb0x%1").arg(QString::fromStdString(core::hexByte(reg))));
         auto* frameLayout = new QVBoxLayout(frame);
-        auto* boxes = new BitBoxes(8, frame);
+        auto* boxes = new kit::BitView(8, frame);
         const int port = reg == 0x4F ? 0 : reg & 1;
         QStringList captions;
         for (int bit = 7; bit >= 0; --bit)
@@ -244,7 +238,7 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
         layout->addWidget(frame, 2, k);
         m_groups[reg] = boxes;
         if (!f.readOnly) {
-            connect(boxes, &BitBoxes::bitClicked, this,
+            connect(boxes, &kit::BitView::bitClicked, this,
                     [this, reg](int bit, bool checked) { boxClick(reg, bit, checked); });
             connect(e, &HexEdit::userChanged, this, [this, reg] { editChange(reg); });
         }
@@ -252,12 +246,12 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
     auto* buttons = new QHBoxLayout;
     const QString r = regHex(f.first);
     if (!f.readOnly) {
-        auto* write = makeButton(g, QStringLiteral("btnWriteReg%1").arg(r), QStringLiteral("Write"));
+        auto* write = kit::makeButton(g, QStringLiteral("btnWriteReg%1").arg(r), QStringLiteral("Write"));
         buttons->addWidget(write);
         const uint8_t first = f.first;
         connect(write, &QPushButton::clicked, this, [this, first] { WriteRegister(first); });
     }
-    auto* read = makeButton(g, QStringLiteral("btnReadReg%1").arg(r), QStringLiteral("Read"));
+    auto* read = kit::makeButton(g, QStringLiteral("btnReadReg%1").arg(r), QStringLiteral("Read"));
     buttons->addWidget(read);
     const uint8_t first = f.first;
     connect(read, &QPushButton::clicked, this, [this, first] { ReadRegister(first); });
@@ -299,8 +293,8 @@ QWidget* TfrmPCAL9555A::buildDriveGroup()
         }
     }
     auto* buttons = new QHBoxLayout;
-    auto* write = makeButton(g, QStringLiteral("btnWriteReg40"), QStringLiteral("Write"));
-    auto* read = makeButton(g, QStringLiteral("btnReadReg40"), QStringLiteral("Read"));
+    auto* write = kit::makeButton(g, QStringLiteral("btnWriteReg40"), QStringLiteral("Write"));
+    auto* read = kit::makeButton(g, QStringLiteral("btnReadReg40"), QStringLiteral("Read"));
     buttons->addWidget(write);
     buttons->addWidget(read);
     layout->addLayout(buttons, 10, 0, 1, 4);
@@ -317,7 +311,7 @@ HexEdit* TfrmPCAL9555A::edit(uint8_t reg) const
     return it == m_edits.end() ? nullptr : it->second;
 }
 
-BitBoxes* TfrmPCAL9555A::checkGroup(uint8_t reg) const
+kit::BitView* TfrmPCAL9555A::checkGroup(uint8_t reg) const
 {
     const auto it = m_groups.find(reg);
     return it == m_groups.end() ? nullptr : it->second;

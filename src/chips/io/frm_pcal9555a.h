@@ -17,9 +17,12 @@ class HexEdit;
 class QComboBox;
 class QPushButton;
 
+namespace kit {
+class BitView;
+}
+
 namespace i2c {
 
-class BitBoxes;
 class I2cBus;
 
 class TfrmPCAL9555A : public ChipWindow {
@@ -30,7 +33,7 @@ public:
     uint8_t DeviceAddress = 0x40;
 
     HexEdit* edit(uint8_t reg) const;          // 0x40 and 0x42: the port's drive word
-    BitBoxes* checkGroup(uint8_t reg) const;
+    kit::BitView* checkGroup(uint8_t reg) const;
     QComboBox* driveCombo(int port, int pin) const { return m_drive[size_t(port)][size_t(pin)]; }
     // The register's last complete value; the drive words by port.
     uint8_t lastValue(uint8_t reg) const { return m_last.at(reg); }
@@ -73,7 +76,7 @@ private:
 
     I2cBus& m_bus;
     std::map<uint8_t, HexEdit*> m_edits;
-    std::map<uint8_t, BitBoxes*> m_groups;
+    std::map<uint8_t, kit::BitView*> m_groups;
     std::map<uint8_t, uint8_t> m_last;
     std::array<HexEdit*, 2> m_driveEdits{};
     std::array<std::array<QComboBox*, 8>, 2> m_drive{};

@@ -2,7 +2,7 @@
 // families) end to end against the simulated PCAL chips: exact packets,
 // the chips' registers, the controls and the status panel.
 
-#include "chips/io/bit_boxes.h"
+#include "chips/kit/bit_view.h"
 #include "chips/io/frm_pcal6524.h"
 #include "chips/io/frm_pcal9538a.h"
 #include "chips/io/frm_pcal9555a.h"
@@ -53,36 +53,6 @@ struct Pcal9555Fixture {
             b.attach(chip);
         w = b.open<TfrmPCAL9555A>(QStringLiteral("mnuPCAL9555A"), QStringLiteral("frmPCAL9555A"));
     }
-};
-
-// Answers the Device ID read (write 0xF8 with the target's address,
-// repeated START, read 0xF9) with three fixed bytes for one target.
-class DeviceIdResponder : public sim::I2cTarget {
-public:
-    DeviceIdResponder(uint8_t target8, Bytes id) : m_target(target8), m_id(std::move(id)) {}
-    bool respondsTo(uint8_t a) const override { return a == 0x7C; }
-    bool start(uint8_t a) override
-    {
-        if (a & 1) {
-            m_next = 0;
-            return m_selected;
-        }
-        m_selected = false;
-        return true;
-    }
-    bool writeByte(uint8_t b) override
-    {
-        m_selected = (b | 1) == (m_target | 1);
-        return m_selected;
-    }
-    uint8_t readByte(bool) override { return m_next < m_id.size() ? m_id[m_next++] : 0xFF; }
-    void stop() override { m_selected = false; }
-
-private:
-    uint8_t m_target;
-    Bytes m_id;
-    size_t m_next = 0;
-    bool m_selected = false;
 };
 
 struct Pcal6524Fixture {
@@ -296,7 +266,7 @@ private Q_SLOTS:
     void pcal9555aStatusBoxesAreDisplayOnly()
     {
         Pcal9555Fixture f;
-        i2c::BitBoxes* status = f.w->checkGroup(0x4C);
+        kit::BitView* status = f.w->checkGroup(0x4C);
         QTest::mouseClick(status->box(0), Qt::LeftButton);
         QVERIFY(!status->box(0)->isChecked());
         QCOMPARE(f.w->edit(0x4C)->text(), QStringLiteral("00"));
@@ -456,9 +426,22 @@ private Q_SLOTS:
     void pcal6524DeviceIdAndReset()
     {
         Pcal6524Fixture f;
-        f.b.attach(std::make_shared<DeviceIdResponder>(0x40, hexBytes("12 34 56")));
         click(f.w, QStringLiteral("btnReadDeviceID"));
         QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 40 00 01 00 03 F8 F9 41")});
+        QCOMPARE(f.w->DeviceID[1]->text(), QStringLiteral("08"));
+        QCOMPARE(f.w->lblManufacturer->text(), QStringLiteral("Manufacturer ID : 0x000"));
+        QCOMPARE(f.w->lblPartID->text(), QStringLiteral("Part ID : 0x106"));
+        QCOMPARE(f.w->lblRev->text(), QStringLiteral("Revision : 0x0"));
+
+        // A chip at 0x42 whose ID is 12 34 56.
+        sim::RegisterChip::Config c;
+        c.address = 0x21;
+        c.deviceId = std::array<uint8_t, 3>{0x12, 0x34, 0x56};
+        f.b.attach(std::make_shared<sim::RegisterChip>(c));
+        choose(f.w, QStringLiteral("cmbAddress"), 1);
+        f.b.reset();
+        click(f.w, QStringLiteral("btnReadDeviceID"));
+        QCOMPARE(f.b.sent(), std::vector<Bytes>{hexBytes("01 40 00 01 00 03 F8 F9 43")});
         QCOMPARE(f.w->DeviceID[0]->text(), QStringLiteral("12"));
         QCOMPARE(f.w->DeviceID[2]->text(), QStringLiteral("56"));
         QCOMPARE(f.w->lblManufacturer->text(), QStringLiteral("Manufacturer ID : 0x123"));

@@ -3,7 +3,7 @@
 
 #include "chips/io/frm_pca8550.h"
 #include "chips/io/frm_pca9556.h"
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "selector_bench.h"
 #include "sim/agile_expanders.h"
 #include "sim/nv_registers.h"

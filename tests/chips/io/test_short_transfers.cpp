@@ -12,7 +12,7 @@
 #include "chips/io/frm_pcal6524.h"
 #include "chips/io/frm_pcal9538a.h"
 #include "chips/io/frm_pcal9555a.h"
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "selector_bench.h"
 #include "sim/agile_expanders.h"
 #include "sim/bus_switches.h"
@@ -36,7 +36,7 @@ struct Row {
 
 QString lampText(QWidget* w, const char* name)
 {
-    return child<i2c::LampDisplay>(w, QString::fromLatin1(name))->text();
+    return child<kit::HexLampDisplay>(w, QString::fromLatin1(name))->text();
 }
 
 QString editText(QWidget* w, const char* name)

@@ -7,7 +7,7 @@
 #include "chips/io/frm_pca9543.h"
 #include "chips/io/frm_pca954x.h"
 #include "chips/io/frm_pca9554.h"
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "selector_bench.h"
 #include "sim/bus_switches.h"
 #include "sim/io_expanders.h"
@@ -26,7 +26,7 @@ namespace {
 
 QString lamp(QObject* w, const QString& name)
 {
-    return child<i2c::LampDisplay>(w, name)->text();
+    return child<kit::HexLampDisplay>(w, name)->text();
 }
 
 bool checked(QObject* w, const QString& name)

@@ -1,17 +1,18 @@
-#include "chips/io/lamp_display.h"
+#include "chips/kit/hex_lamp_display.h"
 
 #include "core/hex_text.h"
 
 #include <QPalette>
 
-namespace i2c {
+namespace kit {
 
-LampDisplay::LampDisplay(QWidget* parent) : QLCDNumber(2, parent)
+HexLampDisplay::HexLampDisplay(QWidget* parent) : QLCDNumber(2, parent)
 {
     setMode(QLCDNumber::Hex);
     setSegmentStyle(QLCDNumber::Flat);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
+    // Dark green segments on lime: the lamp matrix's colours, kept readable.
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xB4, 0xF0, 0x50));
     p.setColor(QPalette::WindowText, QColor(0x00, 0x50, 0x00));
@@ -22,16 +23,16 @@ LampDisplay::LampDisplay(QWidget* parent) : QLCDNumber(2, parent)
     setValue(0);
 }
 
-void LampDisplay::setValue(uint8_t value)
+void HexLampDisplay::setValue(uint8_t value)
 {
     m_value = value;
     // display(QString) keeps the leading zero that display(int) drops.
     display(text());
 }
 
-QString LampDisplay::text() const
+QString HexLampDisplay::text() const
 {
     return QString::fromStdString(core::hexByte(m_value));
 }
 
-} // namespace i2c
+} // namespace kit
