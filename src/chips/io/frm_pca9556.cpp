@@ -1,5 +1,7 @@
 #include "chips/io/frm_pca9556.h"
 
+#include "chips/io/expander_top_bar.h"
+#include "chips/kit/address_combo.h"
 #include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
 #include "core/status.h"
@@ -54,34 +56,14 @@ TfrmPCA9556::TfrmPCA9556(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     setWindowTitle(QStringLiteral("PCA9556 / PCA9557 I/O Expanders"));
     auto* outer = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    auto* address = new QGroupBox(QStringLiteral("Device Address"), this);
-    auto* addressLayout = new QHBoxLayout(address);
-    cmbAddress = new QComboBox(address);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    for (int i = 0; i < 8; ++i)
-        cmbAddress->addItem(QString::fromStdString(core::addressText(uint8_t(0x30 + 2 * i))));
-    cmbAddress->setCurrentIndex(0);
-    addressLayout->addWidget(cmbAddress);
-    top->addWidget(address);
-
-    chbAuto = new AutoWriteBox(this, true);
-    chbAuto->setObjectName(QStringLiteral("chbAuto"));
+    const ExpanderTopBar bar = makeExpanderTopBar(this, kit::addressList({{0x30, 0x3E}}), QStringLiteral("chbAuto"),
+                                                  QStringLiteral("Read registers 0 through 3"));
+    cmbAddress = bar.cmbAddress;
+    chbAuto = bar.autoWrite;
     chbAuto->setToolTip(QStringLiteral("Enable/disable auto write feature"));
-    top->addWidget(chbAuto);
-
-    auto* pnlAll = new QWidget(this);
-    pnlAll->setObjectName(QStringLiteral("pnlAll"));
-    auto* allLayout = new QHBoxLayout(pnlAll);
-    btnWriteAll = kit::makeButton(pnlAll, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = kit::makeButton(pnlAll, QStringLiteral("btnReadAll"), QStringLiteral("Read All"),
-                                 QStringLiteral("Read registers 0 through 3"));
-    allLayout->addWidget(btnWriteAll);
-    allLayout->addWidget(btnReadAll);
-    top->addWidget(pnlAll);
-    top->addStretch(1);
-    outer->addLayout(top);
+    btnWriteAll = bar.btnWriteAll;
+    btnReadAll = bar.btnReadAll;
+    outer->addLayout(bar.layout);
 
     auto* groups = new QHBoxLayout;
     for (int r = kRegisters - 1; r >= 0; --r)

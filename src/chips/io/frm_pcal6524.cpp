@@ -1,5 +1,7 @@
 #include "chips/io/frm_pcal6524.h"
 
+#include "chips/io/expander_top_bar.h"
+#include "chips/kit/address_combo.h"
 #include "chips/kit/bit_view.h"
 #include "chips/io/register_help.h"
 #include "chips/kit/device_id.h"
@@ -147,26 +149,13 @@ TfrmPCAL6524::TfrmPCAL6524(Host& host, I2cBus& bus, QWidget* parent) : ChipWindo
         RegisterShadow[r] = 0xFF;
 
     auto* outer = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* address = new QGroupBox(QStringLiteral("Device Address"), this);
-    address->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    auto* addressLayout = new QHBoxLayout(address);
-    cmbAddress = new QComboBox(address);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    for (uint8_t a : {0x40, 0x42, 0x44, 0x46})
-        cmbAddress->addItem(QString::fromStdString(core::addressText(a)));
-    cmbAddress->setCurrentIndex(0);
-    addressLayout->addWidget(cmbAddress);
-    top->addWidget(address);
-    chbAutoWrite = new AutoWriteBox(this, true);
-    chbAutoWrite->setObjectName(QStringLiteral("chbAutoWrite"));
-    top->addWidget(chbAutoWrite);
-    btnWriteAll = kit::makeButton(this, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = kit::makeButton(this, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
-    top->addWidget(btnWriteAll);
-    top->addWidget(btnReadAll);
-    top->addStretch(1);
-    outer->addLayout(top);
+    const ExpanderTopBar bar =
+        makeExpanderTopBar(this, kit::addressList({{0x40, 0x46}}), QStringLiteral("chbAutoWrite"));
+    cmbAddress = bar.cmbAddress;
+    chbAutoWrite = bar.autoWrite;
+    btnWriteAll = bar.btnWriteAll;
+    btnReadAll = bar.btnReadAll;
+    outer->addLayout(bar.layout);
 
     pagRegisters = new QTabWidget(this);
     pagRegisters->setObjectName(QStringLiteral("pagRegisters"));

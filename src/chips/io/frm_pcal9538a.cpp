@@ -1,5 +1,7 @@
 #include "chips/io/frm_pcal9538a.h"
 
+#include "chips/io/expander_top_bar.h"
+#include "chips/kit/address_combo.h"
 #include "chips/kit/bit_view.h"
 #include "chips/kit/kit_ui.h"
 #include "core/hex_text.h"
@@ -39,25 +41,12 @@ TfrmPCAL9538A::TfrmPCAL9538A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     setWindowTitle(QStringLiteral("PCAL6408A/PCAL9538/PCAL9554 8-bit Low Voltage I/O Expander"));
     auto* outer = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    auto* address = new QGroupBox(QStringLiteral("Device Address"), this);
-    auto* addressLayout = new QHBoxLayout(address);
-    cmbAddress = new QComboBox(address);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    for (uint8_t a : {0xE0, 0xE2, 0xE4, 0xE6})
-        cmbAddress->addItem(QString::fromStdString(core::addressText(a)));
-    cmbAddress->setCurrentIndex(0);
-    addressLayout->addWidget(cmbAddress);
-    top->addWidget(address);
-    chbAuto = new AutoWriteBox(this, true);
-    chbAuto->setObjectName(QStringLiteral("chbAuto"));
-    top->addWidget(chbAuto);
-    btnWriteAll = kit::makeButton(this, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = kit::makeButton(this, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
-    top->addWidget(btnWriteAll);
-    top->addWidget(btnReadAll);
-    top->addStretch(1);
-    outer->addLayout(top);
+    const ExpanderTopBar bar = makeExpanderTopBar(this, kit::addressList({{0xE0, 0xE6}}), QStringLiteral("chbAuto"));
+    cmbAddress = bar.cmbAddress;
+    chbAuto = bar.autoWrite;
+    btnWriteAll = bar.btnWriteAll;
+    btnReadAll = bar.btnReadAll;
+    outer->addLayout(bar.layout);
 
     struct Facts {
         uint8_t reg;

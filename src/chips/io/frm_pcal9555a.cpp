@@ -1,5 +1,7 @@
 #include "chips/io/frm_pcal9555a.h"
 
+#include "chips/io/expander_top_bar.h"
+#include "chips/kit/address_combo.h"
 #include "chips/kit/bit_view.h"
 #include "chips/io/register_help.h"
 #include "chips/kit/kit_ui.h"
@@ -141,32 +143,13 @@ TfrmPCAL9555A::TfrmPCAL9555A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     setWindowTitle(QStringLiteral("PCAL6416A/PCAL9535A/PCAL9555A/PCAL9539A 16-bit Low Voltage I/O Expanders"));
     auto* outer = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    auto* address = new QGroupBox(QStringLiteral("Device Address"), this);
-    address->setToolTip(QStringLiteral("Device I\u00B2C Address"));
-    auto* addressLayout = new QHBoxLayout(address);
-    cmbAddress = new QComboBox(address);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    for (int i = 0; i < 12; ++i)
-        cmbAddress->addItem(
-            QString::fromStdString(core::addressText(uint8_t(i < 8 ? 0x40 + 2 * i : 0xE8 + 2 * (i - 8)))));
-    cmbAddress->setMaxVisibleItems(10);
-    cmbAddress->setCurrentIndex(0);
-    addressLayout->addWidget(cmbAddress);
-    top->addWidget(address);
-    chbAutoWrite = new AutoWriteBox(this, true);
-    chbAutoWrite->setObjectName(QStringLiteral("chbAutoWrite"));
-    top->addWidget(chbAutoWrite);
-    auto* all = new QWidget(this);
-    auto* allLayout = new QHBoxLayout(all);
-    btnWriteAll = kit::makeButton(all, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
-    btnReadAll = kit::makeButton(all, QStringLiteral("btnReadAll"), QStringLiteral("Read All"));
-    allLayout->addWidget(btnWriteAll);
-    allLayout->addWidget(btnReadAll);
-    top->addWidget(all);
-    top->addStretch(1);
-    outer->addLayout(top);
+    const ExpanderTopBar bar = makeExpanderTopBar(this, kit::addressList({{0x40, 0x4E}, {0xE8, 0xEE}}),
+                                                  QStringLiteral("chbAutoWrite"));
+    cmbAddress = bar.cmbAddress;
+    chbAutoWrite = bar.autoWrite;
+    btnWriteAll = bar.btnWriteAll;
+    btnReadAll = bar.btnReadAll;
+    outer->addLayout(bar.layout);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
