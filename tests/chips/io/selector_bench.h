@@ -7,9 +7,11 @@
 #include "chips/io/io_windows.h"
 #include "chips/io/switch_windows.h"
 #include "i2c/main/main_bench.h"
+#include "widgets/hex_edit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QTest>
 
 using Bytes = std::vector<uint8_t>;
@@ -81,4 +83,25 @@ inline void click(QObject* w, const QString& name)
 inline void choose(QObject* w, const QString& combo, int item)
 {
     child<QComboBox>(w, combo)->setCurrentIndex(item);
+}
+
+// Leaving an edit, as a click elsewhere does.
+inline void leave(QWidget* w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+// Typing over the whole text of an edit.
+inline void type(HexEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The user's choice in a list (activated, not just a new index).
+inline void pick(QComboBox* c, int item)
+{
+    c->setCurrentIndex(item);
+    Q_EMIT c->activated(item);
 }

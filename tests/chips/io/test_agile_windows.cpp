@@ -12,31 +12,12 @@
 #include "widgets/hex_edit.h"
 
 #include <QCheckBox>
-#include <QFocusEvent>
 
 using i2c::TfrmPCAL6524;
 using i2c::TfrmPCAL9538A;
 using i2c::TfrmPCAL9555A;
 
 namespace {
-
-void leave(QWidget* w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
-}
-
-void type(HexEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void pick(QComboBox* c, int item)
-{
-    c->setCurrentIndex(item);
-    Q_EMIT c->activated(item);
-}
 
 Bytes wr(uint8_t a, uint8_t r, uint8_t v) { return {0x01, 0x00, 0x00, 0x02, a, r, v}; }
 Bytes rd(uint8_t a, uint8_t r, uint8_t n = 1) { return {0x01, 0x40, 0x00, 0x01, 0x00, n, a, uint8_t(a | 1), r}; }

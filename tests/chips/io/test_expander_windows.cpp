@@ -11,7 +11,6 @@
 #include "widgets/hex_edit.h"
 
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 
 using i2c::TfrmPCA8550;
@@ -19,18 +18,6 @@ using i2c::TfrmPCA9556;
 using Kind = sim::NvRegisterChip::Kind;
 
 namespace {
-
-void leave(QWidget* w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
-}
-
-void type(HexEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 Bytes write9556(uint8_t a, uint8_t r, uint8_t v) { return {0x01, 0x00, 0x00, 0x02, a, r, v}; }
 Bytes read9556(uint8_t a, uint8_t r) { return {0x01, 0x40, 0x00, 0x01, 0x00, 0x01, a, uint8_t(a | 1), r}; }
