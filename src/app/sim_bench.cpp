@@ -2,6 +2,9 @@
 
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
+#include "sim/bus_switches.h"
+#include "sim/nv_registers.h"
+#include "sim/agile_expanders.h"
 #include "sim/memory_chips.h"
 #include "sim/pca9698.h"
 #include "sim/quasi_expanders.h"
@@ -27,6 +30,9 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     // Each family's chips at the addresses its windows start with; memories
     // with the same default address sit at the next free one.
     sim::addIoExpanderBenchChips(adapter, clock);
+    sim::addBusSwitchBenchChips(adapter, clock);
+    sim::addNvRegisterBenchChips(adapter, clock);
+    sim::addAgileExpanderBenchChips(adapter, clock);
     sim::addQuasiExpanderBenchChips(adapter, clock);
     sim::addRegisterArrayBenchChips(adapter, clock);
     sim::addPca9698BenchChips(adapter, clock);

@@ -44,6 +44,10 @@ private Q_SLOTS:
         QTest::newRow("PCA9673") << 0x28;
         QTest::newRow("PCA9698") << 0x5C;
         QTest::newRow("PCA9506") << 0x4E;
+        QTest::newRow("PCA9543A") << 0xE2;
+        QTest::newRow("PCA9541") << 0xF0;
+        QTest::newRow("PCA8550") << 0x9C;
+        QTest::newRow("PCA9561") << 0x98;
     }
     void windowsFindTheirChips()
     {
