@@ -2,6 +2,7 @@
 
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
+#include "sim/led_blinkers.h"
 #include "sim/memory_chips.h"
 #include "sim/small_memories.h"
 #include "sim/userdev_bench.h"
@@ -27,6 +28,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);
     sim::addUserDeviceBenchChips(adapter, clock);
+    sim::addLedBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()
