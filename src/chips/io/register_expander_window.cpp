@@ -12,10 +12,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace i2c {
@@ -62,6 +60,7 @@ RegisterExpanderWindow::RegisterExpanderWindow(Host& host, int bits, uint8_t sho
                                                QWidget* parent)
     : ChipWindow(host, parent), m_bits(bits), m_shortSendStatus(shortSendStatus)
 {
+    setStartMaximized(true);
 }
 
 QString RegisterExpanderWindow::boxCaption(int r, bool checked)
@@ -243,20 +242,6 @@ QGroupBox* RegisterExpanderWindow::buildRegisterGroup(int r)
     layout->addWidget(makeButton(group, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"), t.readHint));
     layout->addStretch(1);
     return group;
-}
-
-void RegisterExpanderWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    // The window starts maximised; its sub-window is only shown once it
-    // has been put into the area, so maximise after this show completes.
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 // ---- transfers ----------------------------------------------------------------

@@ -110,7 +110,6 @@ protected:
     };
     std::optional<WriteOutcome> writeRegister(uint8_t r, uint8_t value);
 
-    void showEvent(QShowEvent* event) override;
 
 private:
     QGroupBox* buildRegisterGroup(int r);
@@ -126,7 +125,6 @@ private:
     const int m_bits;
     const uint8_t m_shortSendStatus;
     ReplyRecord m_reply;
-    bool m_maximized = false;
     std::array<HexEdit*, kRegisters> m_edits{};
     std::array<std::vector<QCheckBox*>, kRegisters> m_boxes;
     std::array<ReentryGuard, kRegisters> m_readGuard;

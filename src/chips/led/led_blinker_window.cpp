@@ -14,11 +14,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace i2c {
@@ -75,6 +73,7 @@ LedBlinkerWindow::LedBlinkerWindow(const LedBlinkerRow& row, Host& host, I2cBus&
 {
     setObjectName(QString::fromLatin1(row.formName));
     setWindowTitle(QString::fromUtf8(row.caption));
+    setStartMaximized(true);
     LEDSelector.fill(row.selectorStart);
     buildUi();
     if (row.createItem >= 0)
@@ -288,20 +287,6 @@ QWidget* LedBlinkerWindow::buildLedCell(int led)
         showMode(led, start);
     }
     return cell;
-}
-
-void LedBlinkerWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    // An MDI child shown maximised; its sub-window exists only once the
-    // window is in the area, so maximise after this show.
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 // ---- handlers -----------------------------------------------------------------

@@ -75,9 +75,6 @@ public:
     QPushButton* btnReadInput = nullptr;
     QPushButton* btnReadAll = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildUi();
     QGroupBox* buildRateGroup(int rate);
@@ -102,7 +99,6 @@ private:
     const LedBlinkerRow& m_row;
     I2cBus& m_bus;
     std::vector<std::array<QLabel*, 4>> m_modeLabels;  // FourLabels style, by code
-    bool m_maximized = false;
 };
 
 // The eight windows.

@@ -46,6 +46,7 @@ struct LedBench : MainBench {
     // 0xC4 for the PCA9533 and PCA9553, 0xC0 for the others.
     explicit LedBench(const QString& part)
     {
+        frmMain->show();  // so that the windows come up maximised
         plugged = plug();
         const auto* p = sim::findLedChipPart(part.toStdString());
         if (!p)
@@ -251,6 +252,7 @@ void TestLedBlinkerWindows::creation()
     LedBlinkerWindow* w = b.open(part);
 
     QCOMPARE(w->windowTitle(), caption);
+    QVERIFY(w->subWindow()->isMaximized());
     QCOMPARE(w->cmbAddress->currentText(), combo);
     QCOMPARE(int(w->DeviceAddress), address);
     QCOMPARE(registerTexts(w).join(u'|'), registers);
