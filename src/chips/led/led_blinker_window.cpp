@@ -1,7 +1,7 @@
 #include "chips/led/led_blinker_window.h"
 
-#include "chips/led/matrix_display.h"
-#include "chips/led/mode_switch.h"
+#include "chips/kit/matrix_display.h"
+#include "chips/kit/mode_switch.h"
 #include "core/hex_text.h"
 #include "core/led_rates.h"
 #include "core/number_text.h"
@@ -195,7 +195,7 @@ QWidget* LedBlinkerWindow::buildRegisters()
     const int psc0 = m_row.psc0();
     for (int r = 0; r < m_row.registerCount(); ++r) {
         auto* label = new QLabel(QString::fromLatin1(m_row.labelPrefix) + names[r], grbRegisters);
-        auto* display = new MatrixDisplay(2, grbRegisters);
+        auto* display = new kit::MatrixDisplay(2, grbRegisters);
         display->setObjectName(QStringLiteral("edtReg%1").arg(r));
         // The form's texts: the inputs empty, the rest the creation values.
         if (r >= psc0 && r < m_row.ls0())
@@ -243,7 +243,7 @@ QWidget* LedBlinkerWindow::buildLedCell(int led)
     ledNames[size_t(led)] = name;
     column->addWidget(name);
 
-    auto* sw = new ModeSwitch(cell);
+    auto* sw = new kit::ModeSwitch(cell);
     sw->setObjectName(QStringLiteral("vswLED%1").arg(led));
     const int start = core::ledField(m_row.selectorStart, led);
     sw->setValue(start);

@@ -15,13 +15,16 @@
 #include <vector>
 
 class AutoWriteBox;
-class MatrixDisplay;
-class ModeSwitch;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+
+namespace kit {
+class MatrixDisplay;
+class ModeSwitch;
+} // namespace kit
 
 namespace i2c {
 
@@ -63,10 +66,10 @@ public:
     QLabel* stcDC0 = nullptr;
     QLabel* stcDC1 = nullptr;
     QGroupBox* grbRegisters = nullptr;
-    std::vector<MatrixDisplay*> edtReg;     // edtReg0 ...
+    std::vector<kit::MatrixDisplay*> edtReg;     // edtReg0 ...
     std::vector<QLabel*> registerLabels;
     QGroupBox* grbLEDSelect = nullptr;
-    std::vector<ModeSwitch*> vswLED;         // vswLED0 ...
+    std::vector<kit::ModeSwitch*> vswLED;         // vswLED0 ...
     std::vector<QLabel*> lblLED;             // Text style: lblLED0 ...
     std::vector<QLabel*> ledNames;           // "LED 0" ...
     QComboBox* cmbAddress = nullptr;

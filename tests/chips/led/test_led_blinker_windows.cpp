@@ -5,8 +5,8 @@
 // and the status panel.
 
 #include "chips/led/led_blinker_window.h"
-#include "chips/led/mode_switch.h"
-#include "chips/led/matrix_display.h"
+#include "chips/kit/mode_switch.h"
+#include "chips/kit/matrix_display.h"
 #include "core/hex_text.h"
 #include "i2c/main/main_bench.h"
 #include "sim/led_blinkers.h"

@@ -1,4 +1,6 @@
-#include "chips/led/led_output_list.h"
+#include "chips/kit/led_output_list.h"
+
+namespace kit {
 
 LedOutputList::LedOutputList(int led, Wording wording, QWidget* parent) : QComboBox(parent)
 {
@@ -17,3 +19,5 @@ QStringList LedOutputList::items(int led, Wording wording)
     return {QStringLiteral("LED%1: off").arg(n), QStringLiteral("LED%1: on").arg(n),
             QStringLiteral("LED%1: PWM%1").arg(n), QStringLiteral("LED%1: PWM%1 & GRPPWM").arg(n)};
 }
+
+} // namespace kit

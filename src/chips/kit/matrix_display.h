@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QLabel>
 
+namespace kit {
+
 class MatrixDisplay : public QLabel {
     Q_OBJECT
 public:
@@ -12,3 +14,5 @@ public:
     explicit MatrixDisplay(int characters = 2, QWidget* parent = nullptr, QColor lit = QColor(0x32, 0xCD, 0x32),
                            QColor face = Qt::black);
 };
+
+} // namespace kit

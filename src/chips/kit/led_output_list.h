@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+namespace kit {
+
 class LedOutputList : public QComboBox {
     Q_OBJECT
 public:
@@ -18,3 +20,5 @@ public:
 
     static QStringList items(int led, Wording wording);
 };
+
+} // namespace kit

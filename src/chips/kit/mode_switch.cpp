@@ -1,4 +1,6 @@
-#include "chips/led/mode_switch.h"
+#include "chips/kit/mode_switch.h"
+
+namespace kit {
 
 ModeSwitch::ModeSwitch(QWidget* parent) : QSlider(Qt::Vertical, parent)
 {
@@ -15,3 +17,5 @@ QSize ModeSwitch::sizeHint() const
 {
     return {36, 84};
 }
+
+} // namespace kit

@@ -1,7 +1,9 @@
-#include "chips/led/matrix_display.h"
+#include "chips/kit/matrix_display.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+
+namespace kit {
 
 MatrixDisplay::MatrixDisplay(int characters, QWidget* parent, QColor lit, QColor face) : QLabel(parent)
 {
@@ -16,3 +18,5 @@ MatrixDisplay::MatrixDisplay(int characters, QWidget* parent, QColor lit, QColor
     setFixedSize(m.horizontalAdvance(QString(characters, QLatin1Char('8'))) + 16, m.height() + 8);
     setTextInteractionFlags(Qt::NoTextInteraction);
 }
+
+} // namespace kit

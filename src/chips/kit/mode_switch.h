@@ -5,9 +5,13 @@
 
 #include <QSlider>
 
+namespace kit {
+
 class ModeSwitch : public QSlider {
     Q_OBJECT
 public:
     explicit ModeSwitch(QWidget* parent = nullptr);
     QSize sizeHint() const override;
 };
+
+} // namespace kit

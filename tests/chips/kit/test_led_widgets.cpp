@@ -1,7 +1,7 @@
 // The LED windows' shared widgets and fields.
 
-#include "chips/led/led_output_list.h"
-#include "chips/led/mode_switch.h"
+#include "chips/kit/led_output_list.h"
+#include "chips/kit/mode_switch.h"
 #include "core/led_rates.h"
 
 #include <QSignalSpy>
@@ -12,7 +12,7 @@ class TestLedWidgets : public QObject {
 private Q_SLOTS:
     void modeSwitch()
     {
-        ModeSwitch sw;
+        kit::ModeSwitch sw;
         QCOMPARE(sw.minimum(), 0);
         QCOMPARE(sw.maximum(), 3);
         QSignalSpy changed(&sw, &QSlider::valueChanged);
@@ -27,12 +27,12 @@ private Q_SLOTS:
 
     void outputListWordings()
     {
-        QCOMPARE(LedOutputList::items(5, LedOutputList::Wording::Sentence),
+        QCOMPARE(kit::LedOutputList::items(5, kit::LedOutputList::Wording::Sentence),
                  QStringList({"LED5 is off", "LED5 is on", "LED5 controlled by PWM5",
                               "LED5 controlled by PWM5 and GRPPWM"}));
-        QCOMPARE(LedOutputList::items(9, LedOutputList::Wording::Short),
+        QCOMPARE(kit::LedOutputList::items(9, kit::LedOutputList::Wording::Short),
                  QStringList({"LED9: off", "LED9: on", "LED9: PWM9", "LED9: PWM9 & GRPPWM"}));
-        LedOutputList list(12, LedOutputList::Wording::Short);
+        kit::LedOutputList list(12, kit::LedOutputList::Wording::Short);
         QCOMPARE(list.objectName(), QStringLiteral("cmbLED12"));
         QCOMPARE(list.currentIndex(), -1);
     }
