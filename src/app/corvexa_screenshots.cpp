@@ -7,6 +7,7 @@
 #include "widgets/style.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,6 +68,19 @@ int main(int argc, char** argv)
             read->click();
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/eeprom-64k.png")) && ok;
+    }
+
+    // The PCA9551 blinker window after reading its simulated chip at 0xC8.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9551"))) {
+        settle(bench);
+        if (auto* address = w->findChild<QComboBox*>(QStringLiteral("cmbAddress"))) {
+            address->setCurrentIndex(4);
+            Q_EMIT address->activated(4);
+        }
+        if (auto* readAll = w->findChild<QPushButton*>(QStringLiteral("btnReadAll")))
+            readAll->click();
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9551.png")) && ok;
     }
     // The adapter's and the universal windows, each alone in front.
     const struct {

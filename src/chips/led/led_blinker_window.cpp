@@ -3,6 +3,7 @@
 #include "chips/kit/matrix_display.h"
 #include "chips/kit/mode_switch.h"
 #include "core/hex_text.h"
+#include "core/i2c_packets.h"
 #include "core/led_rates.h"
 #include "core/number_text.h"
 #include "i2c/bus/i2c_bus.h"
@@ -346,7 +347,8 @@ void LedBlinkerWindow::showMode(int led, int code)
 
 void LedBlinkerWindow::WriteByte(uint8_t subaddress, uint8_t databyte)
 {
-    const auto reply = m_bus.transact({0x01, 0x00, 0x00, 0x02, DeviceAddress, subaddress, databyte}, 0,
+    // [01 00 00 02 DeviceAddress subaddress databyte]
+    const auto reply = m_bus.transact(core::i2c::write(DeviceAddress, {subaddress, databyte}), 0,
                                       m_row.shortSend.writeByte);
     host().ErrorMessage(reply.status);
     // Later changes only update the window until the user ticks the box again.
@@ -392,16 +394,22 @@ void LedBlinkerWindow::vswLEDChange(int led)
         WriteByte(uint8_t(r), s);
 }
 
+I2cBus::Reply LedBlinkerWindow::readRegisters(uint8_t control, int length, uint8_t shortSendStatus)
+{
+    // [01 40 00 01 00 length DeviceAddress DeviceAddress|1 control]: write the
+    // control byte, repeated START, read `length` registers.
+    return m_bus.transact(core::i2c::writeRead(DeviceAddress, {control}, uint16_t(length)), length, shortSendStatus);
+}
+
 void LedBlinkerWindow::btnWriteClick()
 {
-    // From the first prescaler to the last selector in one transfer.
-    std::vector<uint8_t> packet{0x01, 0x00, 0x00, uint8_t(5 + m_row.selectorCount()), DeviceAddress,
-                                m_row.writeAllControl,
-                                uint8_t(trbPeriod0->value()), uint8_t(trbDC0->value()),
-                                uint8_t(trbPeriod1->value()), uint8_t(trbDC1->value())};
+    // From the first prescaler to the last selector in one transfer: the
+    // control byte with auto-increment, PSC0, PWM0, PSC1, PWM1, the selectors.
+    std::vector<uint8_t> data{m_row.writeAllControl, uint8_t(trbPeriod0->value()), uint8_t(trbDC0->value()),
+                              uint8_t(trbPeriod1->value()), uint8_t(trbDC1->value())};
     for (int s = 0; s < m_row.selectorCount(); ++s)
-        packet.push_back(LEDSelector[size_t(s)]);
-    const auto reply = m_bus.transact(packet, 0, m_row.shortSend.writeAll);
+        data.push_back(LEDSelector[size_t(s)]);
+    const auto reply = m_bus.transact(core::i2c::write(DeviceAddress, data), 0, m_row.shortSend.writeAll);
     // Auto Write keeps its state.
     host().ErrorMessage(reply.status);
 }
@@ -409,9 +417,7 @@ void LedBlinkerWindow::btnWriteClick()
 void LedBlinkerWindow::btnReadClick()
 {
     const int length = m_row.readAllLength;
-    const auto reply = m_bus.transact({0x01, 0x40, 0x00, 0x01, 0x00, uint8_t(length), uint8_t(DeviceAddress & 0xFE),
-                                       uint8_t(DeviceAddress | 0x01), m_row.readAllControl},
-                                      length, m_row.shortSend.readAll);
+    const auto reply = readRegisters(m_row.readAllControl, length, m_row.shortSend.readAll);
     if (reply.ok()) {
         // The reply runs from the first register read over the last one and
         // wraps to register 0.
@@ -442,9 +448,7 @@ void LedBlinkerWindow::btnReadClick()
 void LedBlinkerWindow::btnReadInputClick()
 {
     const int length = m_row.readInputLength;
-    const auto reply = m_bus.transact({0x01, 0x40, 0x00, 0x01, 0x00, uint8_t(length), uint8_t(DeviceAddress & 0xFE),
-                                       uint8_t(DeviceAddress | 0x01), m_row.readInputControl},
-                                      length, m_row.shortSend.readInput);
+    const auto reply = readRegisters(m_row.readInputControl, length, m_row.shortSend.readInput);
     if (reply.ok())
         for (int r = 0; r < length; ++r)
             showRegister(r, reply.data[size_t(r)]);

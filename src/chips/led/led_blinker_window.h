@@ -6,6 +6,7 @@
 // chip's window class below is this window with the chip's row.
 
 #include "chips/led/led_blinker_rows.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/chip_window.h"
 
 #include <QColor>
@@ -27,8 +28,6 @@ class ModeSwitch;
 } // namespace kit
 
 namespace i2c {
-
-class I2cBus;
 
 class LedBlinkerWindow : public ChipWindow {
     Q_OBJECT
@@ -98,6 +97,7 @@ private:
     QSlider* periodSlider(int rate) const { return rate == 0 ? trbPeriod0 : trbPeriod1; }
     QSlider* dutySlider(int rate) const { return rate == 0 ? trbDC0 : trbDC1; }
     void showRegister(int r, uint8_t value);
+    I2cBus::Reply readRegisters(uint8_t control, int length, uint8_t shortSendStatus);
 
     const LedBlinkerRow& m_row;
     I2cBus& m_bus;
