@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
@@ -216,6 +217,19 @@ int main(int argc, char** argv)
             tabs->setCurrentIndex(2);
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/pca9698-bank.png")) && ok;
+    }
+    closeAll();
+
+    // The PCA9551 blinker window after reading its simulated chip at 0xC8.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9551"))) {
+        settle(bench);
+        if (auto* address = w->findChild<QComboBox*>(QStringLiteral("cmbAddress"))) {
+            address->setCurrentIndex(4);
+            Q_EMIT address->activated(4);
+        }
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9551.png")) && ok;
     }
     closeAll();
 

@@ -5,6 +5,7 @@
 #include "sim/bus_switches.h"
 #include "sim/nv_registers.h"
 #include "sim/agile_expanders.h"
+#include "sim/led_blinkers.h"
 #include "sim/memory_chips.h"
 #include "sim/pca9698.h"
 #include "sim/quasi_expanders.h"
@@ -40,6 +41,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);
     sim::addUserDeviceBenchChips(adapter, clock);
+    sim::addLedBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -97,6 +98,20 @@ bool ChipWindow::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
+}
+
+void ChipWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The sub-window is only shown once the window is in the area, so
+    // maximise after this show completes.
+    if (m_startMaximized) {
+        m_startMaximized = false;
+        QTimer::singleShot(0, this, [this] {
+            if (QMdiSubWindow* sub = subWindow())
+                sub->showMaximized();
+        });
+    }
 }
 
 void ChipWindow::watchSubWindow()

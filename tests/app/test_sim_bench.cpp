@@ -35,6 +35,14 @@ private Q_SLOTS:
         QTest::newRow("PCA9554A") << 0x70;
         QTest::newRow("PCA9538") << 0xE0;
         QTest::newRow("memories at A0") << 0xA0;
+        QTest::newRow("PCA9550") << 0xC0;
+        QTest::newRow("PCA9530") << 0xC2;
+        QTest::newRow("PCA9553") << 0xC4;
+        QTest::newRow("PCA9533") << 0xC6;
+        QTest::newRow("PCA9551") << 0xC8;
+        QTest::newRow("PCA9552") << 0xCA;
+        QTest::newRow("PCA9531") << 0xCC;
+        QTest::newRow("PCA9532") << 0xCE;
         QTest::newRow("PCA9539") << 0xE8;
         QTest::newRow("PCA9555") << 0x4C;
         QTest::newRow("PCA9574") << 0x42;

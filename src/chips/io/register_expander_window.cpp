@@ -14,9 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace i2c {
@@ -56,6 +54,7 @@ RegisterExpanderWindow::RegisterExpanderWindow(Host& host, I2cBus& bus, int bits
                                                QWidget* parent)
     : ChipWindow(host, parent), m_bus(bus), m_bits(bits), m_shortSendStatus(shortSendStatus)
 {
+    setStartMaximized(true);
 }
 
 QCheckBox* RegisterExpanderWindow::bitBox(int r, int bit) const
@@ -212,20 +211,6 @@ QGroupBox* RegisterExpanderWindow::buildRegisterGroup(int r)
                                       QString::fromLatin1(t.readHint)));
     layout->addStretch(1);
     return group;
-}
-
-void RegisterExpanderWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    // The window starts maximised; its sub-window is only shown once it
-    // has been put into the area, so maximise after this show completes.
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 // ---- transfers ----------------------------------------------------------------

@@ -106,8 +106,6 @@ protected:
     // status, or std::nullopt when nothing was sent for want of an address.
     std::optional<uint8_t> readIntoRecord(uint8_t r);
 
-    void showEvent(QShowEvent* event) override;
-
 private:
     struct WriteOutcome {
         uint8_t status = 0;
@@ -126,7 +124,6 @@ private:
     const int m_bits;
     const uint8_t m_shortSendStatus;
     ReplyRecord m_reply;
-    bool m_maximized = false;
     std::array<HexEdit*, kRegisters> m_edits{};
     std::array<kit::BitView*, kRegisters> m_views{};
     std::array<ReentryGuard, kRegisters> m_readGuard;

@@ -3,6 +3,7 @@
 #include "chips/io/io_windows.h"
 #include "chips/io/expander_windows.h"
 #include "chips/io/switch_windows.h"
+#include "chips/led/led_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
 #include "i2c/userdev/userdev_windows.h"
@@ -17,6 +18,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerIoWindows(registry, bus);
     registerSwitchWindows(registry, bus);
     registerExpanderWindows(registry, bus);
+    registerLedWindows(registry, bus);
     ::registerMemoryWindows(registry, bus);
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);
