@@ -1,11 +1,13 @@
 #include "app/sim_bench.h"
 
+#include "sim/constant_current_drivers.h"
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/memory_chips.h"
 #include "sim/small_memories.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
+#include "sim/saa1064.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,8 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);
     sim::addUserDeviceBenchChips(adapter, clock);
+    sim::addConstantCurrentBenchChips(adapter, clock);
+    sim::addSaa1064BenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

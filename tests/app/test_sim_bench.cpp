@@ -35,6 +35,10 @@ private Q_SLOTS:
         QTest::newRow("PCA9554A") << 0x70;
         QTest::newRow("PCA9538") << 0xE0;
         QTest::newRow("memories at A0") << 0xA0;
+        QTest::newRow("PCA9955A") << 0x02;
+        QTest::newRow("PCA9956A") << 0x04;
+        QTest::newRow("PCA9955") << 0xCE;
+        QTest::newRow("SAA1064") << 0x72;
     }
     void windowsFindTheirChips()
     {
