@@ -1,6 +1,7 @@
 #include "i2c/main/launchers.h"
 
 #include "chips/io/io_windows.h"
+#include "chips/led/current_driver_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
 #include "i2c/userdev/userdev_windows.h"
@@ -16,6 +17,7 @@ void registerAllWindows(WindowRegistry& registry)
     ::registerMemoryWindows(registry);
     registerExpertWindows(registry);
     registerUserDeviceWindows(registry);
+    registerCurrentDriverWindows(registry);
 }
 
 } // namespace i2c
