@@ -1,5 +1,6 @@
 #include "chips/led/current_driver_windows.h"
 
+#include "chips/led/frm_pca9955a.h"
 #include "chips/led/frm_saa1064.h"
 #include "widgets/window_registry.h"
 
@@ -7,6 +8,7 @@ namespace i2c {
 
 void registerCurrentDriverWindows(WindowRegistry& registry)
 {
+    registry.add(QStringLiteral("TfrmPCA9955A"), [](ChipHost& h) { return new TfrmPCA9955A(h); });
     registry.add(QStringLiteral("TfrmSAA1064"), [](ChipHost& h) { return new TfrmSAA1064(h); });
 }
 

@@ -7,6 +7,7 @@
 namespace i2c {
 
 class StatusLamp : public QWidget {
+    Q_OBJECT
 public:
     explicit StatusLamp(QWidget* parent = nullptr, QColor colour = QColor(0x00, 0xC0, 0x00));
 
