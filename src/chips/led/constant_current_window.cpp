@@ -9,7 +9,8 @@
 #include "core/number_text.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "i2c/bus/i2c_bus.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/hex_spin_box.h"
 
@@ -50,9 +51,9 @@ HexSpinBox* makeHexSpin(QWidget* parent, const QString& name, int tag)
 }
 } // namespace
 
-ConstantCurrentWindow::ConstantCurrentWindow(ChipHost& host, const cc::Layout& layout, Policy policy,
+ConstantCurrentWindow::ConstantCurrentWindow(Host& host, I2cBus& bus, const cc::Layout& layout, Policy policy,
                                              QWidget* parent)
-    : ChipWindow(host, parent), RegisterImage(layout.creationImage()), m_layout(layout), m_policy(policy)
+    : ChipWindow(host, parent), RegisterImage(layout.creationImage()), m_bus(bus), m_layout(layout), m_policy(policy)
 {
 }
 
@@ -65,7 +66,7 @@ HtmlCheckBox* ConstantCurrentWindow::modeBox(const QString& name) const
 
 uint8_t ConstantCurrentWindow::writeByte(uint8_t reg, uint8_t value)
 {
-    return host().I2CWriteByte(DeviceAddress, reg, value);
+    return m_bus.I2CWriteByte(DeviceAddress, reg, value);
 }
 
 void ConstantCurrentWindow::writeControl(uint8_t reg, uint8_t value, bool unticks)
@@ -80,7 +81,7 @@ void ConstantCurrentWindow::writeControl(uint8_t reg, uint8_t value, bool untick
 ConstantCurrentWindow::Read ConstantCurrentWindow::readByte(uint8_t reg)
 {
     uint8_t buffer[2] = {core::status::HardwareNotDetected, 0};
-    host().I2CReadByte(DeviceAddress, reg, buffer);
+    m_bus.I2CReadByte(DeviceAddress, reg, buffer);
     return {buffer[0], buffer[1]};
 }
 
@@ -90,7 +91,7 @@ ConstantCurrentWindow::Block ConstantCurrentWindow::readBlock(uint8_t control, i
     // on the bytes of the one before.
     std::vector<uint8_t> buffer(size_t(count) + 1, 0);
     buffer[0] = core::status::HardwareNotDetected;
-    host().I2CReadArray(DeviceAddress, control, count, buffer.data());
+    m_bus.I2CReadArray(DeviceAddress, control, count, buffer.data());
     Block b{buffer[0], {}};
     if (b.status == core::status::Success)
         b.data.assign(buffer.begin() + 1, buffer.end());
@@ -101,11 +102,7 @@ uint8_t ConstantCurrentWindow::writeBlock(uint8_t control, uint8_t first, int co
 {
     const auto packet = core::i2c::writeArrayPacket(DeviceAddress, control, uint16_t(count + 1),
                                                     RegisterImage.data() + first);
-    if (host().UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size()))
-        return core::status::HardwareNotDetected;
-    uint8_t reply[2] = {};
-    const int got = host().UsbBulkRead(2, reply);
-    return core::replyStatus(reply, got, 0);
+    return m_bus.transact(packet, 0).status;
 }
 
 // ---- builders ----------------------------------------------------------------------
@@ -583,7 +580,7 @@ void ConstantCurrentWindow::mnuCloseAllClick()
     const auto list = area->subWindowList();
     for (int i = list.size() - 1; i >= 0; --i)
         list[i]->close();
-    ChipHost& h = host();
+    Host& h = host();
     h.ResetWarning();
     if (area->subWindowList().isEmpty())
         h.DisableMenus();

@@ -33,6 +33,7 @@ namespace i2c {
 
 class BrightnessColumn;
 class ErrorFlagList;
+class I2cBus;
 class HtmlCheckBox;
 
 class ConstantCurrentWindow : public ChipWindow {
@@ -118,7 +119,9 @@ public:
     HtmlCheckBox* modeBox(const QString& name) const;
 
 protected:
-    ConstantCurrentWindow(ChipHost& host, const cc::Layout& layout, Policy policy, QWidget* parent);
+    ConstantCurrentWindow(Host& host, I2cBus& bus, const cc::Layout& layout, Policy policy, QWidget* parent);
+
+    I2cBus& bus() const { return m_bus; }
 
     // Bus calls.
     uint8_t writeByte(uint8_t reg, uint8_t value);
@@ -181,6 +184,8 @@ protected:
 
 private:
     QString dutyText(int position, bool fullAt255, const char* unit) const;
+
+    I2cBus& m_bus;
 
     const cc::Layout& m_layout;
     const Policy m_policy;

@@ -6,10 +6,10 @@
 
 namespace i2c {
 
-void registerCurrentDriverWindows(WindowRegistry& registry)
+void registerCurrentDriverWindows(WindowRegistry& registry, I2cBus& bus)
 {
-    registry.add(QStringLiteral("TfrmPCA9955A"), [](ChipHost& h) { return new TfrmPCA9955A(h); });
-    registry.add(QStringLiteral("TfrmSAA1064"), [](ChipHost& h) { return new TfrmSAA1064(h); });
+    registry.add(QStringLiteral("TfrmPCA9955A"), [&bus](Host& h) { return new TfrmPCA9955A(h, bus); });
+    registry.add(QStringLiteral("TfrmSAA1064"), [&bus](Host& h) { return new TfrmSAA1064(h, bus); });
 }
 
 } // namespace i2c

@@ -5,6 +5,8 @@ class WindowRegistry;
 
 namespace i2c {
 
-void registerCurrentDriverWindows(WindowRegistry& registry);
+class I2cBus;
+
+void registerCurrentDriverWindows(WindowRegistry& registry, I2cBus& bus);
 
 } // namespace i2c

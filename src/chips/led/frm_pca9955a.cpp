@@ -5,7 +5,7 @@
 #include "core/hex_text.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/hex_spin_box.h"
 
@@ -100,8 +100,8 @@ QStringList TfrmPCA9955A::addressItems()
     return items;
 }
 
-TfrmPCA9955A::TfrmPCA9955A(ChipHost& host, QWidget* parent)
-    : ConstantCurrentWindow(host, cc::pca9955a(),
+TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
+    : ConstantCurrentWindow(host, bus, cc::pca9955a(),
                             Policy{.untickEveryWrite = false, .offsetUnit = " \u00B5seconds", .full255Text = true},
                             parent)
 {

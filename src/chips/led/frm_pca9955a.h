@@ -14,7 +14,7 @@ namespace i2c {
 class TfrmPCA9955A : public ConstantCurrentWindow {
     Q_OBJECT
 public:
-    explicit TfrmPCA9955A(ChipHost& host, QWidget* parent = nullptr);
+    TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // The items of cmbAddress: 0x02 ... 0xCE and 0xE0 ... 0xFA.
     static QStringList addressItems();

@@ -5,7 +5,8 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "i2c/bus/i2c_bus.h"
+#include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 
@@ -53,7 +54,7 @@ QString hex2(uint8_t v)
 }
 } // namespace
 
-TfrmSAA1064::TfrmSAA1064(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmSAA1064::TfrmSAA1064(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmSAA1064"));
     setWindowTitle(QStringLiteral("SAA1064 LED Driver"));
@@ -244,7 +245,7 @@ void TfrmSAA1064::SAAI2CDigit()
     const auto value = core::parseHexByte(display(LastRegister)->text().toStdString());
     if (!value)
         return;
-    const uint8_t status = host().I2CWriteByte(DeviceAddress, uint8_t(LastRegister), *value);
+    const uint8_t status = m_bus.I2CWriteByte(DeviceAddress, uint8_t(LastRegister), *value);
     if (status != core::status::Success)
         chbEnabled->setAutoWrite(false);
 }
@@ -258,27 +259,18 @@ void TfrmSAA1064::btnWriteClick()
         data[reg] = v.value_or(0);
     }
     const auto packet = core::i2c::writeArrayPacket(DeviceAddress, 0x00, 6, data);
-    uint8_t status = core::status::NoHardwareConnected;
-    if (host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-        uint8_t reply[2] = {};
-        const int got = host().UsbBulkRead(2, reply);
-        status = core::replyStatus(reply, got, 0, core::status::NoHardwareConnected);
-    }
-    host().ErrorMessage(status);
+    constexpr uint8_t shortSend = core::status::NoHardwareConnected;
+    host().ErrorMessage(m_bus.transact(packet, 0, shortSend, shortSend).status);
 }
 
 void TfrmSAA1064::btnReadClick()
 {
     const auto packet = core::i2c::read(core::i2c::readAddress(DeviceAddress), 1);
-    uint8_t status = core::status::NoHardwareConnected;
-    if (host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-        uint8_t reply[2] = {};
-        const int got = host().UsbBulkRead(2, reply);
-        status = core::replyStatus(reply, got, 1, core::status::NoHardwareConnected);
-        if (status == core::status::Success)
-            ledStatus->setLit(reply[1] == 0x80);
-    }
-    host().ErrorMessage(status);
+    constexpr uint8_t shortSend = core::status::NoHardwareConnected;
+    const I2cBus::Reply reply = m_bus.transact(packet, 1, shortSend, shortSend);
+    if (reply.ok())
+        ledStatus->setLit(reply.data[0] == 0x80);
+    host().ErrorMessage(reply.status);
 }
 
 // ---- data file ------------------------------------------------------------------------
@@ -398,7 +390,7 @@ void TfrmSAA1064::mnuCloseAllClick()
     const auto list = area->subWindowList();
     for (int i = list.size() - 1; i >= 0; --i)
         list[i]->close();
-    ChipHost& h = host();
+    Host& h = host();
     h.ResetWarning();
     if (area->subWindowList().isEmpty())
         h.DisableMenus();

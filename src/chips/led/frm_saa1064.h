@@ -24,12 +24,13 @@ class QSlider;
 
 namespace i2c {
 
+class I2cBus;
 class StatusLamp;
 
 class TfrmSAA1064 : public ChipWindow {
     Q_OBJECT
 public:
-    explicit TfrmSAA1064(ChipHost& host, QWidget* parent = nullptr);
+    TfrmSAA1064(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // ---- handlers -----------------------------------------------------------
     void cmbAddressChange();
@@ -79,6 +80,7 @@ protected:
     void FormActivate() override;
 
 private:
+    I2cBus& m_bus;
     QLabel* display(int reg) const { return reg == 0 ? edtControl : edtDigit[size_t(reg - 1)]; }
     void showByte(int reg, uint8_t value);
     void showDigitGroups();

@@ -22,7 +22,7 @@ struct CcBench : MainBench {
 
     CcBench()
     {
-        i2c::registerCurrentDriverWindows(frmMain->windowRegistry());
+        i2c::registerCurrentDriverWindows(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         plugged = plug();
         adapter().attach(pca9955a);

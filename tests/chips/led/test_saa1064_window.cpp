@@ -34,7 +34,7 @@ struct SaaBench : MainBench {
 
     SaaBench()
     {
-        i2c::registerCurrentDriverWindows(frmMain->windowRegistry());
+        i2c::registerCurrentDriverWindows(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         plugged = plug();
         plugged.adapter->attach(chip);
