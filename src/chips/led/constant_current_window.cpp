@@ -64,25 +64,31 @@ HtmlCheckBox* ConstantCurrentWindow::modeBox(const QString& name) const
 
 // ---- bus ------------------------------------------------------------------------
 
-uint8_t ConstantCurrentWindow::writeByte(uint8_t reg, uint8_t value)
+std::optional<uint8_t> ConstantCurrentWindow::writeByte(uint8_t reg, uint8_t value)
 {
-    return m_bus.I2CWriteByte(DeviceAddress, reg, value);
+    const auto address = transferAddress();
+    if (!address)
+        return std::nullopt;
+    return m_bus.I2CWriteByte(*address, reg, value);
 }
 
 void ConstantCurrentWindow::writeControl(uint8_t reg, uint8_t value, bool unticks)
 {
     if (!chbAutoWrite->isChecked())
         return;
-    const uint8_t status = writeByte(reg, value);
-    if (status != core::status::Success && (unticks || m_policy.untickEveryWrite))
+    const auto status = writeByte(reg, value);
+    if (status && *status != core::status::Success && (unticks || m_policy.untickEveryWrite))
         chbAutoWrite->setAutoWrite(false);
 }
 
-ConstantCurrentWindow::Read ConstantCurrentWindow::readByte(uint8_t reg)
+std::optional<ConstantCurrentWindow::Read> ConstantCurrentWindow::readByte(uint8_t reg)
 {
+    const auto address = transferAddress();
+    if (!address)
+        return std::nullopt;
     uint8_t buffer[2] = {core::status::HardwareNotDetected, 0};
-    m_bus.I2CReadByte(DeviceAddress, reg, buffer);
-    return {buffer[0], buffer[1]};
+    m_bus.I2CReadByte(*address, reg, buffer);
+    return Read{buffer[0], buffer[1]};
 }
 
 ConstantCurrentWindow::Block ConstantCurrentWindow::readBlock(uint8_t control, int count)
@@ -523,6 +529,12 @@ void ConstantCurrentWindow::showMode1(uint8_t value)
     grbMode1->setTitle(cc::modeCaption(1, value));
 }
 
+void ConstantCurrentWindow::showMode2Read(uint8_t value)
+{
+    grbMode2->setTitle(QStringLiteral("Mode2 = 0x%1").arg(QString::fromStdString(core::hexByte(value))));
+    setModeBoxes(mode2Boxes, m_mode2, value, true);
+}
+
 void ConstantCurrentWindow::showErrorFlags(int k, uint8_t value)
 {
     const int perList = m_layout.channels / int(errorLists.size());
@@ -535,9 +547,11 @@ void ConstantCurrentWindow::showErrorFlags(int k, uint8_t value)
 void ConstantCurrentWindow::readErrorFlags()
 {
     for (int k = 0; k < m_layout.eflagCount; ++k) {
-        const Read r = readByte(uint8_t(m_layout.eflag0 + k));
-        if (r.status == core::status::Success)
-            showErrorFlags(k, r.data);
+        const auto r = readByte(uint8_t(m_layout.eflag0 + k));
+        if (!r)
+            return;
+        if (r->status == core::status::Success)
+            showErrorFlags(k, r->data);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AutoWriteBox;
@@ -123,8 +124,12 @@ protected:
 
     I2cBus& bus() const { return m_bus; }
 
-    // Bus calls.
-    uint8_t writeByte(uint8_t reg, uint8_t value);
+    // The 8-bit address of the next transfer; std::nullopt when there is
+    // none to be had (the window has said why).
+    virtual std::optional<uint8_t> transferAddress() { return DeviceAddress; }
+
+    // Bus calls. std::nullopt: nothing was sent for want of an address.
+    std::optional<uint8_t> writeByte(uint8_t reg, uint8_t value);
     // Writes a control's register when Auto Write is on; `unticks` says
     // whether a failure unticks Auto Write (beside the window's policy).
     void writeControl(uint8_t reg, uint8_t value, bool unticks);
@@ -133,7 +138,7 @@ protected:
         uint8_t status;
         uint8_t data;
     };
-    Read readByte(uint8_t reg);
+    std::optional<Read> readByte(uint8_t reg);
     // count registers from `first` (auto-increment); data empty on failure.
     struct Block {
         uint8_t status;
@@ -162,6 +167,8 @@ protected:
     void showMode1(uint8_t value);
     void setModeBoxes(const std::vector<HtmlCheckBox*>& boxes, const std::vector<ModeBox>& spec, uint8_t value,
                       bool readMode2);
+    // A MODE2 value from the Mode 2 Read button: "Mode2 = 0x.." and its boxes.
+    void showMode2Read(uint8_t value);
     // The error flags of EFLAG register k into the rows of its LEDs.
     void showErrorFlags(int k, uint8_t value);
     // Reads EFLAG0.. in order; a failed read leaves its rows.

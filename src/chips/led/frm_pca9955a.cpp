@@ -188,11 +188,10 @@ void TfrmPCA9955A::btnCLRERRClick()
 
 void TfrmPCA9955A::btnReadMode2Click()
 {
-    const Read r = readByte(kMode2);
-    if (r.status != core::status::Success)
+    const auto r = readByte(kMode2);
+    if (!r || r->status != core::status::Success)
         return;
-    grbMode2->setTitle(QStringLiteral("Mode2 = 0x%1").arg(QString::fromStdString(core::hexByte(r.data))));
-    setModeBoxes(mode2Boxes, mode2Spec(), r.data, true);
+    showMode2Read(r->data);
 }
 
 void TfrmPCA9955A::btnErrorFlagsClick()
