@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace i2c {
 
@@ -73,7 +75,8 @@ QWidget* TfrmPCA9955A::buildGradationTab()
 {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("tabGradControl"));
-    auto* l = new QGridLayout(tab);
+    auto* outer = new QVBoxLayout(tab);
+    auto* l = new QGridLayout;
     l->setSpacing(6);
     for (int g = 0; g < 4; ++g) {
         GradationGroup& gg = grad[size_t(g)];
@@ -135,7 +138,6 @@ QWidget* TfrmPCA9955A::buildGradationTab()
         il->addWidget(new QLabel(QStringLiteral("IREF_GRP%1 (%2)").arg(g).arg(regName(irefReg(g))), irefBox), g, 0);
         il->addWidget(grad[size_t(g)].spnIrefGrp, g, 1);
     }
-    l->addWidget(irefBox, 0, 3, 2, 1);
 
     auto* modeBox = new QGroupBox(QStringLiteral("GRAD_MODE_SEL (x038/0x39)"), tab);
     auto* ml = new QGridLayout(modeBox);
@@ -144,9 +146,8 @@ QWidget* TfrmPCA9955A::buildGradationTab()
         ml->addWidget(new QLabel(QStringLiteral("GRAD_MODE_SEL%1").arg(i), modeBox), i, 0);
         ml->addWidget(spnGRAD_MODE_SEL[size_t(i)], i, 1);
     }
-    l->addWidget(modeBox, 2, 3, 2, 1);
 
-    auto* selRow = new QHBoxLayout;
+    auto* selGrid = new QGridLayout;
     for (int k = 0; k < 4; ++k) {
         auto* box = new QGroupBox(QStringLiteral("GRAD_GRP_SEL%1 (%2)").arg(k).arg(regName(uint8_t(kGroupSel0 + k))), tab);
         auto* bl = new QGridLayout(box);
@@ -155,15 +156,23 @@ QWidget* TfrmPCA9955A::buildGradationTab()
             auto* c = new QComboBox(box);
             c->setObjectName(QStringLiteral("cmbGRAD_GRP_SEL%1_LED%2").arg(k).arg(led));
             c->setProperty("Tag", j);
+            c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             for (int grp = 0; grp < 4; ++grp)
                 c->addItem(QStringLiteral("Group %1").arg(grp));
             bl->addWidget(new QLabel(QStringLiteral("LED%1").arg(led), box), j, 0);
             bl->addWidget(c, j, 1);
             cmbGRAD_GRP_SEL[size_t(led)] = c;
         }
-        selRow->addWidget(box);
+        selGrid->addWidget(box, k / 2, k % 2);
     }
-    l->addLayout(selRow, 4, 0, 1, 4);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(selGrid);
+    auto* side = new QVBoxLayout;
+    side->addWidget(irefBox);
+    side->addWidget(modeBox);
+    side->addStretch(1);
+    middle->addLayout(side);
+    middle->addStretch(1);
 
     auto* cntlBox = new QGroupBox(QStringLiteral("GRAD_CNTL (3Eh)"), tab);
     auto* cl = new QGridLayout(cntlBox);
@@ -176,9 +185,14 @@ QWidget* TfrmPCA9955A::buildGradationTab()
         cl->addWidget(box, group, bit % 2);
         chbGRAD_CNTL[size_t(bit)] = box;
     }
-    l->addWidget(cntlBox, 5, 0, 1, 4);
-    l->setColumnStretch(4, 1);
-    l->setRowStretch(6, 1);
+    auto* last = new QHBoxLayout;
+    last->addWidget(cntlBox);
+    last->addStretch(1);
+    l->setColumnStretch(3, 1);
+    outer->addLayout(l);
+    outer->addLayout(middle);
+    outer->addLayout(last);
+    outer->addStretch(1);
 
     // Every control from its register's creation value.
     for (int led = 0; led < 16; ++led)

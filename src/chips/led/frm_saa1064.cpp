@@ -138,6 +138,7 @@ TfrmSAA1064::TfrmSAA1064(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     cl->addWidget(trbBright, 0, 1, 1, 2);
     lblCurrent = new QLabel(QStringLiteral("Current (mA)"), grbControl);
     lblCurrent->setObjectName(QStringLiteral("lblCurrent"));
+    lblCurrent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cl->addWidget(lblCurrent, 1, 1);
     ledCurrent = new QLCDNumber(2, grbControl);
     ledCurrent->setObjectName(QStringLiteral("ledCurrent"));
@@ -146,8 +147,9 @@ TfrmSAA1064::TfrmSAA1064(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     ledCurrent->display(0);
     cl->addWidget(ledCurrent, 1, 2);
     edtControl = makeHexDisplay(grbControl, QStringLiteral("edtControl"));
-    cl->addWidget(edtControl, 2, 2);
-    cl->setColumnStretch(3, 1);
+    cl->addWidget(edtControl, 0, 3, 4, 1, Qt::AlignCenter);
+    cl->setColumnMinimumWidth(0, 200);
+    cl->setColumnStretch(4, 1);
     connect(trbBright, &QSlider::valueChanged, this, &TfrmSAA1064::trbBrightChange);
     outer->addWidget(grbControl);
 

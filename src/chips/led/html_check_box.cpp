@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace i2c {
@@ -40,10 +41,31 @@ QString HtmlCheckBox::caption() const
     return m_caption;
 }
 
+namespace {
+// The captions name dark colours (#008000) meant for a light panel; on a
+// dark style they are drawn lighter, in the same hue, so they stay readable.
+QString readableOn(const QColor& background, const QString& html)
+{
+    if (background.lightness() >= 128)
+        return html;
+    static const QRegularExpression colour(QStringLiteral("color=\"(#[0-9A-Fa-f]{6})\""));
+    QString out = html;
+    auto it = colour.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QColor c(m.captured(1));
+        if (c.lightness() < 150)
+            c.setHsl(c.hslHue(), c.hslSaturation(), 150);
+        out.replace(m.captured(0), QStringLiteral("color=\"%1\"").arg(c.name()));
+    }
+    return out;
+}
+} // namespace
+
 void HtmlCheckBox::setCaption(const QString& html)
 {
     m_caption = html;
-    m_label->setText(html);
+    m_label->setText(readableOn(palette().color(QPalette::Window), html));
 }
 
 void HtmlCheckBox::setReadOnly(bool readOnly)
