@@ -4,49 +4,14 @@
 #include "sim/constant_current_drivers.h"
 #include "sim/i2c_bus.h"
 #include "sim/saa1064.h"
+#include "bus_transfers.h"
 
 #include <QtTest>
 
 using namespace sim;
 using Bytes = std::vector<uint8_t>;
+using namespace bus_transfers;
 
-namespace {
-bool write(I2cBus& bus, uint8_t address7, const Bytes& bytes, bool stop = true)
-{
-    if (!bus.start(uint8_t(address7 << 1))) {
-        bus.stop();
-        return false;
-    }
-    for (uint8_t b : bytes)
-        if (!bus.writeByte(b)) {
-            bus.stop();
-            return false;
-        }
-    if (stop)
-        bus.stop();
-    return true;
-}
-
-Bytes read(I2cBus& bus, uint8_t address7, size_t n)
-{
-    Bytes out;
-    if (!bus.start(uint8_t((address7 << 1) | 1))) {
-        bus.stop();
-        return out;
-    }
-    for (size_t i = 0; i < n; ++i)
-        out.push_back(bus.readByte(i + 1 < n));
-    bus.stop();
-    return out;
-}
-
-Bytes readAt(I2cBus& bus, uint8_t address7, uint8_t control, size_t n)
-{
-    if (!write(bus, address7, {control}, false))
-        return {};
-    return read(bus, address7, n);
-}
-} // namespace
 
 class TestLedDriverModels : public QObject {
     Q_OBJECT
@@ -74,8 +39,8 @@ private Q_SLOTS:
         std::shared_ptr<ConstantCurrentDriver> c[] = {makePCA9955A(0x01), makePCA9956A(0x02), makePCA9955(0x67)};
         bus.attach(c[chip]);
         const uint8_t a = uint8_t(c[chip]->config().address);
-        QCOMPARE(readAt(bus, a, 0x80, 10), Bytes(first.begin(), first.end()));
-        QCOMPARE(readAt(bus, a, uint8_t(0x80 | offsetReg), 5), Bytes(tail.begin(), tail.end()));
+        QCOMPARE(readAt(bus, a, {0x80}, 10), Bytes(first.begin(), first.end()));
+        QCOMPARE(readAt(bus, a, {uint8_t(0x80 | offsetReg)}, 5), Bytes(tail.begin(), tail.end()));
     }
 
     void pointerAutoIncrementsOnlyWithBit7()
@@ -91,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(c->reg(0x19), uint8_t(0x00));
         // The last register wraps to register 0.
         c->setLedFaults({});
-        QCOMPARE(readAt(bus, 0x01, 0xC9, 2), (Bytes{0x00, 0x89}));
+        QCOMPARE(readAt(bus, 0x01, {0xC9}, 2), (Bytes{0x00, 0x89}));
     }
 
     void readOnlyBitsAndClearError()
@@ -101,7 +66,7 @@ private Q_SLOTS:
         bus.attach(c);
         c->setLedFaults({0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2});
         c->setOverTemperature(true);
-        QCOMPARE(readAt(bus, 0x01, 0x80 | 0x46, 4), (Bytes{0x24, 0x00, 0x00, 0x80}));
+        QCOMPARE(readAt(bus, 0x01, {0x80 | 0x46}, 4), (Bytes{0x24, 0x00, 0x00, 0x80}));
         QCOMPARE(c->reg(0x01), uint8_t(0xC1));
         // The flags cannot be written; MODE2's fixed bits stay 01.
         QVERIFY(write(bus, 0x01, {0x46, 0x00}));
@@ -111,7 +76,7 @@ private Q_SLOTS:
         // CLRERR clears the flags and ERROR, and reads 0.
         QVERIFY(write(bus, 0x01, {0x01, 0x35}));
         QCOMPARE(c->reg(0x01), uint8_t(0xA5));
-        QCOMPARE(readAt(bus, 0x01, 0x80 | 0x46, 4), (Bytes{0x00, 0x00, 0x00, 0x00}));
+        QCOMPARE(readAt(bus, 0x01, {0x80 | 0x46}, 4), (Bytes{0x00, 0x00, 0x00, 0x00}));
     }
 
     void allRegistersReachEveryChannel()
@@ -138,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(write(bus, 0x67, {0x01, 0x45}));
         QCOMPARE(c->faultTests(), 1);
         QCOMPARE(c->reg(0x01), uint8_t(0x05));      // FAULTTEST cleared when done
-        QCOMPARE(readAt(bus, 0x67, 0xC4, 2), (Bytes{0x08, 0x02}));
+        QCOMPARE(readAt(bus, 0x67, {0xC4}, 2), (Bytes{0x08, 0x02}));
     }
 
     void saa1064()

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -111,7 +112,99 @@ uint8_t ConstantCurrentWindow::writeBlock(uint8_t control, uint8_t first, int co
     return m_bus.transact(packet, 0).status;
 }
 
+void ConstantCurrentWindow::writeAllInTwo(int firstCount, uint8_t secondFirst, int secondCount)
+{
+    uint8_t status = writeBlock(0x80, 0x00, firstCount);
+    if (status == core::status::Success)
+        status = writeBlock(uint8_t(0x80 | secondFirst), secondFirst, secondCount);
+    host().ErrorMessage(status);
+}
+
+void ConstantCurrentWindow::readAllInTwo(int firstCount, uint8_t secondFirst, int secondCount)
+{
+    const Block first = readBlock(0x80, firstCount);
+    if (first.status == core::status::Success)
+        UpdateControls1(first.data.data());
+    const Block second = readBlock(uint8_t(0x80 | secondFirst), secondCount);
+    if (second.status == core::status::Success)
+        UpdateControls2(second.data.data());
+    readErrorFlags();
+}
+
+void ConstantCurrentWindow::UpdateControls1(const uint8_t*) {}
+void ConstantCurrentWindow::UpdateControls2(const uint8_t*) {}
+
+void ConstantCurrentWindow::cmbAddressChange()
+{
+    if (const auto a = core::parseAddressText(cmbAddress->currentText().toStdString()))
+        DeviceAddress = *a;
+}
+
+void ConstantCurrentWindow::btnCLRERRClick()
+{
+    // CLRERR is a command: the image keeps bit 4 clear. Only the status shows.
+    if (chbAutoWrite->isChecked())
+        writeByte(0x01, uint8_t(RegisterImage[0x01] | 0x10));
+}
+
+void ConstantCurrentWindow::btnReadMode2Click()
+{
+    // The image keeps its MODE2; only a complete reply changes the boxes.
+    const auto r = readByte(0x01);
+    if (!r || r->status != core::status::Success)
+        return;
+    showMode2Read(r->data);
+}
+
+void ConstantCurrentWindow::btnErrorFlagsClick()
+{
+    readErrorFlags();
+}
+
 // ---- builders ----------------------------------------------------------------------
+
+QWidget* ConstantCurrentWindow::scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+std::vector<ConstantCurrentWindow::ModeBox> ConstantCurrentWindow::addressBoxes()
+{
+    return {
+        {"chbSUB1", 3,
+         {"Responds to subaddress 1", "Does not respond to subaddress 1", "Responds to subaddress 1",
+          "Does not respond to subaddress 1"},
+         true},
+        {"chbSUB2", 2,
+         {"Responds to subaddress 2", "Does not respond to subaddress 2", "Responds to subaddress 2",
+          "Does not respond to subaddress 2"},
+         false},
+        {"chbSUB3", 1,
+         {"Responds to subaddress 3", "Does not respond to subaddress 3", "Responds to subaddress 3",
+          "Does not respond to subaddress 3"},
+         false},
+        {"chbAllCall", 0,
+         {"Responds to All Call addresses", "Does not respond to All Call addresses", "Responds to All Call addresses",
+          "Does not respond to All Call addresses"},
+         true},
+    };
+}
+
+QComboBox* ConstantCurrentWindow::buildAddressCombo(const QStringList& items)
+{
+    cmbAddress = new QComboBox(this);
+    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
+    cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
+    cmbAddress->addItems(items);
+    cmbAddress->setCurrentIndex(0);
+    cmbAddress->setMaxVisibleItems(16);
+    connect(cmbAddress, &QComboBox::activated, this, &ConstantCurrentWindow::cmbAddressChange);
+    return cmbAddress;
+}
 
 QWidget* ConstantCurrentWindow::buildTopPanel(QWidget* addressControl, const QString& addressLabel)
 {
@@ -577,37 +670,17 @@ void ConstantCurrentWindow::setSubaddressTexts(const uint8_t* values, bool runHa
 
 void ConstantCurrentWindow::mnuCloseClick()
 {
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
+    closeOwnWindow();
 }
 
 void ConstantCurrentWindow::mnuCloseAllClick()
 {
-    QMdiSubWindow* own = subWindow();
-    QMdiArea* area = own ? own->mdiArea() : nullptr;
-    if (!area) {
-        close();
-        return;
-    }
-    const auto list = area->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    Host& h = host();
-    h.ResetWarning();
-    if (area->subWindowList().isEmpty())
-        h.DisableMenus();
+    closeAllWindows();
 }
 
 void ConstantCurrentWindow::mnuExitClick()
 {
-    QMdiSubWindow* own = subWindow();
-    QMdiArea* area = own ? own->mdiArea() : nullptr;
-    if (area)
-        area->window()->close();  // the main window closes every child first
-    else
-        close();
+    exitProgram();
 }
 
 } // namespace i2c

@@ -68,6 +68,8 @@ public:
     };
 
     const cc::Layout& layout() const { return m_layout; }
+    // The MODE1 boxes of the sub-addresses and All Call, alike in the family.
+    static std::vector<ModeBox> addressBoxes();
     std::vector<uint8_t> RegisterImage;
     uint8_t DeviceAddress = 0x02;
 
@@ -86,6 +88,14 @@ public:
     void mnuCloseClick();
     void mnuCloseAllClick();
     void mnuExitClick();
+    // Windows with an address list, CLRERR, the Mode 2 Read button and the
+    // error flags.
+    void cmbAddressChange();
+    void btnCLRERRClick();
+    void btnReadMode2Click();
+    void btnErrorFlagsClick();
+    virtual void UpdateControls1(const uint8_t* ReadData);
+    virtual void UpdateControls2(const uint8_t* ReadData);
 
     // ---- controls -----------------------------------------------------------
     QMenuBar* mnuMain = nullptr;
@@ -93,6 +103,7 @@ public:
     QAction* mnuClose = nullptr;
     QAction* mnuCloseAll = nullptr;
     QAction* mnuExit = nullptr;
+    QComboBox* cmbAddress = nullptr;
     AutoWriteBox* chbAutoWrite = nullptr;
     QPushButton* btnWriteAll = nullptr;
     QPushButton* btnReadAll = nullptr;
@@ -149,7 +160,20 @@ protected:
     // reply read and judged.
     uint8_t writeBlock(uint8_t control, uint8_t first, int count);
 
+    // Write All: image registers 0 .. firstCount - 1 from control byte 0x80,
+    // then secondCount registers from secondFirst, each with the
+    // auto-increment bit; each write's reply is read, a failure stops it,
+    // and the status bar ends with the outcome.
+    void writeAllInTwo(int firstCount, uint8_t secondFirst, int secondCount);
+    // Read All: the same two blocks into UpdateControls1 and 2, then the
+    // error flags; every step runs whatever the one before did.
+    void readAllInTwo(int firstCount, uint8_t secondFirst, int secondCount);
+
+    // A tab's page in a scroll area, so every control stays reachable.
+    static QWidget* scrolled(QWidget* page);
+
     // Builders, in the order the windows use them.
+    QComboBox* buildAddressCombo(const QStringList& items);
     QWidget* buildTopPanel(QWidget* addressControl, const QString& addressLabel);
     QGroupBox* buildModeGroup(int mode, const std::vector<ModeBox>& boxes, QWidget* extra);
     QGroupBox* buildSubaddressGroup();

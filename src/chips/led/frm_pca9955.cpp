@@ -17,17 +17,14 @@
 namespace i2c {
 
 namespace {
-constexpr uint8_t kMode2 = 0x01;
-
 const std::vector<ConstantCurrentWindow::ModeBox>& mode1Boxes9955()
 {
-    static const std::vector<ConstantCurrentWindow::ModeBox> boxes{
-        {"chbSleep", 4, {"Low power mode. Oscillator off.", "Normal mode", "", ""}, false},
-        {"chbSUB1", 3, {"Responds to subaddress 1", "Does not respond to subaddress 1", "", ""}, true},
-        {"chbSUB2", 2, {"Responds to subaddress 2", "Does not respond to subaddress 2", "", ""}, false},
-        {"chbSUB3", 1, {"Responds to subaddress 3", "Does not respond to subaddress 3", "", ""}, false},
-        {"chbAllCall", 0, {"Responds to All Call addresses", "Does not respond to All Call addresses", "", ""}, true},
-    };
+    static const std::vector<ConstantCurrentWindow::ModeBox> boxes = [] {
+        std::vector<ConstantCurrentWindow::ModeBox> b{{"chbSleep", 4, {"Low power mode. Oscillator off.", "Normal mode", "", ""}, false}};
+        const auto more = ConstantCurrentWindow::addressBoxes();
+        b.insert(b.end(), more.begin(), more.end());
+        return b;
+    }();
     return boxes;
 }
 
@@ -50,14 +47,6 @@ const std::vector<ConstantCurrentWindow::ModeBox>& mode2Boxes9955()
     return boxes;
 }
 
-QWidget* scrolled(QWidget* page)
-{
-    auto* area = new QScrollArea;
-    area->setWidget(page);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
-}
 } // namespace
 
 TfrmPCA9955::TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent)
@@ -105,7 +94,7 @@ TfrmPCA9955::TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent)
 
     connectShared();
     connect(edtAddress, &HexEdit::left, this, &TfrmPCA9955::edtAddressExit);
-    connect(btnReadMode2, &QPushButton::clicked, this, &TfrmPCA9955::btnReadMode2Click);
+    connect(btnReadMode2, &QPushButton::clicked, this, &ConstantCurrentWindow::btnReadMode2Click);
 }
 
 std::optional<uint8_t> TfrmPCA9955::transferAddress()
@@ -121,16 +110,6 @@ void TfrmPCA9955::edtAddressExit()
 {
     if (const auto a = transferAddress())
         edtAddress->setByte(*a);
-}
-
-void TfrmPCA9955::btnReadMode2Click()
-{
-    // The read's status is shown, and only a complete reply changes the
-    // boxes; the image keeps its MODE2 (nothing is written).
-    const auto r = readByte(kMode2);
-    if (!r || r->status != core::status::Success)
-        return;
-    showMode2Read(r->data);
 }
 
 } // namespace i2c

@@ -13,7 +13,6 @@ public:
     TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     void edtAddressExit();
-    void btnReadMode2Click();
 
     HexEdit* edtAddress = nullptr;
 

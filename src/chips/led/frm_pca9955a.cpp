@@ -26,32 +26,18 @@ namespace i2c {
 
 namespace {
 constexpr uint8_t kMode2 = 0x01;
-constexpr uint8_t kClearError = 0x10;
 
 const std::vector<ConstantCurrentWindow::ModeBox>& mode1Boxes9955A()
 {
-    static const std::vector<ConstantCurrentWindow::ModeBox> boxes{
-        {"chbSleep", 4,
+    static const std::vector<ConstantCurrentWindow::ModeBox> boxes = [] {
+        std::vector<ConstantCurrentWindow::ModeBox> b{{"chbSleep", 4,
          {"Low power mode. Oscillator off.", "Normal mode",
           "<FONT color=\"#FF0000\">Low power mode (oscillator off)</FONT>", "<FONT color=\"#008000\">Normal mode</FONT>"},
-         false},
-        {"chbSUB1", 3,
-         {"Responds to subaddress 1", "Does not respond to subaddress 1", "Responds to subaddress 1",
-          "Does not respond to subaddress 1"},
-         true},
-        {"chbSUB2", 2,
-         {"Responds to subaddress 2", "Does not respond to subaddress 2", "Responds to subaddress 2",
-          "Does not respond to subaddress 2"},
-         false},
-        {"chbSUB3", 1,
-         {"Responds to subaddress 3", "Does not respond to subaddress 3", "Responds to subaddress 3",
-          "Does not respond to subaddress 3"},
-         false},
-        {"chbAllCall", 0,
-         {"Responds to All Call addresses", "Does not respond to All Call addresses", "Responds to All Call addresses",
-          "Does not respond to All Call addresses"},
-         true},
-    };
+         false}};
+        const auto more = ConstantCurrentWindow::addressBoxes();
+        b.insert(b.end(), more.begin(), more.end());
+        return b;
+    }();
     return boxes;
 }
 
@@ -81,14 +67,6 @@ const std::vector<ConstantCurrentWindow::ModeBox>& mode2Boxes9955A()
     return boxes;
 }
 
-QWidget* scrolled(QWidget* page)
-{
-    auto* area = new QScrollArea;
-    area->setWidget(page);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
-}
 } // namespace
 
 QStringList TfrmPCA9955A::addressItems()
@@ -109,19 +87,13 @@ TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
     setWindowTitle(QStringLiteral("PCA9955A  16-channel Fm+ I2C-bus 57 mA/20 V constant current LED driver"));
     setModeSpecs(mode1Boxes9955A(), mode2Boxes9955A());
 
-    cmbAddress = new QComboBox(this);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    cmbAddress->addItems(addressItems());
-    cmbAddress->setCurrentIndex(0);
-    cmbAddress->setMaxVisibleItems(16);
 
     auto* outer = new QHBoxLayout(this);
     buildFileMenu();
     outer->setMenuBar(mnuMain);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(buildTopPanel(cmbAddress, QStringLiteral("I\u00B2C Address")));
+    left->addWidget(buildTopPanel(buildAddressCombo(addressItems()), QStringLiteral("I\u00B2C Address")));
     btnWriteAll->setToolTip(QStringLiteral("Write registers 0x00 through 0x43 (not PWMALL and IREFALL)"));
     btnReadAll->setToolTip(QStringLiteral("Read registers 0x00 through 0x43, and 0x46-0x49"));
     left->addWidget(buildModeGroup(1, mode1Spec(), nullptr));
@@ -165,61 +137,23 @@ TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
 
     connectShared();
     connectGradation();
-    connect(cmbAddress, &QComboBox::activated, this, &TfrmPCA9955A::cmbAddressChange);
-    connect(btnCLRERR, &QToolButton::clicked, this, &TfrmPCA9955A::btnCLRERRClick);
-    connect(btnReadMode2, &QPushButton::clicked, this, &TfrmPCA9955A::btnReadMode2Click);
-    connect(btnErrorFlags, &QPushButton::clicked, this, &TfrmPCA9955A::btnErrorFlagsClick);
+    connect(btnCLRERR, &QToolButton::clicked, this, &ConstantCurrentWindow::btnCLRERRClick);
+    connect(btnReadMode2, &QPushButton::clicked, this, &ConstantCurrentWindow::btnReadMode2Click);
+    connect(btnErrorFlags, &QPushButton::clicked, this, &ConstantCurrentWindow::btnErrorFlagsClick);
     connect(btnWriteAll, &QPushButton::clicked, this, &TfrmPCA9955A::btnWriteAllClick);
     connect(btnReadAll, &QPushButton::clicked, this, &TfrmPCA9955A::btnReadAllClick);
 }
 
-void TfrmPCA9955A::cmbAddressChange()
-{
-    if (const auto a = core::parseAddressText(cmbAddress->currentText().toStdString()))
-        DeviceAddress = *a;
-}
-
-void TfrmPCA9955A::btnCLRERRClick()
-{
-    // CLRERR is a command: the image keeps bit 4 clear.
-    if (chbAutoWrite->isChecked())
-        writeByte(kMode2, uint8_t(RegisterImage[kMode2] | kClearError));
-}
-
-void TfrmPCA9955A::btnReadMode2Click()
-{
-    const auto r = readByte(kMode2);
-    if (!r || r->status != core::status::Success)
-        return;
-    showMode2Read(r->data);
-}
-
-void TfrmPCA9955A::btnErrorFlagsClick()
-{
-    readErrorFlags();
-}
-
 void TfrmPCA9955A::btnWriteAllClick()
 {
-    // Registers 0x00-0x27, then 0x28-0x43, each with the auto-increment
-    // bit. Each write's reply is read and judged; a failure stops here and
-    // the status bar ends with the outcome.
-    uint8_t status = writeBlock(0x80, 0x00, 0x28);
-    if (status == core::status::Success)
-        status = writeBlock(0xA8, 0x28, 0x1C);
-    host().ErrorMessage(status);
+    // Registers 0x00-0x27, then 0x28-0x43 (not PWMALL, IREFALL, EFLAGs).
+    writeAllInTwo(0x28, 0x28, 0x1C);
 }
 
 void TfrmPCA9955A::btnReadAllClick()
 {
-    // Every step runs whatever the one before did.
-    const Block first = readBlock(0x80, 0x28);
-    if (first.status == core::status::Success)
-        UpdateControls1(first.data.data());
-    const Block second = readBlock(0xA8, 0x1C);
-    if (second.status == core::status::Success)
-        UpdateControls2(second.data.data());
-    readErrorFlags();
+    // Registers 0x00-0x27 and 0x28-0x43, then EFLAG0-3.
+    readAllInTwo(0x28, 0x28, 0x1C);
 }
 
 void TfrmPCA9955A::UpdateControls1(const uint8_t* ReadData)

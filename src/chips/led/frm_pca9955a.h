@@ -19,14 +19,10 @@ public:
     // The items of cmbAddress: 0x02 ... 0xCE and 0xE0 ... 0xFA.
     static QStringList addressItems();
 
-    void cmbAddressChange();
-    void btnCLRERRClick();
-    void btnReadMode2Click();
-    void btnErrorFlagsClick();
     void btnWriteAllClick();
     void btnReadAllClick();
-    void UpdateControls1(const uint8_t* ReadData);
-    void UpdateControls2(const uint8_t* ReadData);
+    void UpdateControls1(const uint8_t* ReadData) override;
+    void UpdateControls2(const uint8_t* ReadData) override;
 
     // ---- gradation page ------------------------------------------------------
     struct GradationGroup {
@@ -58,7 +54,6 @@ public:
     void gradGroupSelChange(int led);
     void chbGRAD_CNTL_Click(int bit);
 
-    QComboBox* cmbAddress = nullptr;
     QWidget* tabGradControl = nullptr;
 
 private:

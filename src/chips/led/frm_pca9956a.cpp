@@ -29,35 +29,21 @@ namespace i2c {
 
 namespace {
 constexpr uint8_t kMode2 = 0x01;
-constexpr uint8_t kClearError = 0x10;
 constexpr int kExportLines = 39;
 
 const std::vector<ConstantCurrentWindow::ModeBox>& mode1Boxes9956A()
 {
-    static const std::vector<ConstantCurrentWindow::ModeBox> boxes{
-        {"chbSleep", 4,
+    static const std::vector<ConstantCurrentWindow::ModeBox> boxes = [] {
+        std::vector<ConstantCurrentWindow::ModeBox> b{{"chbSleep", 4,
          {"<FONT color=\"#FF0000\">Sleep enabled (oscillator off).</FONT>",
           "<FONT color=\"#008000\">Normal mode. Oscillator on.</FONT>",
           "<FONT color=\"#FF0000\">Low power mode (oscillator off).</FONT>",
           "<FONT color=\"#008000\">Normal mode. Oscillator on.</FONT>"},
-         false},
-        {"chbSUB1", 3,
-         {"Responds to subaddress 1", "Does not respond to subaddress 1", "Responds to subaddress 1",
-          "Does not respond to subaddress 1"},
-         true},
-        {"chbSUB2", 2,
-         {"Responds to subaddress 2", "Does not respond to subaddress 2", "Responds to subaddress 2",
-          "Does not respond to subaddress 2"},
-         false},
-        {"chbSUB3", 1,
-         {"Responds to subaddress 3", "Does not respond to subaddress 3", "Responds to subaddress 3",
-          "Does not respond to subaddress 3"},
-         false},
-        {"chbAllCall", 0,
-         {"Responds to All Call addresses", "Does not respond to All Call addresses", "Responds to All Call addresses",
-          "Does not respond to All Call addresses"},
-         true},
-    };
+         false}};
+        const auto more = ConstantCurrentWindow::addressBoxes();
+        b.insert(b.end(), more.begin(), more.end());
+        return b;
+    }();
     return boxes;
 }
 
@@ -84,14 +70,6 @@ const std::vector<ConstantCurrentWindow::ModeBox>& mode2Boxes9956A()
     return boxes;
 }
 
-QWidget* scrolled(QWidget* page)
-{
-    auto* area = new QScrollArea;
-    area->setWidget(page);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
-}
 } // namespace
 
 QStringList TfrmPCA9956A::addressItems()
@@ -112,12 +90,6 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
     setWindowTitle(QStringLiteral("PCA9956A  24-bit 57 mA/20 V constant current LED driver"));
     setModeSpecs(mode1Boxes9956A(), mode2Boxes9956A());
 
-    cmbAddress = new QComboBox(this);
-    cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    cmbAddress->addItems(addressItems());
-    cmbAddress->setCurrentIndex(0);
-    cmbAddress->setMaxVisibleItems(16);
 
     mnuExport = new QAction(QStringLiteral("Export Register Data"), this);
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
@@ -127,7 +99,7 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
     outer->setMenuBar(mnuMain);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(buildTopPanel(cmbAddress, QStringLiteral("I\u00B2C Address")));
+    left->addWidget(buildTopPanel(buildAddressCombo(addressItems()), QStringLiteral("I\u00B2C Address")));
     btnWriteAll->setToolTip(QStringLiteral("Write registers 0x00 through 0x3E (not PWMALL and IREFALL)"));
     btnReadAll->setToolTip(QStringLiteral("Read registers 0x00 through 0x3E, and 0x41-0x46"));
     left->addWidget(buildModeGroup(1, mode1Spec(), nullptr));
@@ -162,18 +134,11 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
     outer->addWidget(pagRegisters, 1);
 
     connectShared();
-    connect(cmbAddress, &QComboBox::activated, this, &TfrmPCA9956A::cmbAddressChange);
-    connect(btnCLRERR, &QToolButton::clicked, this, &TfrmPCA9956A::btnCLRERRClick);
-    connect(btnReadMode2, &QPushButton::clicked, this, &TfrmPCA9956A::btnReadMode2Click);
-    connect(btnErrorFlags, &QPushButton::clicked, this, &TfrmPCA9956A::btnErrorFlagsClick);
+    connect(btnCLRERR, &QToolButton::clicked, this, &ConstantCurrentWindow::btnCLRERRClick);
+    connect(btnReadMode2, &QPushButton::clicked, this, &ConstantCurrentWindow::btnReadMode2Click);
+    connect(btnErrorFlags, &QPushButton::clicked, this, &ConstantCurrentWindow::btnErrorFlagsClick);
     connect(btnWriteAll, &QPushButton::clicked, this, &TfrmPCA9956A::btnWriteAllClick);
     connect(btnReadAll, &QPushButton::clicked, this, &TfrmPCA9956A::btnReadAllClick);
-}
-
-void TfrmPCA9956A::cmbAddressChange()
-{
-    if (const auto a = core::parseAddressText(cmbAddress->currentText().toStdString()))
-        DeviceAddress = *a;
 }
 
 void TfrmPCA9956A::modeBoxClick(HtmlCheckBox* box)
@@ -221,45 +186,16 @@ void TfrmPCA9956A::ResetAutoWrite()
     chbAutoWrite->setAutoWrite(false);
 }
 
-void TfrmPCA9956A::btnCLRERRClick()
-{
-    // Only shows its status; the image keeps bit 4 clear.
-    if (chbAutoWrite->isChecked())
-        writeByte(kMode2, uint8_t(RegisterImage[kMode2] | kClearError));
-}
-
-void TfrmPCA9956A::btnReadMode2Click()
-{
-    const auto r = readByte(kMode2);
-    if (!r || r->status != core::status::Success)
-        return;
-    showMode2Read(r->data);
-}
-
-void TfrmPCA9956A::btnErrorFlagsClick()
-{
-    readErrorFlags();
-}
-
 void TfrmPCA9956A::btnWriteAllClick()
 {
-    // Registers 0x00-0x21, then 0x22-0x3E; each reply judged, the first
-    // failure ends Write All with its status shown.
-    uint8_t status = writeBlock(0x80, 0x00, 0x22);
-    if (status == core::status::Success)
-        status = writeBlock(0xA2, 0x22, 0x1D);
-    host().ErrorMessage(status);
+    // Registers 0x00-0x21, then 0x22-0x3E (not PWMALL, IREFALL, EFLAGs).
+    writeAllInTwo(0x22, 0x22, 0x1D);
 }
 
 void TfrmPCA9956A::btnReadAllClick()
 {
-    const Block first = readBlock(0x80, 0x22);
-    if (first.status == core::status::Success)
-        UpdateControls1(first.data.data());
-    const Block second = readBlock(0xA2, 0x1D);
-    if (second.status == core::status::Success)
-        UpdateControls2(second.data.data());
-    readErrorFlags();
+    // Registers 0x00-0x21 and 0x22-0x3E, then EFLAG0-5.
+    readAllInTwo(0x22, 0x22, 0x1D);
 }
 
 void TfrmPCA9956A::UpdateControls1(const uint8_t* ReadData)

@@ -14,22 +14,17 @@ public:
     // "0x02" ... "0xFA" in steps of 2.
     static QStringList addressItems();
 
-    void cmbAddressChange();
     void chbMode1();
     void chbMode2();
-    void btnCLRERRClick();
-    void btnReadMode2Click();
-    void btnErrorFlagsClick();
     void btnWriteAllClick();
     void btnReadAllClick();
-    void UpdateControls1(const uint8_t* ReadData);
-    void UpdateControls2(const uint8_t* ReadData);
+    void UpdateControls1(const uint8_t* ReadData) override;
+    void UpdateControls2(const uint8_t* ReadData) override;
     void ResetAutoWrite();
     // The 39 values of the export, registers 0x00-0x26 as the window holds them.
     std::vector<uint8_t> GetRegisterData() const;
     void mnuExportClick();
 
-    QComboBox* cmbAddress = nullptr;
     QAction* mnuExport = nullptr;
 
 protected:

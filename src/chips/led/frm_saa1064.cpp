@@ -375,37 +375,17 @@ void TfrmSAA1064::takeRecord(const core::saa1064::Record& record, bool withAddre
 
 void TfrmSAA1064::mnuCloseClick()
 {
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
+    closeOwnWindow();
 }
 
 void TfrmSAA1064::mnuCloseAllClick()
 {
-    QMdiSubWindow* own = subWindow();
-    QMdiArea* area = own ? own->mdiArea() : nullptr;
-    if (!area) {
-        close();
-        return;
-    }
-    const auto list = area->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    Host& h = host();
-    h.ResetWarning();
-    if (area->subWindowList().isEmpty())
-        h.DisableMenus();
+    closeAllWindows();
 }
 
 void TfrmSAA1064::ExitClick()
 {
-    QMdiSubWindow* own = subWindow();
-    QMdiArea* area = own ? own->mdiArea() : nullptr;
-    if (area)
-        area->window()->close();  // the main window closes every child first
-    else
-        close();
+    exitProgram();
 }
 
 } // namespace i2c
