@@ -39,6 +39,15 @@ private Q_SLOTS:
         QTest::newRow("PCA9956A") << 0x04;
         QTest::newRow("PCA9955") << 0xCE;
         QTest::newRow("SAA1064") << 0x72;
+        QTest::newRow("PCA9539") << 0xE8;
+        QTest::newRow("PCA9555") << 0x4C;
+        QTest::newRow("PCA9574") << 0x42;
+        QTest::newRow("PCA9575") << 0x5E;
+        QTest::newRow("PCA9502") << 0x9E;
+        QTest::newRow("PCA9672") << 0x26;
+        QTest::newRow("PCA9673") << 0x28;
+        QTest::newRow("PCA9698") << 0x5C;
+        QTest::newRow("PCA9506") << 0x4E;
     }
     void windowsFindTheirChips()
     {
