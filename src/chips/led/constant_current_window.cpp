@@ -1,5 +1,6 @@
 #include "chips/led/constant_current_window.h"
 
+#include "chips/kit/address_combo.h"
 #include "chips/led/brightness_column.h"
 #include "chips/led/error_flag_list.h"
 #include "chips/led/html_check_box.h"
@@ -136,7 +137,7 @@ void ConstantCurrentWindow::UpdateControls2(const uint8_t*) {}
 
 void ConstantCurrentWindow::cmbAddressChange()
 {
-    if (const auto a = core::parseAddressText(cmbAddress->currentText().toStdString()))
+    if (const auto a = cmbAddress->address())
         DeviceAddress = *a;
 }
 
@@ -196,13 +197,10 @@ std::vector<ConstantCurrentWindow::ModeBox> ConstantCurrentWindow::addressBoxes(
 
 QComboBox* ConstantCurrentWindow::buildAddressCombo(const QStringList& items)
 {
-    cmbAddress = new QComboBox(this);
+    cmbAddress = new kit::AddressCombo(this, items, 16);
     cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
     cmbAddress->setToolTip(QStringLiteral("I\u00B2C Address Selection"));
-    cmbAddress->addItems(items);
-    cmbAddress->setCurrentIndex(0);
-    cmbAddress->setMaxVisibleItems(16);
-    connect(cmbAddress, &QComboBox::activated, this, &ConstantCurrentWindow::cmbAddressChange);
+    connect(cmbAddress, &kit::AddressCombo::activated, this, &ConstantCurrentWindow::cmbAddressChange);
     return cmbAddress;
 }
 

@@ -30,6 +30,10 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
+namespace kit {
+class AddressCombo;
+} // namespace kit
+
 namespace i2c {
 
 class BrightnessColumn;
@@ -103,7 +107,7 @@ public:
     QAction* mnuClose = nullptr;
     QAction* mnuCloseAll = nullptr;
     QAction* mnuExit = nullptr;
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
     AutoWriteBox* chbAutoWrite = nullptr;
     QPushButton* btnWriteAll = nullptr;
     QPushButton* btnReadAll = nullptr;

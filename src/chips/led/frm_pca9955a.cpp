@@ -1,5 +1,6 @@
 #include "chips/led/frm_pca9955a.h"
 
+#include "chips/kit/address_combo.h"
 #include "chips/led/brightness_column.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -71,11 +72,7 @@ const std::vector<ConstantCurrentWindow::ModeBox>& mode2Boxes9955A()
 
 QStringList TfrmPCA9955A::addressItems()
 {
-    QStringList items;
-    for (int a = 0x02; a <= 0xFA; a += 2)
-        if (a < 0xD0 || a > 0xDE)
-            items << QString::fromStdString(core::addressText(uint8_t(a)));
-    return items;
+    return kit::addressList({{0x02, 0xCE}, {0xE0, 0xFA}});
 }
 
 TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)

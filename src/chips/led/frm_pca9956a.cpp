@@ -1,5 +1,6 @@
 #include "chips/led/frm_pca9956a.h"
 
+#include "chips/kit/address_combo.h"
 #include "chips/led/brightness_column.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -74,10 +75,7 @@ const std::vector<ConstantCurrentWindow::ModeBox>& mode2Boxes9956A()
 
 QStringList TfrmPCA9956A::addressItems()
 {
-    QStringList items;
-    for (int a = 0x02; a <= 0xFA; a += 2)
-        items << QString::fromStdString(core::addressText(uint8_t(a)));
-    return items;
+    return kit::addressList({{0x02, 0xFA}});
 }
 
 TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)

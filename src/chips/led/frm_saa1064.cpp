@@ -1,5 +1,7 @@
 #include "chips/led/frm_saa1064.h"
 
+#include "chips/kit/address_combo.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "chips/led/status_lamp.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
@@ -37,20 +39,12 @@ namespace saa = core::saa1064;
 const char* const kControlCaptions[4] = {"Dynamic mode", "Digits 1 and 3 on", "Digits 2 and 4 on",
                                          "All segments on"};
 
-QLabel* makeHexDisplay(QWidget* parent, const QString& name)
+kit::HexLampDisplay* makeHexDisplay(QWidget* parent, const QString& name)
 {
-    auto* l = new QLabel(QStringLiteral("00"), parent);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumSize(56, 34);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #101010; color: #FF4040; border: 1px solid #505050;"
-                                    " font-family: monospace; font-size: 18pt; font-weight: bold; }"));
-    return l;
-}
-
-QString hex2(uint8_t v)
-{
-    return QString::fromStdString(core::hexByte(v));
+    auto* d = new kit::HexLampDisplay(parent);
+    d->setObjectName(name);
+    d->setMinimumSize(56, 34);
+    return d;
 }
 } // namespace
 
@@ -84,10 +78,8 @@ TfrmSAA1064::TfrmSAA1064(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     auto* grbAddress = new QGroupBox(QStringLiteral("Device Address"), this);
     grbAddress->setObjectName(QStringLiteral("grbAddress"));
     auto* al = new QHBoxLayout(grbAddress);
-    cmbAddress = new QComboBox(grbAddress);
+    cmbAddress = new kit::AddressCombo(grbAddress, kit::addressList({{0x70, 0x76}}));
     cmbAddress->setObjectName(QStringLiteral("cmbAddress"));
-    cmbAddress->addItems({QStringLiteral("0x70"), QStringLiteral("0x72"), QStringLiteral("0x74"), QStringLiteral("0x76")});
-    cmbAddress->setCurrentIndex(0);
     al->addWidget(cmbAddress);
     top->addWidget(grbAddress);
 
@@ -178,7 +170,7 @@ TfrmSAA1064::TfrmSAA1064(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     grbDigit[2]->hide();
     grbDigit[3]->hide();
 
-    connect(cmbAddress, &QComboBox::activated, this, &TfrmSAA1064::cmbAddressChange);
+    connect(cmbAddress, &kit::AddressCombo::activated, this, &TfrmSAA1064::cmbAddressChange);
     connect(btnWrite, &QPushButton::clicked, this, &TfrmSAA1064::btnWriteClick);
     connect(btnRead, &QPushButton::clicked, this, &TfrmSAA1064::btnReadClick);
 }
@@ -198,7 +190,7 @@ void TfrmSAA1064::cmbAddressChange()
 
 void TfrmSAA1064::showByte(int reg, uint8_t value)
 {
-    display(reg)->setText(hex2(value));
+    display(reg)->setValue(value);
 }
 
 void TfrmSAA1064::showDigitGroups()
@@ -243,11 +235,8 @@ void TfrmSAA1064::chbDigitClick(int digit, QCheckBox* Sender)
 
 void TfrmSAA1064::SAAI2CDigit()
 {
-    // The displays always hold two hex digits written by the window.
-    const auto value = core::parseHexByte(display(LastRegister)->text().toStdString());
-    if (!value)
-        return;
-    const uint8_t status = m_bus.I2CWriteByte(DeviceAddress, uint8_t(LastRegister), *value);
+    // The display holds the byte it shows.
+    const uint8_t status = m_bus.I2CWriteByte(DeviceAddress, uint8_t(LastRegister), display(LastRegister)->value());
     if (status != core::status::Success)
         chbEnabled->setAutoWrite(false);
 }
@@ -256,10 +245,8 @@ void TfrmSAA1064::btnWriteClick()
 {
     // Control byte and digits 1-4 in one transfer from instruction byte 0.
     uint8_t data[5];
-    for (int reg = 0; reg < 5; ++reg) {
-        const auto v = core::parseHexByte(display(reg)->text().toStdString());
-        data[reg] = v.value_or(0);
-    }
+    for (int reg = 0; reg < 5; ++reg)
+        data[reg] = display(reg)->value();
     const auto packet = core::i2c::writeArrayPacket(DeviceAddress, 0x00, 6, data);
     constexpr uint8_t shortSend = core::status::NoHardwareConnected;
     host().ErrorMessage(m_bus.transact(packet, 0, shortSend, shortSend).status);

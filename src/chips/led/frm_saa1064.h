@@ -22,6 +22,11 @@ class QMenuBar;
 class QPushButton;
 class QSlider;
 
+namespace kit {
+class AddressCombo;
+class HexLampDisplay;
+} // namespace kit
+
 namespace i2c {
 
 class I2cBus;
@@ -61,15 +66,15 @@ public:
     QAction* mnuClose = nullptr;
     QAction* mnuCloseAll = nullptr;
     QAction* mnuExit = nullptr;
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
     std::array<QCheckBox*, 4> chbControl{};
     QSlider* trbBright = nullptr;
     QLCDNumber* ledCurrent = nullptr;
     QLabel* lblCurrent = nullptr;
-    QLabel* edtControl = nullptr;
+    kit::HexLampDisplay* edtControl = nullptr;
     std::array<QGroupBox*, 4> grbDigit{};
     std::array<std::array<QCheckBox*, 8>, 4> chbDigit{};
-    std::array<QLabel*, 4> edtDigit{};
+    std::array<kit::HexLampDisplay*, 4> edtDigit{};
     QPushButton* btnWrite = nullptr;
     QPushButton* btnRead = nullptr;
     StatusLamp* ledStatus = nullptr;
@@ -81,7 +86,7 @@ protected:
 
 private:
     I2cBus& m_bus;
-    QLabel* display(int reg) const { return reg == 0 ? edtControl : edtDigit[size_t(reg - 1)]; }
+    kit::HexLampDisplay* display(int reg) const { return reg == 0 ? edtControl : edtDigit[size_t(reg - 1)]; }
     void showByte(int reg, uint8_t value);
     void showDigitGroups();
     // The values of a data file into the state and every control; writes nothing.

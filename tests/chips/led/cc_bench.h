@@ -3,6 +3,8 @@
 // of the bench, for the window tests of that family.
 
 #include "chips/led/brightness_column.h"
+#include "chips/kit/address_combo.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "chips/led/current_driver_windows.h"
 #include "chips/led/html_check_box.h"
 #include "i2c/main/main_bench.h"

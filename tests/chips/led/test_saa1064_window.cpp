@@ -2,6 +2,8 @@
 // window on the simulated adapter, clicked, and checked against the chip
 // model, the packets on the wire, the status panel and the data files.
 
+#include "chips/kit/address_combo.h"
+#include "chips/kit/hex_lamp_display.h"
 #include "chips/led/current_driver_windows.h"
 #include "chips/led/frm_saa1064.h"
 #include "chips/led/status_lamp.h"
