@@ -1,7 +1,7 @@
 #include "chips/led/constant_current_window.h"
 
 #include "chips/kit/address_combo.h"
-#include "chips/led/brightness_column.h"
+#include "chips/kit/brightness_column.h"
 #include "chips/led/error_flag_list.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -286,7 +286,7 @@ QWidget* ConstantCurrentWindow::buildPwmTab(int first, int count, int spacing)
     if (PWMColumns.size() < size_t(m_layout.channels))
         PWMColumns.resize(size_t(m_layout.channels), nullptr);
     for (int n = first; n < first + count; ++n) {
-        auto* col = new BrightnessColumn(QStringLiteral("PWM%1").arg(n), tab);
+        auto* col = new kit::BrightnessColumn(QStringLiteral("PWM%1").arg(n), tab);
         col->setObjectName(QStringLiteral("colPWM%1").arg(n));
         col->slider()->setObjectName(QStringLiteral("trbDC%1").arg(n));
         col->slider()->setProperty("Tag", n);
@@ -340,7 +340,7 @@ QWidget* ConstantCurrentWindow::buildGroupControls()
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     auto column = [&](const QString& name, const char* object, uint8_t reg) {
-        auto* col = new BrightnessColumn(name, w);
+        auto* col = new kit::BrightnessColumn(name, w);
         col->setObjectName(QString::fromLatin1(object));
         col->slider()->setValue(RegisterImage[reg]);
         col->hexText()->setText(cc::hexText(RegisterImage[reg]));
@@ -499,7 +499,7 @@ QString ConstantCurrentWindow::dutyText(int position, bool fullAt255, const char
 
 void ConstantCurrentWindow::trbDCChange(int n)
 {
-    BrightnessColumn* col = PWMColumns[size_t(n)];
+    kit::BrightnessColumn* col = PWMColumns[size_t(n)];
     const int position = col->slider()->value();
     col->hexText()->setText(cc::hexText(position));
     col->valueText()->setText(dutyText(position, m_policy.full255Text, "%"));

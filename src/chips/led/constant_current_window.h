@@ -32,11 +32,11 @@ class QToolButton;
 
 namespace kit {
 class AddressCombo;
+class BrightnessColumn;
 } // namespace kit
 
 namespace i2c {
 
-class BrightnessColumn;
 class ErrorFlagList;
 class I2cBus;
 class HtmlCheckBox;
@@ -120,12 +120,12 @@ public:
     QPushButton* btnReadMode2 = nullptr;
     std::array<HexEdit*, 4> edtSUBADR{};   // SUBADR1-3, ALLCALLADR
     QTabWidget* pagRegisters = nullptr;
-    std::vector<BrightnessColumn*> PWMColumns;
+    std::vector<kit::BrightnessColumn*> PWMColumns;
     std::vector<HexSpinBox*> IREFEdits;
     std::vector<QComboBox*> cmbLED;
-    BrightnessColumn* colGRPPWM = nullptr;
-    BrightnessColumn* colGRPFREQ = nullptr;
-    BrightnessColumn* colPWMALL = nullptr;
+    kit::BrightnessColumn* colGRPPWM = nullptr;
+    kit::BrightnessColumn* colGRPFREQ = nullptr;
+    kit::BrightnessColumn* colPWMALL = nullptr;
     QSpinBox* spnOffset = nullptr;
     QLabel* lblOffset = nullptr;
     HexSpinBox* spnIREFALL = nullptr;

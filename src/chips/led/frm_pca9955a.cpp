@@ -1,7 +1,7 @@
 #include "chips/led/frm_pca9955a.h"
 
 #include "chips/kit/address_combo.h"
-#include "chips/led/brightness_column.h"
+#include "chips/kit/brightness_column.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
 #include "core/status.h"

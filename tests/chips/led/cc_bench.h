@@ -2,7 +2,7 @@
 // A main window on the simulated adapter with the constant-current drivers
 // of the bench, for the window tests of that family.
 
-#include "chips/led/brightness_column.h"
+#include "chips/kit/brightness_column.h"
 #include "chips/kit/address_combo.h"
 #include "chips/kit/hex_lamp_display.h"
 #include "chips/led/current_driver_windows.h"

@@ -102,7 +102,7 @@ private Q_SLOTS:
         auto* slider = w->findChild<QSlider*>(control);
         QVERIFY(slider);
         slider->setValue(position);
-        auto* column = qobject_cast<i2c::BrightnessColumn*>(slider->parentWidget());
+        auto* column = qobject_cast<kit::BrightnessColumn*>(slider->parentWidget());
         QCOMPARE(column->valueText()->text(), text);
         QCOMPARE(column->hexText()->text(), QStringLiteral("0x%1").arg(position, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")));
         QCOMPARE(b.sent(), std::vector<Bytes>{writePacket(0x02, uint8_t(reg), uint8_t(position))});

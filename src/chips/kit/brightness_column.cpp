@@ -1,10 +1,10 @@
-#include "chips/led/brightness_column.h"
+#include "chips/kit/brightness_column.h"
 
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace i2c {
+namespace kit {
 
 namespace {
 QLabel* sunken(const QString& text, QWidget* parent)
@@ -39,4 +39,4 @@ BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int max
     layout->addWidget(m_value);
 }
 
-} // namespace i2c
+} // namespace kit

@@ -9,7 +9,7 @@
 class QLabel;
 class QSlider;
 
-namespace i2c {
+namespace kit {
 
 class BrightnessColumn : public QWidget {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     QLabel* m_value;
 };
 
-} // namespace i2c
+} // namespace kit
