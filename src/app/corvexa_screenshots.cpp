@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 
@@ -190,6 +191,13 @@ int main(int argc, char** argv)
         {"mnuGPIO", nullptr, "/gpio.png"},
         {"mnuSlaveDevice", nullptr, "/slave.png"},
         {"mnuPCA9536", "btnReadAll", "/pca9536.png"},
+        {"mnuPCA9539", "btnReadAll", "/pca9555.png"},
+        {"mnuPCA9672", nullptr, "/pca9670.png"},
+        {"mnuPCA9673", "btnReadPorts", "/pca9671.png"},
+        {"mnuPCA9574", nullptr, "/pca9574.png"},
+        {"mnuPCA9502", nullptr, "/pca9502.png"},
+        {"mnuPCA9575", nullptr, "/pca9575.png"},
+        {"mnuPCA9698", nullptr, "/pca9698.png"},
     };
     for (const auto& item : windows) {
         if (QWidget* w = frmMain.launch(QString::fromLatin1(item.item))) {
@@ -201,6 +209,15 @@ int main(int argc, char** argv)
         }
         closeAll();
     }
+
+    // The 40-bit window on a bank tab.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9698"))) {
+        if (auto* tabs = w->findChild<QTabBar*>(QStringLiteral("AdvTabSet")))
+            tabs->setCurrentIndex(2);
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9698-bank.png")) && ok;
+    }
+    closeAll();
 
     // The register editors of the User Definable Device: Auto Write on, and
     // off after a click.

@@ -110,6 +110,7 @@ TfrmPCA9698::TfrmPCA9698(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
 
     AdvTabSet = new QTabBar(this);
     AdvTabSet->setObjectName(QStringLiteral("AdvTabSet"));
+    AdvTabSet->setExpanding(false);
     for (const char* t : {"Device Configuration", "Bank 0", "Bank 1", "Bank 2", "Bank 3", "Bank 4", "Device ID",
                           "Alert Response"})
         AdvTabSet->addTab(QString::fromLatin1(t));
@@ -139,14 +140,15 @@ TfrmPCA9698::TfrmPCA9698(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
         banks->addWidget(buildKind(Kind(k)));
     banks->addStretch(1);
 
-    auto* configs = new QHBoxLayout;
+    // OUTCONF above MODE, the wide ALLBNK lists beside them.
+    auto* configs = new QGridLayout;
     grbOUTCONF = buildConfigGroup(OUTCONF);
     grbALLBNK = buildConfigGroup(ALLBNK);
     grbMode = buildConfigGroup(MODE);
-    configs->addWidget(grbOUTCONF);
-    configs->addWidget(grbALLBNK);
-    configs->addWidget(grbMode);
-    configs->addStretch(1);
+    configs->addWidget(grbOUTCONF, 0, 0);
+    configs->addWidget(grbMode, 1, 0);
+    configs->addWidget(grbALLBNK, 0, 1, 2, 1, Qt::AlignTop);
+    configs->setColumnStretch(2, 1);
 
     grbDeviceID = new kit::DeviceIdPanel(this);
     grbAlert = new QGroupBox(QStringLiteral("Alert Response Address"), this);
@@ -172,7 +174,7 @@ TfrmPCA9698::TfrmPCA9698(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     pages->addStretch(1);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(AdvTabSet);
+    outer->addWidget(AdvTabSet, 0, Qt::AlignLeft);
     outer->addWidget(pnlI2C);
     outer->addLayout(configs);
     outer->addLayout(banks);
@@ -213,6 +215,7 @@ QGroupBox* TfrmPCA9698::buildKind(Kind kind)
             });
     }
     layout->addLayout(stack);
+    m_stacks[kind] = stack;
     auto* view = new kit::BitView(8, group);
     view->setObjectName(QString::fromLatin1(t.boxPrefix));
     view->setBoxNamePrefix(QString::fromLatin1(t.boxPrefix));
@@ -224,7 +227,9 @@ QGroupBox* TfrmPCA9698::buildKind(Kind kind)
     view->setReadOnly(kind == IP);
     layout->addWidget(view);
     m_bits[kind] = view;
-    layout->addWidget(new QLabel(QString::fromLatin1(t.legend), group));
+    auto* legend = new QLabel(QString::fromLatin1(t.legend), group);
+    legend->setWordWrap(true);
+    layout->addWidget(legend);
     auto* read = kit::makeButton(group, QString::fromLatin1(t.readButton), QStringLiteral("Read"));
     read->setProperty("Tag", base(kind));
     layout->addWidget(read);
@@ -295,6 +300,7 @@ QGroupBox* TfrmPCA9698::buildConfigGroup(uint8_t reg)
                                   QStringLiteral("Write"));
     grid->addWidget(read, row, 0);
     grid->addWidget(write, row, 1);
+    grid->setRowStretch(row + 1, 1);
     connect(read, &QPushButton::clicked, this, [this, reg] { btnReadConfigClick(reg); });
     connect(write, &QPushButton::clicked, this, [this, reg] { btnWriteConfigClick(reg); });
     setConfigValue(reg, m_config[i]);
@@ -351,8 +357,7 @@ void TfrmPCA9698::AdvTabSetChange(int NewTab)
     const int b = NewTab - 1;
     for (int k = 0; k < kKinds; ++k) {
         m_groups[size_t(k)]->setTitle(QString::fromLatin1(kKindText[k].caption) + QString::number(b));
-        for (int i = 0; i < kBanks; ++i)
-            m_edits[size_t(k)][size_t(i)]->setVisible(i == b);
+        m_stacks[size_t(k)]->setCurrentIndex(b);
         runChange(Kind(k));
     }
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 class QTabBar;
 
 namespace kit {
@@ -102,6 +103,7 @@ private:
     I2cBus& m_bus;
     std::array<std::array<HexEdit*, kBanks>, kKinds> m_edits{};
     std::array<kit::BitView*, kKinds> m_bits{};
+    std::array<QStackedLayout*, kKinds> m_stacks{};   // the bank edits of a kind, one shown
     std::array<QGroupBox*, kKinds> m_groups{};
     std::array<QComboBox*, 8> m_outconf{};
     std::array<QComboBox*, kBanks> m_banks{};

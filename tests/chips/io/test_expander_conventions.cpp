@@ -29,6 +29,8 @@ private Q_SLOTS:
     void addressListStartsAtItem0_data();
     void addressListStartsAtItem0();
     void failedWriteBackIsReported();
+    void everyItemOpensItsWindow_data();
+    void everyItemOpensItsWindow();
 };
 
 void TestExpanderConventions::failedTransferStatus_data()
@@ -137,6 +139,53 @@ void TestExpanderConventions::failedWriteBackIsReported()
     QCOMPARE(b.sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 01 40 41 01"), bytes("01 00 00 02 40 01 5A")}));
     QCOMPARE(w->edtOutput->text(), QStringLiteral("5A"));
     QCOMPARE(b.status(), QStringLiteral("Data not acknowledged"));
+}
+
+void TestExpanderConventions::everyItemOpensItsWindow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* item, const char* form, const char* caption) {
+        QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(form) << QString::fromLatin1(caption);
+    };
+    row("mnuPCA9535", "frmPCA9555", "PCA9535/PCA9555/PCA9539 16-bit I/O Expander");
+    row("mnuPCA9539", "frmPCA9555", "PCA9535/PCA9555/PCA9539 16-bit I/O Expander");
+    row("mnuPCA9555", "frmPCA9555", "PCA9535/PCA9555/PCA9539 16-bit I/O Expander");
+    row("mnuPCA8574", "frmPCA9670", "PCA8574 8-bit IO Expander");
+    row("mnuPCA8574A", "frmPCA9670", "PCA8574A 8-bit IO Expander");
+    row("mnuPCA9670", "frmPCA9670", "PCA9670 8-bit IO Expander");
+    row("mnuPCA9672", "frmPCA9670", "PCA9672 8-bit I/O Expander");
+    row("mnuPCA9674", "frmPCA9670", "PCA9674 8-bit I/O Expander");
+    row("mnuPCA9674A", "frmPCA9670", "PCA9674A 8-bit I/O Expander");
+    row("mnuPCF8574", "frmPCA9670", "PCF8574 8-bit I/O Expander");
+    row("mnuPCF8574A", "frmPCA9670", "PCF8574A 8-bit I/O Expander");
+    row("mnuPCA8575", "frmPCA9671", "PCA8575 16-bit I/O Expander");
+    row("mnuPCA9671", "frmPCA9671", "PCA9671 16-bit I/O Expander");
+    row("mnuPCA9673", "frmPCA9671", "PCA9673 16-bit I/O Expander");
+    row("mnuPCA9675", "frmPCA9671", "PCA9675 16-bit I/O Expander");
+    row("mnuPCF8575", "frmPCA9671", "PCF8575 16-bit I/O Expander");
+    row("mnuPCA9502", "frmPCA9502", "PCA9502  8-bit I/O Expander");
+    row("mnuPCA9574", "frmPCA9574", "PCA9574  8-bit I/O Expander");
+    row("mnuPCA9575", "frmPCA9575", "PCA9575  16-bit Level Translating I/O Expander");
+    row("mnuPCA9505", "frmPCA9698", "PCA9505 / PCA9506 / PCA9698 40-bit IO Expander");
+    row("mnuPCA9506", "frmPCA9698", "PCA9505 / PCA9506 / PCA9698 40-bit IO Expander");
+    row("mnuPCA9698", "frmPCA9698", "PCA9505 / PCA9506 / PCA9698 40-bit IO Expander");
+}
+
+// Every Device-menu item of these windows is enabled and opens its window,
+// titled as its launcher says, with an address selected.
+void TestExpanderConventions::everyItemOpensItsWindow()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(QString, caption);
+    ExpanderBench b;
+    QWidget* w = b.open<QWidget>(item, form);
+    QCOMPARE(w->windowTitle(), caption);
+    auto* combo = w->findChild<QComboBox*>(QStringLiteral("cmbAddress"));
+    QVERIFY(combo);
+    QVERIFY(combo->currentIndex() >= 0);
 }
 
 QTEST_MAIN(TestExpanderConventions)

@@ -48,6 +48,14 @@ void TestRegisterArrayWindows::pca9574ReadAllWriteAllAndReset()
     w->btnWriteAll->click();
     QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 08 42 81 00 00 FF FF 00 FF 00")});
     QCOMPARE(b.status(), QStringLiteral("Transmission successful"));
+    w->edtReg(1)->setText(QStringLiteral("3C"));
+    w->edtReg(6)->setText(QStringLiteral("81"));
+    b.adapter().clearTranscript();
+    w->btnWriteAll->click();
+    QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 08 42 81 3C 00 FF FF 00 81 00")});
+    QCOMPARE(chip->reg(1), uint8_t(0x3C));
+    QCOMPARE(chip->reg(6), uint8_t(0x81));
+    QCOMPARE(chip->reg(3), uint8_t(0xFF));
 
     chip->setReg(1, 0x0F);
     chip->setReg(2, 0x02);
@@ -58,7 +66,7 @@ void TestRegisterArrayWindows::pca9574ReadAllWriteAllAndReset()
     w->btnReadAll->click();
     QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 40 00 01 00 08 42 43 80")});
     // Input: outputs A on 7..4, bench pins 96 on 3..0, polarity 0F.
-    const char* expected[] = {"A9", "0F", "02", "FF", "0F", "A0", "FF", "00"};
+    const char* expected[] = {"A9", "0F", "02", "FF", "0F", "A0", "81", "00"};
     for (int n = 0; n < 8; ++n)
         QCOMPARE(w->edtReg(n)->text(), QString::fromLatin1(expected[n]));
     QCOMPARE(w->chbRegister(0)->value(), 0xA9u);
@@ -156,12 +164,34 @@ void TestRegisterArrayWindows::pca9502ReadAllGoesOnAndReportsTheFailure()
     QCOMPARE(b.status(), QStringLiteral("Data not acknowledged"));
     QVERIFY(w->chbAuto->isChecked());
 
+    // Write All: four single writes, each after a success; the refused
+    // 0x58 ends it before 0x60.
+    w->edtReg(0x50)->setText(QStringLiteral("0F"));
+    b.adapter().clearTranscript();
+    w->btnWriteAll->click();
+    QCOMPARE(b.sent(), (std::vector<Bytes>{bytes("01 00 00 02 9E 50 0F"), bytes("01 00 00 02 9E 58 00")}));
+    QCOMPARE(chip->reg(0x50), uint8_t(0x0F));
+    QCOMPARE(b.status(), QStringLiteral("Data not acknowledged"));
+
     // A failed 0x50 ends it.
     b.adapter().bus().detachAll();
     b.adapter().attach(std::make_shared<RefuseCommand>(chip, 0x50));
     b.adapter().clearTranscript();
     w->Button2->click();
     QCOMPARE(b.sent().size(), size_t(1));
+
+    // With every write accepted, all four go out and the chip holds them.
+    b.adapter().bus().detachAll();
+    b.adapter().attach(chip);
+    w->edtReg(0x60)->setText(QStringLiteral("A5"));
+    w->edtReg(0x70)->setText(QStringLiteral("01"));
+    b.adapter().clearTranscript();
+    w->btnWriteAll->click();
+    QCOMPARE(b.sent(), (std::vector<Bytes>{bytes("01 00 00 02 9E 50 0F"), bytes("01 00 00 02 9E 58 00"),
+                                           bytes("01 00 00 02 9E 60 A5"), bytes("01 00 00 02 9E 70 01")}));
+    QCOMPARE(chip->reg(0x60), uint8_t(0xA5));
+    QCOMPARE(chip->reg(0x70), uint8_t(0x01));
+    QCOMPARE(b.status(), QStringLiteral("Transmission successful"));
 }
 
 // The chip moves on to the next byte register only with the auto-increment
@@ -213,7 +243,18 @@ void TestRegisterArrayWindows::pca9575ReadAllWriteAllAndRegister2()
     w->btnWriteAll->click();
     QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 0F 5E 82 00 00 00 03 FF FF FF FF 00 00 FF FF 00 00")});
     QCOMPARE(b.status(), QStringLiteral("Transmission successful"));
+    w->edtReg(1, 1)->setText(QStringLiteral("C0"));
+    w->edtReg(6, 0)->setText(QStringLiteral("3E"));
+    b.adapter().clearTranscript();
+    w->btnWriteAll->click();
+    QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 0F 5E 82 00 C0 00 03 FF FF FF FF 00 00 3E FF 00 00")});
+    QCOMPARE(chip->reg(0x03), uint8_t(0xC0));
+    QCOMPARE(chip->reg(0x0C), uint8_t(0x3E));
+    QCOMPARE(chip->reg(0x0D), uint8_t(0xFF));
+    w->edtReg(1, 1)->setText(QStringLiteral("00"));
+    w->edtReg(6, 0)->setText(QStringLiteral("FF"));
 
+    chip->setReg(0x03, 0x00);   // no polarity inversion on port 1 again
     chip->setReg(0x0A, 0x0F);   // outputs
     chip->setReg(0x08, 0xF0);   // port 0: pins 7..4 inputs
     chip->setReg(0x09, 0xFF);
