@@ -1,5 +1,6 @@
 #include "app/sim_bench.h"
 
+#include "sim/constant_current_drivers.h"
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/bus_switches.h"
@@ -14,6 +15,7 @@
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
 #include "sim/spi_memories.h"
+#include "sim/saa1064.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,8 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addExpertBenchChips(adapter, clock);
     sim::addUserDeviceBenchChips(adapter, clock);
     sim::addLedBenchChips(adapter, clock);
+    sim::addConstantCurrentBenchChips(adapter, clock);
+    sim::addSaa1064BenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

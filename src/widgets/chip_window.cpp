@@ -76,6 +76,42 @@ QMdiSubWindow* ChipWindow::showIn(QMdiArea& area, bool maximized)
     return sub;
 }
 
+void ChipWindow::closeOwnWindow()
+{
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+void ChipWindow::closeAllWindows()
+{
+    QMdiSubWindow* own = subWindow();
+    QMdiArea* area = own ? own->mdiArea() : nullptr;
+    if (!area) {
+        close();
+        return;
+    }
+    const auto list = area->subWindowList();
+    for (int i = list.size() - 1; i >= 0; --i)
+        list[i]->close();
+    if (!m_hostAlive)
+        return;
+    m_host.ResetWarning();
+    if (area->subWindowList().isEmpty())
+        m_host.DisableMenus();
+}
+
+void ChipWindow::exitProgram()
+{
+    QMdiSubWindow* own = subWindow();
+    QMdiArea* area = own ? own->mdiArea() : nullptr;
+    if (area)
+        area->window()->close();
+    else
+        close();
+}
+
 void ChipWindow::FormActivate()
 {
     if (m_hostAlive)

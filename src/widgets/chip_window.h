@@ -30,6 +30,14 @@ public:
     QMdiSubWindow* showIn(QMdiArea& area, bool maximized = false);
     QMdiSubWindow* subWindow() const;
 
+    // What a window's own File menu does: "Close" closes this window;
+    // "Close All" closes every child of the area from the last to the first,
+    // then clears the status text and disables the window items when none
+    // is left; "Exit" closes the main window, which closes the children.
+    void closeOwnWindow();
+    void closeAllWindows();
+    void exitProgram();
+
     // The main window calls this first thing in its destructor: windows
     // destroyed afterwards must not call a host that is already half gone.
     static void forgetHost(const Host& host);

@@ -43,6 +43,10 @@ private Q_SLOTS:
         QTest::newRow("PCA9552") << 0xCA;
         QTest::newRow("PCA9531") << 0xCC;
         QTest::newRow("PCA9532") << 0xCE;
+        QTest::newRow("PCA9955A") << 0x02;
+        QTest::newRow("PCA9956A") << 0x04;
+        QTest::newRow("PCA9955") << 0xD6;
+        QTest::newRow("SAA1064") << 0x72;
         QTest::newRow("PCA9539") << 0xE8;
         QTest::newRow("PCA9555") << 0x4C;
         QTest::newRow("PCA9574") << 0x42;

@@ -4,52 +4,15 @@
 #include "sim/eeprom24.h"
 #include "sim/i2c_bus.h"
 #include "sim/register_chip.h"
+#include "bus_transfers.h"
 
 #include <QtTest>
 
 using namespace sim;
 using Bytes = std::vector<uint8_t>;
+using namespace bus_transfers;
 
 namespace {
-
-// One write transfer; returns false at the first NACK (then STOP).
-bool write(I2cBus& bus, uint8_t address7, const Bytes& bytes, bool stop = true)
-{
-    if (!bus.start(uint8_t(address7 << 1))) {
-        bus.stop();
-        return false;
-    }
-    for (uint8_t b : bytes) {
-        if (!bus.writeByte(b)) {
-            bus.stop();
-            return false;
-        }
-    }
-    if (stop)
-        bus.stop();
-    return true;
-}
-
-Bytes read(I2cBus& bus, uint8_t address7, size_t n)
-{
-    Bytes out;
-    if (!bus.start(uint8_t((address7 << 1) | 1))) {
-        bus.stop();
-        return out;
-    }
-    for (size_t i = 0; i < n; ++i)
-        out.push_back(bus.readByte(i + 1 < n));
-    bus.stop();
-    return out;
-}
-
-// Register pointer write, repeated START, read.
-Bytes readAt(I2cBus& bus, uint8_t address7, const Bytes& pointer, size_t n)
-{
-    if (!write(bus, address7, pointer, false))
-        return {};
-    return read(bus, address7, n);
-}
 
 Bytes regs(const RegisterChip& c)
 {

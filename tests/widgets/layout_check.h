@@ -262,7 +262,10 @@ inline QStringList problems(QWidget* window)
             if (i == current)
                 continue;
             tabs->setCurrentIndex(i);
-            walk(window, tabs->widget(i), out);
+            // A page that is itself a scroll area scrolls its contents by
+            // design, as the walk treats scroll areas everywhere else.
+            if (!qobject_cast<QAbstractScrollArea*>(tabs->widget(i)))
+                walk(window, tabs->widget(i), out);
         }
         tabs->setCurrentIndex(current);
     }

@@ -4,6 +4,7 @@
 #include "chips/io/expander_windows.h"
 #include "chips/io/switch_windows.h"
 #include "chips/led/led_windows.h"
+#include "chips/led/current_driver_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
 #include "i2c/userdev/userdev_windows.h"
@@ -22,6 +23,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     ::registerMemoryWindows(registry, bus);
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);
+    registerCurrentDriverWindows(registry, bus);
 }
 
 } // namespace i2c

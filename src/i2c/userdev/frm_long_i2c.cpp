@@ -1023,37 +1023,17 @@ void TfrmLongI2C::closeEvent(QCloseEvent* event)
 
 void TfrmLongI2C::mnuCloseClick()
 {
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
+    closeOwnWindow();
 }
 
 void TfrmLongI2C::mnuCloseAllClick()
 {
-    QMdiSubWindow* own = subWindow();
-    QMdiArea* area = own ? own->mdiArea() : nullptr;
-    if (!area) {
-        close();
-        return;
-    }
-    const auto list = area->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->close();
-    Host& h = host();
-    h.ResetWarning();
-    if (area->subWindowList().isEmpty())
-        h.DisableMenus();
+    closeAllWindows();
 }
 
 void TfrmLongI2C::mnuExitClick()
 {
-    QMdiSubWindow* own = subWindow();
-    QMdiArea* area = own ? own->mdiArea() : nullptr;
-    if (area)
-        area->window()->close();  // the main window closes every child first
-    else
-        close();
+    exitProgram();
 }
 
 } // namespace i2c

@@ -1,0 +1,42 @@
+#include "chips/kit/brightness_column.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace kit {
+
+namespace {
+QLabel* sunken(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(56);
+    return l;
+}
+} // namespace
+
+BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int maximum, int tickInterval)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(3);
+    m_name = sunken(name, this);
+    m_hex = sunken(QStringLiteral("0x00"), this);
+    m_slider = new QSlider(Qt::Vertical, this);
+    m_slider->setRange(0, maximum);
+    m_slider->setTickPosition(QSlider::TicksBothSides);
+    m_slider->setTickInterval(tickInterval);
+    m_slider->setPageStep(tickInterval);
+    m_slider->setMinimumHeight(120);
+    m_value = sunken(QStringLiteral("0.00%"), this);
+    layout->addWidget(m_name);
+    layout->addWidget(m_hex);
+    layout->addWidget(m_slider, 1, Qt::AlignHCenter);
+    layout->addWidget(m_value);
+}
+
+} // namespace kit
