@@ -4,6 +4,7 @@
 #include "sim/io_expanders.h"
 #include "sim/memory_chips.h"
 #include "sim/small_memories.h"
+#include "sim/temperature_sensors.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
 
@@ -27,6 +28,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);
     sim::addUserDeviceBenchChips(adapter, clock);
+    sim::addTemperatureSensorBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

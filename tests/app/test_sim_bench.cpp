@@ -35,6 +35,12 @@ private Q_SLOTS:
         QTest::newRow("PCA9554A") << 0x70;
         QTest::newRow("PCA9538") << 0xE0;
         QTest::newRow("memories at A0") << 0xA0;
+        QTest::newRow("LM75A") << 0x90;
+        QTest::newRow("PCT2075") << 0x50;
+        QTest::newRow("PCT2202") << 0x94;
+        QTest::newRow("SA56004") << 0x98;
+        QTest::newRow("NE1617") << 0x30;
+        QTest::newRow("SE98, SE97, SE97B") << 0x32;
     }
     void windowsFindTheirChips()
     {
