@@ -9,7 +9,7 @@
 #include "memory/memory_windows.h"
 #include "memory/pca24s08_window.h"
 #include "memory/pca34c02_window.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
@@ -64,8 +64,8 @@ memory::GridOptions gridOptions(LargeMemoryWindow::Kind kind)
 }
 } // namespace
 
-LargeMemoryWindow::LargeMemoryWindow(ChipHost& host, Kind kind, QWidget* parent)
-    : MemoryWindow(host, gridOptions(kind), 4, parent), m_kind(kind)
+LargeMemoryWindow::LargeMemoryWindow(Host& host, I2cBus& bus, Kind kind, QWidget* parent)
+    : MemoryWindow(host, gridOptions(kind), 4, parent), m_bus(bus), m_kind(kind)
 {
     m_files.openTitle = kind == Kind::Eeprom ? QStringLiteral("Open EEPROM File") : QStringLiteral("Open Data File");
     m_closeAllClearsMessage = kind == Kind::Ram;
@@ -203,14 +203,14 @@ void LargeMemoryWindow::FormCreate()
     stgMemory->setRowCount(4096 / 16 + 1);
 }
 
-TfrmEEPROM::TfrmEEPROM(ChipHost& host, QWidget* parent) : LargeMemoryWindow(host, Kind::Eeprom, parent)
+TfrmEEPROM::TfrmEEPROM(Host& host, I2cBus& bus, QWidget* parent) : LargeMemoryWindow(host, bus, Kind::Eeprom, parent)
 {
     setObjectName(QStringLiteral("frmEEPROM"));
 }
 
 void TfrmEEPROM::EEStart() { FillGrids(); }
 
-TfrmLargeRAM::TfrmLargeRAM(ChipHost& host, QWidget* parent) : LargeMemoryWindow(host, Kind::Ram, parent)
+TfrmLargeRAM::TfrmLargeRAM(Host& host, I2cBus& bus, QWidget* parent) : LargeMemoryWindow(host, bus, Kind::Ram, parent)
 {
     setObjectName(QStringLiteral("frmLargeRAM"));
 }
@@ -451,12 +451,12 @@ QByteArray LargeMemoryWindow::writeMemFile(std::span<const uint8_t> bytes)
 
 } // namespace i2c
 
-void registerMemoryWindows(WindowRegistry& registry)
+void registerMemoryWindows(WindowRegistry& registry, i2c::I2cBus& bus)
 {
-    registry.add(QStringLiteral("TfrmEEPROM"), [](ChipHost& h) { return new i2c::TfrmEEPROM(h); });
-    registry.add(QStringLiteral("TfrmLargeRAM"), [](ChipHost& h) { return new i2c::TfrmLargeRAM(h); });
-    registry.add(QStringLiteral("TfrmSmallEE"), [](ChipHost& h) { return new i2c::TfrmSmallEE(h); });
-    registry.add(QStringLiteral("TfrmSmallRAM"), [](ChipHost& h) { return new i2c::TfrmSmallRAM(h); });
-    registry.add(QStringLiteral("TfrmPCA34C02"), [](ChipHost& h) { return new i2c::TfrmPCA34C02(h); });
-    registry.add(QStringLiteral("Tfrm24S08"), [](ChipHost& h) { return new i2c::Tfrm24S08(h); });
+    registry.add(QStringLiteral("TfrmEEPROM"), [&bus](Host& h) { return new i2c::TfrmEEPROM(h, bus); });
+    registry.add(QStringLiteral("TfrmLargeRAM"), [&bus](Host& h) { return new i2c::TfrmLargeRAM(h, bus); });
+    registry.add(QStringLiteral("TfrmSmallEE"), [&bus](Host& h) { return new i2c::TfrmSmallEE(h, bus); });
+    registry.add(QStringLiteral("TfrmSmallRAM"), [&bus](Host& h) { return new i2c::TfrmSmallRAM(h, bus); });
+    registry.add(QStringLiteral("TfrmPCA34C02"), [&bus](Host& h) { return new i2c::TfrmPCA34C02(h, bus); });
+    registry.add(QStringLiteral("Tfrm24S08"), [&bus](Host& h) { return new i2c::Tfrm24S08(h, bus); });
 }

@@ -5,6 +5,7 @@
 // show the memory in the shared grid, which is the window's only copy of
 // it, and move it to and from the part and files.
 
+#include "i2c/bus/i2c_bus.h"
 #include "memory/memory_window.h"
 
 #include <QPointer>
@@ -78,7 +79,9 @@ public:
     bool mnuEESaveAsClick();
 
 protected:
-    LargeMemoryWindow(ChipHost& host, Kind kind, QWidget* parent);
+    LargeMemoryWindow(Host& host, I2cBus& bus, Kind kind, QWidget* parent);
+
+    I2cBus& bus() const { return m_bus; }
 
     bool saveAs() override { return mnuEESaveAsClick(); }
     core::ImageReadResult readMemFile(QByteArrayView file, std::span<const uint8_t> current) override;
@@ -111,6 +114,7 @@ private:
     void eepromWrite(uint8_t device, int size, int pageSize, int writeCycle, bool split);
     void ramWrite(uint8_t device, int size);
 
+    I2cBus& m_bus;
     const Kind m_kind;
     bool m_disabled = false;
     int m_writeTime = 10;            // copy of the write-cycle time for the running Write All
@@ -119,14 +123,14 @@ private:
 class TfrmEEPROM : public LargeMemoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmEEPROM(ChipHost& host, QWidget* parent = nullptr);
+    TfrmEEPROM(Host& host, I2cBus& bus, QWidget* parent = nullptr);
     Q_INVOKABLE void EEStart();
 };
 
 class TfrmLargeRAM : public LargeMemoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmLargeRAM(ChipHost& host, QWidget* parent = nullptr);
+    TfrmLargeRAM(Host& host, I2cBus& bus, QWidget* parent = nullptr);
     Q_INVOKABLE void RAMStart();
 };
 

@@ -4,7 +4,7 @@
 #include "core/memory_files.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
@@ -59,7 +59,7 @@ QString suffixOf(MemoryWindow::FileType type)
 
 } // namespace
 
-MemoryWindow::MemoryWindow(ChipHost& host, const memory::GridOptions& options, int addressDigits, QWidget* parent)
+MemoryWindow::MemoryWindow(Host& host, const memory::GridOptions& options, int addressDigits, QWidget* parent)
     : ChipWindow(host, parent), m_addressDigits(addressDigits)
 {
     m_grid = new memory::MemoryGrid(options, this);

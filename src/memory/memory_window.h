@@ -77,7 +77,7 @@ public:
 
 protected:
     // addressDigits: how many hex digits the byte-address label shows.
-    MemoryWindow(ChipHost& host, const memory::GridOptions& options, int addressDigits, QWidget* parent);
+    MemoryWindow(Host& host, const memory::GridOptions& options, int addressDigits, QWidget* parent);
 
     // ---- files
     struct FileSetup {

@@ -1,7 +1,7 @@
 #include "memory/pca24s08_window.h"
 
 #include "core/memory_files.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/services.h"
 
 #include <QAction>
@@ -47,7 +47,8 @@ QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, i
 
 } // namespace
 
-Tfrm24S08::Tfrm24S08(ChipHost& host, QWidget* parent) : SmallMemoryWindow(host, Kind::Pca24s08, parent)
+Tfrm24S08::Tfrm24S08(Host& host, I2cBus& bus, QWidget* parent)
+    : SmallMemoryWindow(host, bus, Kind::Pca24s08, parent)
 {
     setObjectName(QStringLiteral("frm24S08"));
     edtFillFrom = edtFrom;
@@ -198,7 +199,7 @@ void Tfrm24S08::btnWriteSecurityClick()
     if (!scope)
         return;
     for (int n = 0; n < kRegisters; ++n)
-        if (host().I2CWriteByte(kSecurityAddress, uint8_t(n), SecurityFeature(n)) != 0)
+        if (bus().I2CWriteByte(kSecurityAddress, uint8_t(n), SecurityFeature(n)) != 0)
             break;
 }
 
@@ -210,7 +211,7 @@ void Tfrm24S08::btnReadSecurityClick()
     for (int n = 0; n < kRegisters; ++n) {
         uint8_t reply[2] = {};
         // The bus call length-checks the reply and shows the status.
-        host().I2CReadByte(kSecurityAddress | 1, uint8_t(n), reply);
+        bus().I2CReadByte(kSecurityAddress | 1, uint8_t(n), reply);
         if (reply[0] != 0)
             break;
         ReadSecurityFeature(n, reply[1]);
@@ -224,7 +225,7 @@ void Tfrm24S08::autoWrite(int RegAddress)
     const auto scope = m_busy.enter();
     if (!scope)
         return;
-    host().I2CWriteByte(kSecurityAddress, uint8_t(RegAddress), SecurityFeature(RegAddress));
+    bus().I2CWriteByte(kSecurityAddress, uint8_t(RegAddress), SecurityFeature(RegAddress));
 }
 
 void Tfrm24S08::chbSBClick(QObject* sender) { autoWrite(sender->property("Tag").toInt()); }

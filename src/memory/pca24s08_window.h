@@ -20,7 +20,7 @@ public:
     static constexpr int kRegisters = 11;
     static constexpr uint8_t kSecurityAddress = 0xB8;
 
-    explicit Tfrm24S08(ChipHost& host, QWidget* parent = nullptr);
+    Tfrm24S08(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // The fill edits under this window's names (the same controls).
     HexEdit* edtFillFrom = nullptr;

@@ -4,7 +4,7 @@
 #include "core/memory_files.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/services.h"
 
 #include <QComboBox>
@@ -27,7 +27,8 @@ constexpr uint8_t kReadCrwp = 0x67;
 constexpr uint8_t kReadPwpBase = 0x61;
 } // namespace
 
-TfrmPCA34C02::TfrmPCA34C02(ChipHost& host, QWidget* parent) : SmallMemoryWindow(host, Kind::Pca34c02, parent)
+TfrmPCA34C02::TfrmPCA34C02(Host& host, I2cBus& bus, QWidget* parent)
+    : SmallMemoryWindow(host, bus, Kind::Pca34c02, parent)
 {
     setObjectName(QStringLiteral("frmPCA34C02"));
     setWindowTitle(QStringLiteral("PCA34C02,  DDR SPD EEPROM"));
@@ -78,16 +79,16 @@ TfrmPCA34C02::TfrmPCA34C02(ChipHost& host, QWidget* parent) : SmallMemoryWindow(
 
 // Each protection write is the part's command: its address, a dummy word
 // address and a dummy data byte. The bus call shows the status.
-void TfrmPCA34C02::btnWriteRWPClick() { host().I2CWriteByte(kWriteRwp, 0, 0); }
+void TfrmPCA34C02::btnWriteRWPClick() { bus().I2CWriteByte(kWriteRwp, 0, 0); }
 
-void TfrmPCA34C02::btnClearRWPClick() { host().I2CWriteByte(kClearRwp, 0, 0); }
+void TfrmPCA34C02::btnClearRWPClick() { bus().I2CWriteByte(kClearRwp, 0, 0); }
 
 void TfrmPCA34C02::btnWritePWPClick()
 {
     const auto device = deviceAddress();
     if (!device)
         return;
-    host().I2CWriteByte(uint8_t(kPwpBase | (*device & 0x0E)), 0, 0);
+    bus().I2CWriteByte(uint8_t(kPwpBase | (*device & 0x0E)), 0, 0);
 }
 
 void TfrmPCA34C02::btnReadRWPClick() { readProtection(kReadRwp, lblReadRWP); }

@@ -13,7 +13,7 @@ namespace i2c {
 class TfrmPCA34C02 : public SmallMemoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmPCA34C02(ChipHost& host, QWidget* parent = nullptr);
+    TfrmPCA34C02(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     QPushButton* btnWriteRWP = nullptr;
     QPushButton* btnClearRWP = nullptr;

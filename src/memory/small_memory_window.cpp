@@ -5,7 +5,7 @@
 #include "core/memory_file_small.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
@@ -60,8 +60,8 @@ SmallMemoryWindow::Blocks SmallMemoryWindow::blocksOf(int size)
 
 // ---- construction ---------------------------------------------------------------
 
-SmallMemoryWindow::SmallMemoryWindow(ChipHost& host, Kind kind, QWidget* parent)
-    : MemoryWindow(host, gridOptions(), kind == Kind::Pca24s08 ? 4 : 3, parent), m_kind(kind)
+SmallMemoryWindow::SmallMemoryWindow(Host& host, I2cBus& bus, Kind kind, QWidget* parent)
+    : MemoryWindow(host, gridOptions(), kind == Kind::Pca24s08 ? 4 : 3, parent), m_bus(bus), m_kind(kind)
 {
     const bool ram = kind == Kind::Ram;
     m_files.openTitle = ram ? QStringLiteral("Open Data File") : QStringLiteral("Open EEPROM File");
@@ -239,12 +239,12 @@ void SmallMemoryWindow::FormCreate()
     stgMemory->setRowCount(lblDeviceSize->text().toInt() / 16 + 1);
 }
 
-TfrmSmallEE::TfrmSmallEE(ChipHost& host, QWidget* parent) : SmallMemoryWindow(host, Kind::Eeprom, parent)
+TfrmSmallEE::TfrmSmallEE(Host& host, I2cBus& bus, QWidget* parent) : SmallMemoryWindow(host, bus, Kind::Eeprom, parent)
 {
     setObjectName(QStringLiteral("frmSmallEE"));
 }
 
-TfrmSmallRAM::TfrmSmallRAM(ChipHost& host, QWidget* parent) : SmallMemoryWindow(host, Kind::Ram, parent)
+TfrmSmallRAM::TfrmSmallRAM(Host& host, I2cBus& bus, QWidget* parent) : SmallMemoryWindow(host, bus, Kind::Ram, parent)
 {
     setObjectName(QStringLiteral("frmSmallRAM"));
 }
@@ -333,7 +333,7 @@ void SmallMemoryWindow::btnWriteOneClick()
                       const uint8_t value = image().byte(int(address));
                       if (m_kind != Kind::Ram) {
                           // The bus call shows its status itself.
-                          host().I2CWriteByte(w, uint8_t(address), value);
+                          bus().I2CWriteByte(w, uint8_t(address), value);
                           return;
                       }
                       host().ErrorMessage(writeOneByte(cmd::write(w, {uint8_t(address), value})));
@@ -376,7 +376,7 @@ void SmallMemoryWindow::eepromWrite(uint8_t device, int size, int page)
         const int k = n % pages;
         const uint16_t count = uint16_t(page + 1);
         // The adapter took the whole packet or the page counts as failed.
-        return host().I2CWriteArray(uint8_t(w0 + 2 * j), uint8_t(k * page), count,
+        return bus().I2CWriteArray(uint8_t(w0 + 2 * j), uint8_t(k * page), count,
                                     buffer.data() + blocks.length * j + k * page) == count + 5;
     };
     progress.setOutcome(writeBlocks(pages * blocks.count, sendPage, 2, m_writeTime, progress));
@@ -389,7 +389,7 @@ void SmallMemoryWindow::ramWrite(uint8_t device, int size)
     const std::vector<uint8_t> buffer = image().imageCopy();
     const auto sendBlock = [&](int j) {
         const uint16_t count = uint16_t(blocks.length + 1);
-        return host().I2CWriteArray(uint8_t((device & 0xFE) + 2 * j), 0, count,
+        return bus().I2CWriteArray(uint8_t((device & 0xFE) + 2 * j), 0, count,
                                     buffer.data() + blocks.length * j) == count + 5;
     };
     progress.setOutcome(writeBlocks(blocks.count, sendBlock, 2, std::nullopt, progress));

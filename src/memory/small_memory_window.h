@@ -5,6 +5,7 @@
 // TfrmPCA34C02 and Tfrm24S08 (whose memory sits at the fixed 0xA8). A part larger than 256 bytes answers at one device address
 // per 256-byte block: block b of a part at D is (D AND 0xFE) + 2b.
 
+#include "i2c/bus/i2c_bus.h"
 #include "memory/memory_window.h"
 
 #include <cstdint>
@@ -79,7 +80,9 @@ public:
     static Blocks blocksOf(int size);
 
 protected:
-    SmallMemoryWindow(ChipHost& host, Kind kind, QWidget* parent);
+    SmallMemoryWindow(Host& host, I2cBus& bus, Kind kind, QWidget* parent);
+
+    I2cBus& bus() const { return m_bus; }
 
     // The column of controls beside the grids, for the PCA34C02's own.
     QVBoxLayout* controlColumn() const { return m_column; }
@@ -106,6 +109,7 @@ private:
     void eepromWrite(uint8_t device, int size, int page);
     void ramWrite(uint8_t device, int size);
 
+    I2cBus& m_bus;
     const Kind m_kind;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_securityPage = nullptr;
@@ -115,13 +119,13 @@ private:
 class TfrmSmallEE : public SmallMemoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmSmallEE(ChipHost& host, QWidget* parent = nullptr);
+    TfrmSmallEE(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 };
 
 class TfrmSmallRAM : public SmallMemoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmSmallRAM(ChipHost& host, QWidget* parent = nullptr);
+    TfrmSmallRAM(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 };
 
 } // namespace i2c

@@ -1,6 +1,6 @@
 #include "widgets/chip_window.h"
 
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -18,7 +18,7 @@ std::vector<ChipWindow*>& liveWindows()
 }
 } // namespace
 
-ChipWindow::ChipWindow(ChipHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+ChipWindow::ChipWindow(Host& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
     liveWindows().push_back(this);
     watchSubWindow();
@@ -37,7 +37,7 @@ ChipWindow::~ChipWindow()
         m_host.DisableMenus();
 }
 
-void ChipWindow::forgetHost(const ChipHost& host)
+void ChipWindow::forgetHost(const Host& host)
 {
     for (ChipWindow* w : liveWindows())
         if (&w->m_host == &host)

@@ -8,17 +8,17 @@
 #include <QPointer>
 #include <QWidget>
 
-class ChipHost;
+class Host;
 class QMdiArea;
 class QMdiSubWindow;
 
 class ChipWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChipWindow(ChipHost& host, QWidget* parent = nullptr);
+    explicit ChipWindow(Host& host, QWidget* parent = nullptr);
     ~ChipWindow() override;
 
-    ChipHost& host() const { return m_host; }
+    Host& host() const { return m_host; }
 
     // Puts the window into the area (once; closing it deletes it), shows it
     // and brings it to the front. Returns its sub-window.
@@ -27,7 +27,7 @@ public:
 
     // The main window calls this first thing in its destructor: windows
     // destroyed afterwards must not call a host that is already half gone.
-    static void forgetHost(const ChipHost& host);
+    static void forgetHost(const Host& host);
 
 protected:
     // Runs each time the window becomes the active child. Windows that do
@@ -39,7 +39,7 @@ protected:
 private:
     void watchSubWindow();
 
-    ChipHost& m_host;
+    Host& m_host;
     bool m_hostAlive = true;
     QPointer<QMdiSubWindow> m_watched;
 };

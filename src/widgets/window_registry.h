@@ -8,12 +8,12 @@
 #include <functional>
 #include <map>
 
-class ChipHost;
+class Host;
 class QWidget;
 
 class WindowRegistry {
 public:
-    using Factory = std::function<QWidget*(ChipHost& host)>;
+    using Factory = std::function<QWidget*(Host& host)>;
 
     void add(const QString& windowClass, Factory factory) { m_factories[windowClass] = std::move(factory); }
     bool has(const QString& windowClass) const { return m_factories.count(windowClass) != 0; }

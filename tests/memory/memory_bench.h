@@ -30,7 +30,7 @@ struct MemoryBench : MainBench {
 
     MemoryBench()
     {
-        registerMemoryWindows(frmMain->windowRegistry());
+        registerMemoryWindows(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         adapter = plug();
         adapter.adapter->clearTranscript();

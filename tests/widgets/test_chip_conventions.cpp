@@ -1,7 +1,7 @@
 // The shared pieces of the chip windows: hex edits, the Auto Write box, the
 // re-entry guard, and what every chip window does for its main window.
 
-#include "fake_chip_host.h"
+#include "fake_host.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/chip_window.h"
 #include "widgets/hex_edit.h"
@@ -383,7 +383,7 @@ void TestChipConventions::chipWindowDestroyDuties()
     QFETCH(int, childrenWhileClosing);
     QFETCH(bool, menusDisabled);
 
-    FakeChipHost host;
+    FakeHost host;
     host.menusEnabled = true;
     QPointer<ChipWindow> frmChip = new TestWindow(host);
     host.statusBar.setPanelText(HtmlStatusBar::StatusPanelMessage,
@@ -401,7 +401,7 @@ void TestChipConventions::chipWindowDestroyDuties()
 
 void TestChipConventions::chipWindowActivationClearsStatus()
 {
-    FakeChipHost host;
+    FakeHost host;
     QMdiArea area;
     area.resize(600, 400);
     area.show();
@@ -442,15 +442,15 @@ void TestChipConventions::chipWindowActivationClearsStatus()
 
 void TestChipConventions::chipWindowAfterHostIsGone()
 {
-    auto host = std::make_unique<FakeChipHost>();
+    auto host = std::make_unique<FakeHost>();
     host->childCount = 1;
     auto* window = new TestWindow(*host);
-    FakeChipHost other;
+    FakeHost other;
     auto* otherWindow = new TestWindow(other);
     other.childCount = 1;
 
     ChipWindow::forgetHost(*host);
-    const FakeChipHost::Calls before = host->calls;
+    const FakeHost::Calls before = host->calls;
     delete window;
     QCOMPARE(host->calls.ResetWarning, before.ResetWarning);
     QCOMPARE(host->calls.DisableMenus, 0);

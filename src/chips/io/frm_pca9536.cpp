@@ -2,14 +2,14 @@
 
 #include "core/hex_text.h"
 #include "core/status.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/services.h"
 
 #include <QLabel>
 
 namespace i2c {
 
-TfrmPCA9536::TfrmPCA9536(ChipHost& host, QWidget* parent)
+TfrmPCA9536::TfrmPCA9536(Host& host, QWidget* parent)
     : RegisterExpanderWindow(host, 4, core::status::HardwareNotDetected, parent)
 {
     setObjectName(QStringLiteral("frmPCA9536"));

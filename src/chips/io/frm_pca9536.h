@@ -12,7 +12,7 @@ namespace i2c {
 class TfrmPCA9536 : public RegisterExpanderWindow {
     Q_OBJECT
 public:
-    explicit TfrmPCA9536(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA9536(Host& host, QWidget* parent = nullptr);
 
     // Reads one register into the reply record; the status byte, or
     // std::nullopt when the address text could not be read (nothing sent).

@@ -16,7 +16,7 @@ QStringList TfrmPCA9554::addressItems()
     return items;
 }
 
-TfrmPCA9554::TfrmPCA9554(ChipHost& host, QWidget* parent)
+TfrmPCA9554::TfrmPCA9554(Host& host, QWidget* parent)
     : RegisterExpanderWindow(host, 8, core::status::NoHardwareConnected, parent)
 {
     setObjectName(QStringLiteral("frmPCA9554"));

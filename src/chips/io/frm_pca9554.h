@@ -13,7 +13,7 @@ class TfrmPCA9554 : public RegisterExpanderWindow {
     Q_OBJECT
     Q_PROPERTY(int DeviceAddress READ deviceAddress WRITE setDeviceAddress)
 public:
-    explicit TfrmPCA9554(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmPCA9554(Host& host, QWidget* parent = nullptr);
 
     // The items of cmbAddress: 0x40-0x4E, 0x70-0x7E, 0xE0-0xE6, in steps of 2.
     static QStringList addressItems();

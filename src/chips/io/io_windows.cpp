@@ -6,10 +6,10 @@
 
 namespace i2c {
 
-void registerIoWindows(WindowRegistry& registry)
+void registerIoWindows(WindowRegistry& registry, I2cBus&)
 {
-    registry.add(QStringLiteral("TfrmPCA9536"), [](ChipHost& h) { return new TfrmPCA9536(h); });
-    registry.add(QStringLiteral("TfrmPCA9554"), [](ChipHost& h) { return new TfrmPCA9554(h); });
+    registry.add(QStringLiteral("TfrmPCA9536"), [](Host& h) { return new TfrmPCA9536(h); });
+    registry.add(QStringLiteral("TfrmPCA9554"), [](Host& h) { return new TfrmPCA9554(h); });
 }
 
 } // namespace i2c

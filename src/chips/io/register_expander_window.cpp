@@ -3,7 +3,7 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 
 #include <QCheckBox>
@@ -58,7 +58,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 
 } // namespace
 
-RegisterExpanderWindow::RegisterExpanderWindow(ChipHost& host, int bits, uint8_t shortSendStatus,
+RegisterExpanderWindow::RegisterExpanderWindow(Host& host, int bits, uint8_t shortSendStatus,
                                                QWidget* parent)
     : ChipWindow(host, parent), m_bits(bits), m_shortSendStatus(shortSendStatus)
 {

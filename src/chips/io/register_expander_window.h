@@ -88,7 +88,7 @@ public:
     QPushButton* btnReg3Write = nullptr;
 
 protected:
-    RegisterExpanderWindow(ChipHost& host, int bits, uint8_t shortSendStatus, QWidget* parent);
+    RegisterExpanderWindow(Host& host, int bits, uint8_t shortSendStatus, QWidget* parent);
 
     // Builds the window around the address control the subclass made.
     void buildUi(QWidget* addressControl);

@@ -1,7 +1,7 @@
 #include "i2c/dialogs/about.h"
 
 #include "core/i2c_packets.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -44,7 +44,7 @@ QString TAboutBox::firmwareText(uint8_t revision)
     return QStringLiteral("Firmware Revision: %1.%2").arg(revision >> 4).arg(revision & 0x0F);
 }
 
-TAboutBox::TAboutBox(ChipHost& host, uint32_t deviceCount, QWidget* parent) : QDialog(parent)
+TAboutBox::TAboutBox(Host& host, uint32_t deviceCount, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Corvexa Prestan"));
@@ -81,7 +81,7 @@ TAboutBox::TAboutBox(ChipHost& host, uint32_t deviceCount, QWidget* parent) : QD
     FormShow(host, deviceCount);
 }
 
-void TAboutBox::FormShow(ChipHost& host, uint32_t deviceCount)
+void TAboutBox::FormShow(Host& host, uint32_t deviceCount)
 {
     Version->setText(softwareVersionText(QCoreApplication::applicationVersion()));
     if (deviceCount == 0)

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class ChipHost;
+class Host;
 class QLabel;
 
 namespace i2c {
@@ -10,7 +10,7 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     // deviceCount: adapters listed; the firmware is asked only when there is one.
-    TAboutBox(ChipHost& host, uint32_t deviceCount, QWidget* parent = nullptr);
+    TAboutBox(Host& host, uint32_t deviceCount, QWidget* parent = nullptr);
 
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;
@@ -28,7 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow(ChipHost& host, uint32_t deviceCount);
+    void FormShow(Host& host, uint32_t deviceCount);
 };
 
 } // namespace i2c

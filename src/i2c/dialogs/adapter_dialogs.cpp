@@ -7,11 +7,11 @@
 
 namespace i2c {
 
-void registerAdapterDialogs(WindowRegistry& registry)
+void registerAdapterDialogs(WindowRegistry& registry, I2cBus& bus)
 {
-    registry.add(QStringLiteral("TfrmBitRate_ARM"), [](ChipHost& h) { return new TfrmBitRate_ARM(h); });
-    registry.add(QStringLiteral("TfrmGPIO"), [](ChipHost& h) { return new TfrmGPIO(h); });
-    registry.add(QStringLiteral("TfrmSlave"), [](ChipHost& h) { return new TfrmSlave(h); });
+    registry.add(QStringLiteral("TfrmBitRate_ARM"), [&bus](Host& h) { return new TfrmBitRate_ARM(h, bus); });
+    registry.add(QStringLiteral("TfrmGPIO"), [](Host& h) { return new TfrmGPIO(h); });
+    registry.add(QStringLiteral("TfrmSlave"), [](Host& h) { return new TfrmSlave(h); });
 }
 
 } // namespace i2c

@@ -6,6 +6,8 @@ class WindowRegistry;
 
 namespace i2c {
 
-void registerAdapterDialogs(WindowRegistry& registry);
+class I2cBus;
+
+void registerAdapterDialogs(WindowRegistry& registry, I2cBus& bus);
 
 } // namespace i2c

@@ -54,8 +54,8 @@ I2cClockState countsFromFrequency(int clock, int frequency)
 
 } // namespace bitrate
 
-TfrmBitRate_ARM::TfrmBitRate_ARM(ChipHost& host, QWidget* parent)
-    : QDialog(parent ? parent : host.dialogParent()), m_host(host)
+TfrmBitRate_ARM::TfrmBitRate_ARM(Host& host, I2cBus& bus, QWidget* parent)
+    : QDialog(parent ? parent : host.dialogParent()), m_host(host), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmBitRate_ARM"));
     setWindowTitle(QStringLiteral("I\u00B2C Frequency"));
@@ -107,7 +107,7 @@ void TfrmBitRate_ARM::FormCreate()
 
 void TfrmBitRate_ARM::showState()
 {
-    const I2cClockState& s = m_host.clockState();
+    const I2cClockState& s = m_bus.clockState();
     edtFrequency->setText(QString::number(s.I2CFrequency));
     const QSignalBlocker blockHigh(spnSCLh);
     const QSignalBlocker blockLow(spnSCLl);
@@ -131,8 +131,8 @@ void TfrmBitRate_ARM::spnSCLExit(QSpinBox* spin)
 
 void TfrmBitRate_ARM::spnSCLChange()
 {
-    I2cClockState& s = m_host.clockState();
-    s.I2CFrequency = bitrate::frequencyFromCounts(m_host.I2CClock(), spnSCLh->value(), spnSCLl->value());
+    I2cClockState& s = m_bus.clockState();
+    s.I2CFrequency = bitrate::frequencyFromCounts(m_bus.I2CClock(), spnSCLh->value(), spnSCLl->value());
     s.SCLH = uint16_t(spnSCLh->value());
     s.SCLL = uint16_t(spnSCLl->value());
     edtFrequency->setText(QString::number(s.I2CFrequency));
@@ -143,7 +143,7 @@ void TfrmBitRate_ARM::edtFrequencyExit()
     bool ok = false;
     const int f = edtFrequency->text().toInt(&ok);
     if (ok && f > 0)
-        m_host.clockState() = bitrate::countsFromFrequency(m_host.I2CClock(), f);
+        m_bus.clockState() = bitrate::countsFromFrequency(m_bus.I2CClock(), f);
     // The dialog shows the frequency the counts really give; an empty text
     // or 0 changes nothing and gets the current frequency back.
     showState();
@@ -155,7 +155,7 @@ void TfrmBitRate_ARM::btnOKClick()
     // counts as left, as a mouse click on OK would have made it.
     if (edtFrequency->isModified())
         edtFrequencyExit();
-    const I2cClockState& s = m_host.clockState();
+    const I2cClockState& s = m_bus.clockState();
     const auto packet = core::i2c::setBitRate(s.SCLH, s.SCLL);
     if (m_host.UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
         uint8_t reply[1];

@@ -4,7 +4,8 @@
 // top of the others; closing it any other way only hides it, and the
 // frequency state keeps what was edited.
 
-#include "widgets/chip_host.h"
+#include "i2c/bus/i2c_bus.h"
+#include "widgets/host.h"
 
 #include <QDialog>
 
@@ -40,7 +41,7 @@ I2cClockState countsFromFrequency(int clock, int frequency);
 class TfrmBitRate_ARM : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmBitRate_ARM(ChipHost& host, QWidget* parent = nullptr);
+    TfrmBitRate_ARM(Host& host, I2cBus& bus, QWidget* parent = nullptr);
     ~TfrmBitRate_ARM() override;
 
     QLineEdit* edtFrequency = nullptr;
@@ -63,7 +64,8 @@ private:
     void FormCreate();
     void showState();
 
-    ChipHost& m_host;
+    Host& m_host;
+    I2cBus& m_bus;
     QMetaObject::Connection m_changeHigh;
     QMetaObject::Connection m_changeLow;
     bool m_centred = false;

@@ -3,7 +3,7 @@
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,7 +32,7 @@ void showByte(QLabel* label, uint8_t value)
 }
 } // namespace
 
-TfrmGPIO::TfrmGPIO(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmGPIO::TfrmGPIO(Host& host, QWidget* parent) : ChipWindow(host, parent)
 {
     setObjectName(QStringLiteral("frmGPIO"));
     setWindowTitle(QStringLiteral("GPIO Control"));

@@ -17,7 +17,7 @@ namespace i2c {
 class TfrmGPIO : public ChipWindow {
     Q_OBJECT
 public:
-    explicit TfrmGPIO(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmGPIO(Host& host, QWidget* parent = nullptr);
 
     QLabel* lblConfig = nullptr;
     std::array<QCheckBox*, 4> chbConfig{};     // chbConfig0..3, Tag 1, 2, 4, 8

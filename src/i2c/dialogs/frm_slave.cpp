@@ -3,7 +3,7 @@
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/services.h"
 
@@ -40,7 +40,7 @@ QTableWidgetItem* fixedCell(const QString& text)
 }
 } // namespace
 
-TfrmSlave::TfrmSlave(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmSlave::TfrmSlave(Host& host, QWidget* parent) : ChipWindow(host, parent)
 {
     setObjectName(QStringLiteral("frmSlave"));
     setWindowTitle(QStringLiteral("I\u00B2C Slave Control"));

@@ -22,7 +22,7 @@ class TfrmSlave : public ChipWindow {
 public:
     static constexpr int kBufferSize = 256;
 
-    explicit TfrmSlave(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmSlave(Host& host, QWidget* parent = nullptr);
 
     HexEdit* edtSlaveAddress = nullptr;
     QLineEdit* edtSlaveSize = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/hex_text.h"
 #include "i2c/expert/frm_message.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/services.h"
 
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/expert/frm_editors.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 #include "widgets/window_registry.h"
@@ -48,7 +48,7 @@ constexpr uint8_t kWriteFailed = core::status::HardwareNotDetected;  // a write 
 
 std::optional<expert::TGridRecord> TfrmMessage::CopiedRow;
 
-TfrmMessage::TfrmMessage(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmMessage::TfrmMessage(Host& host, QWidget* parent) : ChipWindow(host, parent)
 {
     setObjectName(QStringLiteral("frmMessage"));
     setWindowTitle(kCaption);
@@ -887,9 +887,9 @@ void TfrmMessage::showEvent(QShowEvent* event)
 
 // ---- registration --------------------------------------------------------------
 
-void registerExpertWindows(WindowRegistry& registry)
+void registerExpertWindows(WindowRegistry& registry, I2cBus&)
 {
-    registry.add(QStringLiteral("TfrmMessage"), [](ChipHost& h) { return new TfrmMessage(h); });
+    registry.add(QStringLiteral("TfrmMessage"), [](Host& h) { return new TfrmMessage(h); });
 }
 
 } // namespace i2c

@@ -38,7 +38,7 @@ public:
     static constexpr int kColumns = 8;
     enum Column { colMsg = 0, colStart, colAddress, colRW, colData, colStop, colDelay, colNotes };
 
-    explicit TfrmMessage(ChipHost& host, QWidget* parent = nullptr);
+    explicit TfrmMessage(Host& host, QWidget* parent = nullptr);
     ~TfrmMessage() override;
 
     // ---- the list, for the editors, the file code and tests ----------------

@@ -49,7 +49,8 @@ QString settingsApplication() { return QStringLiteral("Corvexa32"); }
 } // namespace
 
 TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services)
+    : QMainWindow(parent), m_services(services),
+      m_bus(*this, [this] { return m_link ? m_link->I2CClock() : kDefaultClock; })
 {
     setObjectName(QStringLiteral("frmMain"));
     m_mdi = new QMdiArea(this);
@@ -62,7 +63,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     setStatusBar(m_statusBar);
 
     buildMenus();
-    registerAllWindows(m_registry);
+    registerAllWindows(m_registry, m_bus);
     buildDeviceMenu();
     m_link = new usblink::UsbLink(kit, usblink::LinkPolicy::i2c(), *this, services, mnuOptions, this);
 
@@ -81,7 +82,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     // FormCreate
     GetRegistryData();
     setWindowTitle(QStringLiteral("Corvexa Prestan (64-bit)"));
-    m_clockState = I2cClockState{};
+    m_bus.clockState() = I2cClockState{};
     m_statusBar->setToolTip(QStringLiteral("Double-click 3.3V to turn on/off 3.3V power\n"
                                            "Double-click 5V to turn on/off 5V power\n"
                                            "Double-click the frequency panel to change frequency"));
@@ -367,51 +368,6 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 int TfrmMain::UsbBulkWrite(int count, const uint8_t* buffer) { return m_link->UsbBulkWrite(count, buffer); }
 int TfrmMain::UsbBulkRead(int count, uint8_t* buffer) { return m_link->UsbBulkRead(count, buffer); }
 
-uint8_t TfrmMain::I2CWriteByte(uint8_t Address, uint8_t Subaddress, uint8_t DataByte)
-{
-    const auto packet = cmd::writeBytePacket(Address, Subaddress, DataByte);
-    uint8_t status = core::status::HardwareNotDetected;
-    if (UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-        uint8_t reply[cmd::kWriteReplyLength] = {};
-        const int got = UsbBulkRead(cmd::kWriteReplyLength, reply);
-        status = core::replyStatus(reply, got, 0);
-    }
-    ErrorMessage(status);
-    return status;
-}
-
-void TfrmMain::I2CReadByte(uint8_t Address, uint8_t Subaddress, uint8_t* ReceiveBuffer)
-{
-    I2CReadArray(Address, Subaddress, 1, ReceiveBuffer);
-}
-
-void TfrmMain::I2CReadArray(uint8_t Address, uint8_t Subaddress, int NumBytes, uint8_t* ReceiveBuffer)
-{
-    const int n = std::clamp(NumBytes, 0, 0xFFFF);
-    const auto packet = cmd::readArrayPacket(Address, Subaddress, uint16_t(n));
-    uint8_t status = core::status::HardwareNotDetected;
-    if (UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-        std::vector<uint8_t> reply(size_t(n) + 1, 0);
-        const int got = UsbBulkRead(n + 1, reply.data());
-        status = core::replyStatus(reply.data(), got, n);
-        // Data only from a complete reply, whatever its status says (with
-        // ignore-acknowledge a read answers 11 and its data): never stale bytes.
-        if (got == n + 1)
-            std::copy(reply.begin() + 1, reply.end(), ReceiveBuffer + 1);
-    }
-    ReceiveBuffer[0] = status;
-    ErrorMessage(status);
-}
-
-uint16_t TfrmMain::I2CWriteArray(uint8_t address, uint8_t subaddress, uint16_t NumBytes,
-                                 const uint8_t* DataPointer)
-{
-    const auto packet = cmd::writeArrayPacket(address, subaddress, NumBytes, DataPointer);
-    if (packet.empty())
-        return 0;
-    return uint16_t(UsbBulkWrite(int(packet.size()), packet.data()));
-}
-
 // ---- status bar ------------------------------------------------------------
 
 void TfrmMain::ErrorMessage(uint8_t Acknowledge)
@@ -456,11 +412,11 @@ void TfrmMain::DeviceAttachMessage(int Attached)
             const uint16_t low = uint16_t((reply[2] << 8) | reply[3]);
             // A short reply or counts of zero say nothing usable.
             if (got >= cmd::kStatusReplyLength && high + low > 0) {
-                m_clockState.SCLH = high;
-                m_clockState.SCLL = low;
-                m_clockState.I2CFrequency = int(uint32_t(I2CClock()) / uint32_t(high + low));
+                m_bus.clockState().SCLH = high;
+                m_bus.clockState().SCLL = low;
+                m_bus.clockState().I2CFrequency = int(uint32_t(m_bus.I2CClock()) / uint32_t(high + low));
                 m_statusBar->setPanelText(HtmlStatusBar::StatusPanelFrequency,
-                                          panelHtml(core::frequencyText(m_clockState.I2CFrequency),
+                                          panelHtml(core::frequencyText(m_bus.clockState().I2CFrequency),
                                                     QStringLiteral("clBlue")));
                 const bool on3 = reply[4] & 0x01;
                 const bool on5 = reply[4] & 0x02;
@@ -484,7 +440,7 @@ void TfrmMain::UpdateControls()
                   QStringLiteral("clGray"));
     m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
     m_statusBar->refresh();
-    m_clockState = I2cClockState{};
+    m_bus.clockState() = I2cClockState{};
 }
 
 // ---- power and options -----------------------------------------------------

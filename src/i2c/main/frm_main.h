@@ -2,8 +2,9 @@
 // The I²C program's main window: the MDI frame with its menus, the status
 // bar, the USB link and the bus calls every chip window uses.
 
+#include "i2c/bus/i2c_bus.h"
 #include "link/usb_link.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 #include "widgets/window_registry.h"
@@ -25,7 +26,7 @@ namespace i2c {
 struct DeviceMenuEntry;
 class TdlgWarning;
 
-class TfrmMain : public QMainWindow, public ChipHost, public usblink::LinkHost {
+class TfrmMain : public QMainWindow, public Host, public usblink::LinkHost {
     Q_OBJECT
 public:
     static constexpr int kDefaultClock = 60000000;
@@ -33,13 +34,9 @@ public:
     TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // ---- bus calls -----------------------------------------------------
-    uint8_t I2CWriteByte(uint8_t Address, uint8_t Subaddress, uint8_t DataByte) override;
-    void I2CReadByte(uint8_t Address, uint8_t Subaddress, uint8_t* ReceiveBuffer) override;
-    uint16_t I2CWriteArray(uint8_t address, uint8_t subaddress, uint16_t NumBytes,
-                           const uint8_t* DataPointer) override;
-    void I2CReadArray(uint8_t Address, uint8_t Subaddress, int NumBytes,
-                      uint8_t* ReceiveBuffer) override;
+    // ---- transfers -----------------------------------------------------
+    // The I²C bus calls every chip window uses.
+    I2cBus& bus() { return m_bus; }
     int UsbBulkWrite(int count, const uint8_t* buffer) override;
     int UsbBulkRead(int count, uint8_t* buffer) override;
 
@@ -90,9 +87,6 @@ public:
     void mnuUpdateClick();
     void AboutItemClick();
 
-    // ---- clock state -----------------------------------------------------
-    int I2CClock() const override { return m_link->I2CClock(); }
-    I2cClockState& clockState() override { return m_clockState; }
     uint32_t DeviceCount() override { return m_link->DeviceCount(); }
 
     // ---- launchers -------------------------------------------------------
@@ -164,7 +158,7 @@ private:
     void openManual(const QString& fileName);
 
     Services& m_services;
-    I2cClockState m_clockState;
+    I2cBus m_bus;
     FileDialogSpec m_opnDialog;
     FileDialogSpec m_SavMemory;
     WindowRegistry m_registry;

@@ -9,13 +9,13 @@
 
 namespace i2c {
 
-void registerAllWindows(WindowRegistry& registry)
+void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
 {
-    registerAdapterDialogs(registry);
-    registerIoWindows(registry);
-    ::registerMemoryWindows(registry);
-    registerExpertWindows(registry);
-    registerUserDeviceWindows(registry);
+    registerAdapterDialogs(registry, bus);
+    registerIoWindows(registry, bus);
+    ::registerMemoryWindows(registry, bus);
+    registerExpertWindows(registry, bus);
+    registerUserDeviceWindows(registry, bus);
 }
 
 } // namespace i2c

@@ -3,7 +3,7 @@
 #include "core/hex_text.h"
 #include "i2c/userdev/frm_long_i2c.h"
 #include "i2c/userdev/hex_cell_delegate.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/services.h"
 

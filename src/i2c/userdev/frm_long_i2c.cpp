@@ -6,7 +6,7 @@
 #include "i2c/userdev/frm_define.h"
 #include "i2c/userdev/hex_cell_delegate.h"
 #include "i2c/userdev/register_editors.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
@@ -93,7 +93,8 @@ FileDialogSpec definitionFileDialog(const QString& title)
 
 } // namespace
 
-TfrmLongI2C::TfrmLongI2C(ChipHost& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmLongI2C::TfrmLongI2C(Host& host, I2cBus& bus, QWidget* parent)
+    : ChipWindow(host, parent), m_bus(bus)
 {
     setObjectName(QStringLiteral("frmLongI2C"));
     setWindowTitle(QStringLiteral("User Definable Device"));
@@ -574,7 +575,7 @@ void TfrmLongI2C::btnWriteClick()
         const uint16_t numBytes = uint16_t(MaxRegister + 2);
         const int expected = numBytes + 5;
         uint8_t status = core::status::HardwareNotDetected;
-        if (host().I2CWriteArray(Address, 0x00, numBytes, values->data()) == expected) {
+        if (bus().I2CWriteArray(Address, 0x00, numBytes, values->data()) == expected) {
             uint8_t reply[1] = {};
             const int got = host().UsbBulkRead(1, reply);
             status = core::replyStatus(reply, got, 0);
@@ -1033,7 +1034,7 @@ void TfrmLongI2C::mnuCloseAllClick()
     const auto list = area->subWindowList();
     for (int i = list.size() - 1; i >= 0; --i)
         list[i]->close();
-    ChipHost& h = host();
+    Host& h = host();
     h.ResetWarning();
     if (area->subWindowList().isEmpty())
         h.DisableMenus();

@@ -8,6 +8,7 @@
 // The window owns every editor and dialog it opens: they go when it goes,
 // so none of them can write into a window that is gone.
 
+#include "i2c/bus/i2c_bus.h"
 #include "i2c/userdev/definition_file.h"
 #include "i2c/userdev/frm_define.h"
 #include "i2c/userdev/register_editors.h"
@@ -39,7 +40,9 @@ class TfrmLongI2C : public ChipWindow {
 public:
     static constexpr int kMaxRecentFiles = 4;
 
-    explicit TfrmLongI2C(ChipHost& host, QWidget* parent = nullptr);
+    TfrmLongI2C(Host& host, I2cBus& bus, QWidget* parent = nullptr);
+
+    I2cBus& bus() const { return m_bus; }
     ~TfrmLongI2C() override;
 
     // ---- window state, shared with the editors and the dialogs ----------
@@ -173,6 +176,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    I2cBus& m_bus;
     friend class TfrmDefine;
     friend class TfrmEditCell;
 

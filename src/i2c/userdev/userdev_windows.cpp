@@ -5,9 +5,9 @@
 
 namespace i2c {
 
-void registerUserDeviceWindows(WindowRegistry& registry)
+void registerUserDeviceWindows(WindowRegistry& registry, I2cBus& bus)
 {
-    registry.add(QStringLiteral("TfrmLongI2C"), [](ChipHost& host) { return new TfrmLongI2C(host); });
+    registry.add(QStringLiteral("TfrmLongI2C"), [&bus](Host& host) { return new TfrmLongI2C(host, bus); });
 }
 
 } // namespace i2c

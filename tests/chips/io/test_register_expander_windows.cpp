@@ -78,7 +78,7 @@ struct IoBench : MainBench {
 
     IoBench()
     {
-        i2c::registerIoWindows(frmMain->windowRegistry());
+        i2c::registerIoWindows(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         plugged = plug();
         sim::addIoExpanderBenchChips(*plugged.adapter, clock);

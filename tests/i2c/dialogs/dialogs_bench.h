@@ -19,7 +19,7 @@ struct DialogBench : MainBench {
         // Adapters with the faster clock are listed only when matched.
         frmMain->usbLink().setMatch({{0x18E4, 0x1000}, {0x18E4, 0x200C}});
         frmMain->FormShow();
-        i2c::registerAdapterDialogs(frmMain->windowRegistry());
+        i2c::registerAdapterDialogs(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         const auto p = plug("0001", productId);
         adapter = p.adapter;

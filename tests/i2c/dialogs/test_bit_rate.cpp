@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+using i2c::I2cClockState;
 using i2c::TfrmBitRate_ARM;
 namespace bitrate = i2c::bitrate;
 
@@ -151,14 +152,14 @@ void TestBitRate::okSendsCounts()
     QFETCH(QString, panel);
 
     DialogBench b{uint16_t(productId)};
-    QCOMPARE(b.frmMain->I2CClock(), productId == 0x200C ? k72 : k60);
+    QCOMPARE(b.frmMain->bus().I2CClock(), productId == 0x200C ? k72 : k60);
     TfrmBitRate_ARM* dlg = openDialog(b);
     QVERIFY(dlg);
     QVERIFY(dlg->isVisible());
     QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dlg->windowTitle(), QString::fromUtf8("I²C Frequency"));
     // The adapter reported 300/300 when it was plugged.
-    QCOMPARE(dlg->edtFrequency->text(), QString::number(b.frmMain->I2CClock() / 600));
+    QCOMPARE(dlg->edtFrequency->text(), QString::number(b.frmMain->bus().I2CClock() / 600));
     QCOMPARE(dlg->spnSCLh->value(), 300);
 
     dlg->edtFrequency->clear();
@@ -176,7 +177,7 @@ void TestBitRate::okSendsCounts()
     QCOMPARE(int(b.adapter->sclLowCount()), low);
     QCOMPARE(b.panel(HtmlStatusBar::StatusPanelFrequency), panel);
     QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clBlue"));
-    const I2cClockState& s = b.frmMain->clockState();
+    const I2cClockState& s = b.frmMain->bus().clockState();
     QCOMPARE(int(s.SCLH), high);
     QCOMPARE(int(s.SCLL), low);
     QCOMPARE(QString::number(s.I2CFrequency), shown);
@@ -196,7 +197,7 @@ void TestBitRate::spinEditsFollowOnlyWithFocus()
     // Without the focus a change is not followed.
     dlg->spnSCLh->setValue(150);
     QCOMPARE(dlg->edtFrequency->text(), QStringLiteral("100000"));
-    QCOMPARE(int(b.frmMain->clockState().SCLH), 300);
+    QCOMPARE(int(b.frmMain->bus().clockState().SCLH), 300);
 
     focus(dlg->spnSCLh, true);
     dlg->spnSCLh->setValue(768);
@@ -205,7 +206,7 @@ void TestBitRate::spinEditsFollowOnlyWithFocus()
     dlg->spnSCLl->setValue(768);
     focus(dlg->spnSCLl, false);
     QCOMPARE(dlg->edtFrequency->text(), QStringLiteral("39062"));
-    const I2cClockState& s = b.frmMain->clockState();
+    const I2cClockState& s = b.frmMain->bus().clockState();
     QCOMPARE(s.I2CFrequency, 39062);
     QCOMPARE(int(s.SCLH), 768);
     QCOMPARE(int(s.SCLL), 768);
@@ -243,7 +244,7 @@ void TestBitRate::closeOnlyHides()
     dlg->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(b.adapter->sentPackets().empty());
-    QCOMPARE(b.frmMain->clockState().I2CFrequency, 400000);
+    QCOMPARE(b.frmMain->bus().clockState().I2CFrequency, 400000);
     QCOMPARE(openDialog(b), dlg);
     QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->spnSCLh->value(), 75);

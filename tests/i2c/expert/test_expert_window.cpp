@@ -35,7 +35,7 @@ struct ExpertBench : MainBench {
 
     ExpertBench()
     {
-        registerExpertWindows(frmMain->windowRegistry());
+        registerExpertWindows(frmMain->windowRegistry(), frmMain->bus());
         frmMain->buildDeviceMenu();
         frmMain->show();
         a = plug();

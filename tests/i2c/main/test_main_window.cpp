@@ -24,7 +24,7 @@ namespace {
 // A stand-in for a window that may refuse to close (unsaved work).
 class StubbornWindow : public ChipWindow {
 public:
-    explicit StubbornWindow(ChipHost& host) : ChipWindow(host) { setWindowTitle(QStringLiteral("Stubborn")); }
+    explicit StubbornWindow(Host& host) : ChipWindow(host) { setWindowTitle(QStringLiteral("Stubborn")); }
     bool refuse = true;
 
 protected:
@@ -40,7 +40,7 @@ protected:
 // A window with the controls the quasi-bidirectional rows name.
 class QuasiStub : public ChipWindow {
 public:
-    explicit QuasiStub(ChipHost& host) : ChipWindow(host)
+    explicit QuasiStub(Host& host) : ChipWindow(host)
     {
         auto* reset = new QGroupBox(this);
         reset->setObjectName(QStringLiteral("grbSoftwareReset"));
@@ -362,8 +362,8 @@ private Q_SLOTS:
     {
         MainBench b;
         auto& m = *b.frmMain;
-        m.windowRegistry().add(QStringLiteral("TfrmPCA9670"), [](ChipHost& h) { return new QuasiStub(h); });
-        m.windowRegistry().add(QStringLiteral("TfrmPCAL6524"), [](ChipHost& h) { return new StubbornWindow(h); });
+        m.windowRegistry().add(QStringLiteral("TfrmPCA9670"), [](Host& h) { return new QuasiStub(h); });
+        m.windowRegistry().add(QStringLiteral("TfrmPCAL6524"), [](Host& h) { return new StubbornWindow(h); });
         m.buildDeviceMenu();
         QVERIFY(m.deviceItem(QStringLiteral("mnuPCF8574"))->isEnabled());
         QVERIFY(!m.deviceItem(QStringLiteral("mnuPCA9698"))->isEnabled());

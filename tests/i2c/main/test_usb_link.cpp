@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(items[0]->text(), QStringLiteral("No device connected"));
         QVERIFY(!items[0]->isEnabled());
 
-        QCOMPARE(int(b.frmMain->I2CWriteByte(0xA0, 0, 0x55)), 255);
+        QCOMPARE(int(b.frmMain->bus().I2CWriteByte(0xA0, 0, 0x55)), 255);
         QCOMPARE(b.services.messages, QStringList{QStringLiteral("No Hardware connected")});
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelMessage), QStringLiteral("Hardware Not Detected"));
     }
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanel5V), QStringLiteral("clRed"));
         QVERIFY(b.frmMain->mnu3VPower->isChecked());
         QVERIFY(!b.frmMain->mnu5VPower->isChecked());
-        QCOMPARE(b.frmMain->clockState().I2CFrequency, 200000);
+        QCOMPARE(b.frmMain->bus().clockState().I2CFrequency, 200000);
         QVERIFY(b.services.messages.isEmpty());
         QVERIFY(a->protocolErrors().empty());
     }
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(b.frmMain->usbLink().hActiveDevice(), B.id);
 
         B.adapter->clearTranscript();
-        b.frmMain->I2CWriteByte(0x40, 1, 2);
+        b.frmMain->bus().I2CWriteByte(0x40, 1, 2);
         QCOMPARE(lastOut(*B.adapter), (Bytes{1, 0, 0, 2, 0x40, 1, 2}));
     }
 
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clGray"));
         QVERIFY(!b.frmMain->mnu3VPower->isChecked());
         QVERIFY(!b.frmMain->mnu5VPower->isChecked());
-        QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
-        QCOMPARE(int(b.frmMain->clockState().SCLH + b.frmMain->clockState().SCLL), 600);
+        QCOMPARE(b.frmMain->bus().clockState().I2CFrequency, 100000);
+        QCOMPARE(int(b.frmMain->bus().clockState().SCLH + b.frmMain->bus().clockState().SCLL), 600);
     }
 
     void productIdTable_data()
@@ -189,13 +189,13 @@ private Q_SLOTS:
         b.plug("AAAA", 0x1000);
         auto fast = b.plug("FFFF", 0x200C);
         b.adapterItems()[1]->trigger();
-        QCOMPARE(b.frmMain->I2CClock(), 72000000);
-        QCOMPARE(b.frmMain->clockState().I2CFrequency, 120000);  // 72 MHz over 300 + 300
+        QCOMPARE(b.frmMain->bus().I2CClock(), 72000000);
+        QCOMPARE(b.frmMain->bus().clockState().I2CFrequency, 120000);  // 72 MHz over 300 + 300
         b.adapterItems()[0]->trigger();
-        QCOMPARE(b.frmMain->I2CClock(), 60000000);
-        QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
+        QCOMPARE(b.frmMain->bus().I2CClock(), 60000000);
+        QCOMPARE(b.frmMain->bus().clockState().I2CFrequency, 100000);
         b.unplug(fast.id);
-        QCOMPARE(b.frmMain->I2CClock(), 60000000);
+        QCOMPARE(b.frmMain->bus().I2CClock(), 60000000);
     }
 
     // An adapter of an unknown product id keeps the pipes of the one before;
@@ -207,12 +207,12 @@ private Q_SLOTS:
         b.frmMain->FormShow();
         b.plug("FAST", 0x200C);
         QCOMPARE(int(b.frmMain->usbLink().InPipe()), 0x83);
-        QCOMPARE(b.frmMain->I2CClock(), 72000000);
+        QCOMPARE(b.frmMain->bus().I2CClock(), 72000000);
         b.plug("ODD0", 0x3000);
         b.adapterItems()[1]->trigger();
         QCOMPARE(int(b.frmMain->usbLink().InPipe()), 0x83);
         QCOMPARE(int(b.frmMain->usbLink().OutPipe()), 0x03);
-        QCOMPARE(b.frmMain->I2CClock(), 60000000);
+        QCOMPARE(b.frmMain->bus().I2CClock(), 60000000);
     }
 
     // The status query's counts become the frequency panel's text.
@@ -250,7 +250,7 @@ private Q_SLOTS:
         b.frmMain->mnuIgnoreAckClick();
         A.adapter->injectFault(sim::SimI2cAdapter::Fault::NackData, 0);
         uint8_t buf[2] = {0xEE, 0xEE};
-        b.frmMain->I2CReadByte(0x40, 0, buf);
+        b.frmMain->bus().I2CReadByte(0x40, 0, buf);
         QCOMPARE(int(buf[0]), 11);
         QCOMPARE(int(buf[1]), 0x77);
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelMessage), QStringLiteral("Message sent with no Ack"));
@@ -267,18 +267,18 @@ private Q_SLOTS:
         A.adapter->clearTranscript();
         auto& m = *b.frmMain;
 
-        QCOMPARE(int(m.I2CWriteByte(0x41, 0x10, 0x55)), 0);
+        QCOMPARE(int(m.bus().I2CWriteByte(0x41, 0x10, 0x55)), 0);
         QCOMPARE(lastOut(*A.adapter), (Bytes{1, 0, 0, 2, 0x40, 0x10, 0x55}));
         QCOMPARE(int(chip->reg(0x10)), 0x55);
 
         uint8_t two[2] = {0xEE, 0xEE};
-        m.I2CReadByte(0x40, 3, two);
+        m.bus().I2CReadByte(0x40, 3, two);
         QCOMPARE(lastOut(*A.adapter), (Bytes{1, 0x40, 0, 1, 0, 1, 0x40, 0x41, 3}));
         QCOMPARE(int(two[0]), 0);
         QCOMPARE(int(two[1]), 3 ^ 0x5A);
 
         std::vector<uint8_t> buf(257, 0xEE);
-        m.I2CReadArray(0x40, 0, 256, buf.data());
+        m.bus().I2CReadArray(0x40, 0, 256, buf.data());
         QCOMPARE(lastOut(*A.adapter), (Bytes{1, 0x40, 0, 1, 1, 0, 0x40, 0x41, 0}));
         QCOMPARE(int(buf[0]), 0);
         QCOMPARE(int(buf[1 + 0x10]), 0x55);
@@ -288,7 +288,7 @@ private Q_SLOTS:
             std::vector<uint8_t> data(size_t(numBytes - 1));
             for (size_t i = 0; i < data.size(); ++i)
                 data[i] = uint8_t(i + 1);
-            QCOMPARE(int(m.I2CWriteArray(0x40, 0x00, uint16_t(numBytes), data.data())), numBytes + 5);
+            QCOMPARE(int(m.bus().I2CWriteArray(0x40, 0x00, uint16_t(numBytes), data.data())), numBytes + 5);
             const Bytes out = lastOut(*A.adapter);
             QCOMPARE(int(out.size()), numBytes + 5);
             QCOMPARE(int(out[0]), (numBytes + 5 + 63) / 64);
@@ -297,7 +297,7 @@ private Q_SLOTS:
             QCOMPARE(int(status[0]), 0);
             QCOMPARE(int(chip->reg(size_t(numBytes - 2))), numBytes - 1);
         }
-        QCOMPARE(int(m.I2CWriteArray(0x40, 0, 0, nullptr)), 0);
+        QCOMPARE(int(m.bus().I2CWriteArray(0x40, 0, 0, nullptr)), 0);
         QVERIFY(A.adapter->protocolErrors().empty());
         QVERIFY(b.services.messages.isEmpty());
     }
@@ -311,27 +311,27 @@ private Q_SLOTS:
         A.adapter->attach(registerChip(0x20, 0x33));
         auto& m = *b.frmMain;
         uint8_t buf[2] = {0xEE, 0xEE};
-        m.I2CReadByte(0x40, 0, buf);
+        m.bus().I2CReadByte(0x40, 0, buf);
         QCOMPARE(int(buf[0]), 0);
         QCOMPARE(int(buf[1]), 0x33);
 
         A.adapter->injectFault(sim::SimI2cAdapter::Fault::EmptyReply);
         buf[1] = 0xEE;
-        m.I2CReadByte(0x40, 0, buf);
+        m.bus().I2CReadByte(0x40, 0, buf);
         QCOMPARE(int(buf[0]), 255);
         QCOMPARE(int(buf[1]), 0xEE);
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelMessage), QStringLiteral("Hardware Not Detected"));
 
         A.adapter->injectFault(sim::SimI2cAdapter::Fault::ShortReply, 1);
-        m.I2CReadByte(0x40, 0, buf);
+        m.bus().I2CReadByte(0x40, 0, buf);
         QCOMPARE(int(buf[0]), 255);
         QCOMPARE(int(buf[1]), 0xEE);
 
         A.adapter->injectFault(sim::SimI2cAdapter::Fault::FailSend);
-        QCOMPARE(int(m.I2CWriteByte(0x40, 0, 1)), 255);
+        QCOMPARE(int(m.bus().I2CWriteByte(0x40, 0, 1)), 255);
 
         // Absent chip: the adapter's own status, data untouched.
-        m.I2CReadByte(0x90, 0, buf);
+        m.bus().I2CReadByte(0x90, 0, buf);
         QCOMPARE(int(buf[0]), 1);
         QCOMPARE(int(buf[1]), 0xEE);
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelMessage), QStringLiteral("Address not acknowledged"));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Detected"));
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("100 kHz"));
         QCOMPARE(b.colour(HtmlStatusBar::StatusPanelFrequency), QStringLiteral("clBlue"));
-        QCOMPARE(b.frmMain->clockState().I2CFrequency, 100000);
+        QCOMPARE(b.frmMain->bus().clockState().I2CFrequency, 100000);
     }
 
     void serialCaptions()
@@ -413,7 +413,7 @@ private Q_SLOTS:
         int good = 0;
         for (int i = 0; i < 400; ++i) {
             uint8_t buf[2] = {0, 0};
-            b.frmMain->I2CReadByte(0x40, 0, buf);
+            b.frmMain->bus().I2CReadByte(0x40, 0, buf);
             if (buf[0] == 0) {
                 QCOMPARE(int(buf[1]), 0x5A);
                 ++good;

@@ -37,7 +37,7 @@ struct Fixture {
     explicit Fixture(bool withAdapter = true)
     {
         QSettings(TfrmLongI2C::mruOrganization(), TfrmLongI2C::mruApplication()).clear();
-        registerUserDeviceWindows(bench.frmMain->windowRegistry());
+        registerUserDeviceWindows(bench.frmMain->windowRegistry(), bench.frmMain->bus());
         bench.frmMain->buildDeviceMenu();
         if (withAdapter) {
             plugged = bench.plug();

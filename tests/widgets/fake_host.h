@@ -1,10 +1,10 @@
 #pragma once
-// A ChipHost for window tests without a main window: counts every call,
+// A Host for window tests without a main window: counts every call,
 // records what went over the bus calls, answers from scripts, and owns a
 // real status bar and FakeServices.
 
 #include "fake_services.h"
-#include "widgets/chip_host.h"
+#include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 
 #include <QByteArray>
@@ -14,13 +14,9 @@
 #include <algorithm>
 #include <cstring>
 
-class FakeChipHost : public ChipHost {
+class FakeHost : public Host {
 public:
     struct Calls {
-        int I2CWriteByte = 0;
-        int I2CReadByte = 0;
-        int I2CWriteArray = 0;
-        int I2CReadArray = 0;
         int UsbBulkWrite = 0;
         int UsbBulkRead = 0;
         int ErrorMessage = 0;
@@ -48,44 +44,10 @@ public:
     // returns its length, 0 when none is queued.
     int writeResult = -1;
     QQueue<QByteArray> replies;
-    // Bus calls: the status they return / put in byte 0, and read data.
-    uint8_t busStatus = 0;
-    QByteArray busReadData;
 
     int childCount = 0;
     QWidget* parentForDialogs = nullptr;
 
-    uint8_t I2CWriteByte(uint8_t Address, uint8_t Subaddress, uint8_t DataByte) override
-    {
-        ++calls.I2CWriteByte;
-        const char bytes[] = {char(Address), char(Subaddress), char(DataByte)};
-        written << QByteArray(bytes, 3);
-        return busStatus;
-    }
-    void I2CReadByte(uint8_t, uint8_t, uint8_t* ReceiveBuffer) override
-    {
-        ++calls.I2CReadByte;
-        ReceiveBuffer[0] = busStatus;
-        ReceiveBuffer[1] = busReadData.isEmpty() ? 0 : uint8_t(busReadData[0]);
-    }
-    uint16_t I2CWriteArray(uint8_t address, uint8_t subaddress, uint16_t NumBytes,
-                           const uint8_t* DataPointer) override
-    {
-        ++calls.I2CWriteArray;
-        const char head[] = {char(address), char(subaddress)};
-        QByteArray b(head, 2);
-        if (NumBytes > 1)
-            b.append(reinterpret_cast<const char*>(DataPointer), NumBytes - 1);
-        written << b;
-        return busStatus;
-    }
-    void I2CReadArray(uint8_t, uint8_t, int NumBytes, uint8_t* ReceiveBuffer) override
-    {
-        ++calls.I2CReadArray;
-        ReceiveBuffer[0] = busStatus;
-        for (int i = 0; i < NumBytes; ++i)
-            ReceiveBuffer[1 + i] = i < busReadData.size() ? uint8_t(busReadData[i]) : 0;
-    }
     int UsbBulkWrite(int count, const uint8_t* buffer) override
     {
         ++calls.UsbBulkWrite;
@@ -147,11 +109,7 @@ public:
     FileDialogSpec& SavMemory() override { return saveSpec; }
     FileDialogSpec openSpec;
     FileDialogSpec saveSpec;
-    int I2CClock() const override { return clock; }
-    I2cClockState& clockState() override { return clockStateValue; }
     uint32_t DeviceCount() override { return deviceCount; }
 
-    int clock = 60000000;
-    I2cClockState clockStateValue;
     uint32_t deviceCount = 1;
 };

@@ -1,0 +1,39 @@
+#pragma once
+// What every child window uses of its main window, whichever bus the program
+// drives: the link's transfers, the status bar, messages, menus and the
+// shared file dialogs. Windows get a reference at construction and never
+// reach globals. The bus calls of each program live in its own bus object.
+
+#include <cstdint>
+
+struct FileDialogSpec;
+class HtmlStatusBar;
+class Services;
+class QWidget;
+
+class Host {
+public:
+    virtual int UsbBulkWrite(int count, const uint8_t* buffer) = 0;
+    virtual int UsbBulkRead(int count, uint8_t* buffer) = 0;
+
+    virtual void ErrorMessage(uint8_t Acknowledge) = 0;
+    virtual void ResetWarning() = 0;
+    virtual void EnableMenus() = 0;
+    virtual void DisableMenus() = 0;
+    // Children of the MDI area, a closing one included until it is gone.
+    virtual int MDIChildCount() const = 0;
+
+    virtual HtmlStatusBar& pnlStatusBar() = 0;
+    // Adapters listed by the link.
+    virtual uint32_t DeviceCount() = 0;
+    virtual Services& services() = 0;
+    // The main window's shared file dialogs: what one window sets in them
+    // (title, filter) stays for the next. Show them through services().
+    virtual FileDialogSpec& opnDialog() = 0;
+    virtual FileDialogSpec& SavMemory() = 0;
+    // Parent for dialogs the window opens.
+    virtual QWidget* dialogParent() = 0;
+
+protected:
+    ~Host() = default;
+};
