@@ -1,11 +1,19 @@
 #include "core/temperature.h"
 
+#include "core/hex_text.h"
+#include "core/number_text.h"
+
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 
 namespace core::temp {
+
+namespace {
+// The sensor texts are bounded by their decimals, not by a digit count.
+constexpr int kSignificantDigits = 15;
+} // namespace
 
 int signedField(uint32_t word, int hiBit, int loBit)
 {
@@ -88,7 +96,7 @@ uint16_t jc42LimitWord(int sixteenths)
 
 QString fixedText(double value, int decimals)
 {
-    return QLocale().toString(value, 'f', decimals);
+    return core::numberText(value, kSignificantDigits, decimals);
 }
 
 QString shortestText(double value)
@@ -105,7 +113,7 @@ QString signedText(const SignedMagnitude& value, double unit, int decimals)
 
 QString hexText(uint32_t value, int digits)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") + QString::fromStdString(core::hexText(value, digits));
 }
 
 } // namespace core::temp
