@@ -889,6 +889,9 @@ void addTemperatureSensorBenchChips(SimI2cAdapter& adapter, VirtualClock& /*cloc
                  {Jc42Chip::Part::SE97B, sensorbench::SE97B, 43.5}};
     for (const auto& d : dimms) {
         auto chip = std::make_shared<Jc42Chip>(d.part, d.address);
+        // Limits as the system's firmware would set them: 0 .. 80 °C, critical 85 °C.
+        chip->setReg(0x02, 0x0500);
+        chip->setReg(0x04, 0x0550);
         chip->setTemperature(d.celsius);
         chip->thermometer().wander(0.125, d.celsius - 3.0, d.celsius + 3.0);
         adapter.attach(chip);

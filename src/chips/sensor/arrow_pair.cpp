@@ -18,9 +18,11 @@ ArrowPair::ArrowPair(QWidget* parent, Qt::Orientation orientation)
     layout->setSpacing(0);
     for (QToolButton* b : {m_up, m_down}) {
         b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(vertical ? QSize(22, 14) : QSize(16, 22));
+        b->setIconSize(QSize(8, 8));
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         layout->addWidget(b);
     }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_up, &QToolButton::clicked, this, &ArrowPair::upClicked);
     connect(m_down, &QToolButton::clicked, this, &ArrowPair::downClicked);
 }

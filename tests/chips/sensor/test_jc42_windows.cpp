@@ -164,9 +164,9 @@ private Q_SLOTS:
                                                 bytes("01 40 00 01 00 02 32 33 02")}));
         QVERIFY(w->chbAutoWrite->isChecked());
         QCOMPARE(w->chbAutoWrite->text(), QStringLiteral("On"));
-        // The configuration read (the chip's event status set) wrote nothing back.
-        QCOMPARE(w->grbConfig->title(), QStringLiteral("Configuration=0x0010"));
-        QVERIFY(w->chbESTAT->isChecked());
+        // The configuration read wrote nothing back through the boxes.
+        QCOMPARE(w->grbConfig->title(), QStringLiteral("Configuration=0x0000"));
+        QVERIFY(!w->chbESTAT->isChecked());
     }
 
     void configurationBoxesStartGrey()
