@@ -2,24 +2,6 @@
 
 namespace core::i2c {
 
-uint8_t packetCount(size_t totalLength)
-{
-    const size_t n = (totalLength + 63) / 64;
-    return uint8_t(n == 0 ? 1 : n);
-}
-
-static void putWord(std::vector<uint8_t>& p, uint16_t v)
-{
-    p.push_back(uint8_t(v >> 8));
-    p.push_back(uint8_t(v & 0xFF));
-}
-
-static std::vector<uint8_t> finish(std::vector<uint8_t> p)
-{
-    p[0] = packetCount(p.size());
-    return p;
-}
-
 std::vector<uint8_t> write(uint8_t address, const std::vector<uint8_t>& bytes, bool noStop)
 {
     if (5 + bytes.size() > kMaxPacketLength)
@@ -29,7 +11,7 @@ std::vector<uint8_t> write(uint8_t address, const std::vector<uint8_t>& bytes, b
     putWord(p, uint16_t(bytes.size()));
     p.push_back(address);
     p.insert(p.end(), bytes.begin(), bytes.end());
-    return finish(std::move(p));
+    return finishPacket(std::move(p));
 }
 
 std::vector<uint8_t> read(uint8_t address, uint16_t length, bool noStop)
@@ -51,7 +33,7 @@ std::vector<uint8_t> writeRead(uint8_t address, const std::vector<uint8_t>& suba
     p.push_back(writeAddress(address));
     p.push_back(readAddress(address));
     p.insert(p.end(), subaddress.begin(), subaddress.end());
-    return finish(std::move(p));
+    return finishPacket(std::move(p));
 }
 
 std::vector<uint8_t> simple(Command command) { return {1, command}; }

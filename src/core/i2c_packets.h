@@ -4,6 +4,8 @@
 // big-endian. Pure functions so that the bus calls and the simulated adapter
 // can both be checked against them.
 
+#include "core/adapter_packet.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,12 +46,6 @@ constexpr int kWriteReplyLength = 2;      // the adapter sends the status byte a
 constexpr int kStatusReplyLength = 5;
 constexpr int kFirmwareReplyLength = 2;
 constexpr int kGpioReplyLength = 2;
-
-// The count byte can span at most 255 USB packets.
-constexpr size_t kMaxPacketLength = 255 * 64;
-
-// ceil(total / 64), at least 1.
-uint8_t packetCount(size_t totalLength);
 
 inline uint8_t writeAddress(uint8_t address) { return uint8_t(address & 0xFE); }
 inline uint8_t readAddress(uint8_t address) { return uint8_t(address | 0x01); }

@@ -1,6 +1,6 @@
 #pragma once
-// Status codes of the I²C program and the coloured texts the status bar
-// shows for them. Panel texts are small HTML fragments with colour names as
+// Status codes of the two programs and the coloured texts the status bar
+// shows for them; each program has its own table. Panel texts are small HTML fragments with colour names as
 // the original status bar took them ("clGreen"); the status bar translates
 // the names when it draws.
 
@@ -22,6 +22,11 @@ const StatusEntry& i2cStatus(uint8_t code);
 QString panelHtml(const QString& text, const QString& colour);
 QString i2cStatusHtml(uint8_t code);
 
+// The SPI program's table; codes not listed have no text, and the status
+// bar keeps what it shows (null pointer, null string).
+const StatusEntry* spiStatus(uint8_t code);
+QString spiStatusHtml(uint8_t code);
+
 // Decision for every reply read by a window or a bus call: a reply without
 // its status byte, or a success whose data did not arrive in full, is a
 // failure and reports failStatus (255, or 170 where a window records that).
@@ -32,6 +37,8 @@ constexpr uint8_t Success = 0;
 constexpr uint8_t WriteVerifyOk = 64;
 constexpr uint8_t VerifyOk = 65;
 constexpr uint8_t InvalidTextFile = 72;
+constexpr uint8_t VerifyIncomplete = 73;     // SPI program
+constexpr uint8_t SpiComplete = 74;          // SPI program
 constexpr uint8_t GpioDataSent = 80;
 constexpr uint8_t GpioConfigured = 81;
 constexpr uint8_t GpioDataReceived = 82;

@@ -1,11 +1,10 @@
 #pragma once
-// What every simulated memory chip shares: its array, guarded by one mutex
-// (the bus and the tests reach it from different threads), and the
-// accessors tests and the bench use; the word-address protocol of the
-// 24-series memories; the page latch of an EEPROM; and the part tables'
-// row.
+// What every simulated I2C memory chip shares: its array (memory_array.h);
+// the word-address protocol of the 24-series memories; and the part
+// tables' row.
 
 #include "sim/i2c_bus.h"
+#include "sim/memory_array.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,33 +15,7 @@
 
 namespace sim {
 
-class MemoryTarget : public I2cTarget {
-public:
-    uint8_t byte(size_t address) const
-    {
-        std::lock_guard lock(mutex_);
-        return memory_[address % memory_.size()];
-    }
-    void setByte(size_t address, uint8_t value)
-    {
-        std::lock_guard lock(mutex_);
-        memory_[address % memory_.size()] = value;
-    }
-    std::vector<uint8_t> contents() const
-    {
-        std::lock_guard lock(mutex_);
-        return memory_;
-    }
-    void fill(uint8_t value)
-    {
-        std::lock_guard lock(mutex_);
-        std::fill(memory_.begin(), memory_.end(), value);
-    }
-
-protected:
-    mutable std::mutex mutex_;
-    std::vector<uint8_t> memory_;
-};
+class MemoryTarget : public I2cTarget, public MemoryArray {};
 
 // One serial memory part: what the windows, the bench and the tests agree on.
 struct MemoryPart {
@@ -52,34 +25,6 @@ struct MemoryPart {
     size_t pageSize;        // EEPROM write page; 0 for RAM / FRAM
     uint64_t writeCycleUs;  // 0 for RAM / FRAM
     bool ram;
-};
-
-// The page buffer of an EEPROM: written bytes wait here and are programmed
-// together when the transfer ends with STOP.
-class PageLatch {
-public:
-    // Takes the byte for address and returns the address of the next one,
-    // which rolls over within the page.
-    size_t take(size_t address, uint8_t byte, size_t pageSize)
-    {
-        bytes_.emplace_back(address, byte);
-        const size_t page = address - address % pageSize;
-        return page + (address + 1) % pageSize;
-    }
-    // Programs what the latch holds into memory and empties it; false when
-    // it held nothing (then no write cycle runs).
-    bool programInto(std::vector<uint8_t>& memory)
-    {
-        const bool any = !bytes_.empty();
-        for (const auto& [address, value] : bytes_)
-            memory[address] = value;
-        bytes_.clear();
-        return any;
-    }
-    void clear() { bytes_.clear(); }
-
-private:
-    std::vector<std::pair<size_t, uint8_t>> bytes_;
 };
 
 // A 24-series memory behind a word address of one or two bytes. A write
