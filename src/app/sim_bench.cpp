@@ -3,6 +3,9 @@
 #include "sim/expert_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/memory_chips.h"
+#include "sim/pca9698.h"
+#include "sim/quasi_expanders.h"
+#include "sim/register_arrays.h"
 #include "sim/small_memories.h"
 #include "sim/temperature_sensors.h"
 #include "sim/userdev_bench.h"
@@ -24,6 +27,9 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     // Each family's chips at the addresses its windows start with; memories
     // with the same default address sit at the next free one.
     sim::addIoExpanderBenchChips(adapter, clock);
+    sim::addQuasiExpanderBenchChips(adapter, clock);
+    sim::addRegisterArrayBenchChips(adapter, clock);
+    sim::addPca9698BenchChips(adapter, clock);
     sim::addMemoryBenchChips(adapter, clock);
     sim::addSmallMemoryBenchChips(adapter, clock);
     sim::addExpertBenchChips(adapter, clock);

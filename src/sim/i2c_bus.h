@@ -2,9 +2,11 @@
 // The simulated I2C bus: targets (chip models) behind a small interface, and
 // the bus that the adapter drives one condition or byte at a time.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -20,6 +22,18 @@ public:
     virtual bool respondsTo(uint8_t address7) const = 0;
     // Whether the chip listens to the general call address (0x00, write).
     virtual bool acceptsGeneralCall() const { return false; }
+
+    // Bus-level services the bus runs itself (see I2cBus). Chips that
+    // support one override its pair.
+    // Software reset address 0x06 with the data A5 5A.
+    virtual bool acceptsSoftwareReset() const { return false; }
+    virtual void softwareReset() {}
+    // Device ID (manufacturer, part, revision in 24 bits), when the chip has one.
+    virtual std::optional<std::array<uint8_t, 3>> deviceId() const { return std::nullopt; }
+    // SMBus alert: the byte the chip answers on the Alert Response Address
+    // (its 8-bit address) while its alert is pending; answering clears it.
+    virtual std::optional<uint8_t> alertAddress() const { return std::nullopt; }
+    virtual void alertAnswered() {}
 
     // START or repeated START with the 8-bit address byte (bit 0 = read).
     // Returns the chip's acknowledge of the address byte.
@@ -38,6 +52,17 @@ public:
 // Wired-AND bus: several chips answering the same address all see the
 // transfer; an acknowledge from any of them counts, read bytes are ANDed and a
 // read nobody drives gives 0xFF.
+//
+// The bus also answers the reserved addresses for the chips behind it, as
+// the I²C-bus and SMBus specifications define them:
+// - software reset: write to 0x06 of A5 5A resets every chip that supports
+//   it at the STOP; other data is not acknowledged;
+// - Device ID: write to 0xF8 of a chip's address, repeated START, read of
+//   three bytes from 0xF9 gives that chip's ID; a chip without one (or no
+//   chip) does not acknowledge its address byte;
+// - Alert Response Address 0x19: a read of one byte; of the chips whose
+//   alert is pending the lowest address wins, answers it and clears its
+//   alert; with none pending the address is not acknowledged.
 class I2cBus {
 public:
     void attach(std::shared_ptr<I2cTarget> target);
@@ -53,7 +78,20 @@ public:
     void stop();
     bool transferOpen() const;
 
+    static constexpr uint8_t kSoftwareReset = 0x06;
+    static constexpr uint8_t kDeviceIdWrite = 0xF8;
+    static constexpr uint8_t kDeviceIdRead = 0xF9;
+    static constexpr uint8_t kAlertResponse = 0x19;
+
 private:
+    enum class Service { None, SoftwareReset, DeviceIdWrite, DeviceIdRead, AlertResponse };
+    bool startService(uint8_t address8);
+
+    Service service_ = Service::None;
+    int serviceIndex_ = 0;                  // bytes of the service so far
+    bool resetArmed_ = false;               // A5 5A received
+    std::shared_ptr<I2cTarget> idTarget_;   // the chip named after 0xF8
+
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<I2cTarget>> targets_;
     std::vector<std::shared_ptr<I2cTarget>> selected_; // acked the last address

@@ -79,7 +79,7 @@ void addIoExpanderBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
         {makePCA9554(0), 0xA5},    // 0x40
         {makePCA9554A(0), 0x3C},   // 0x70
         {makePCA9538(0), 0x5A},    // 0xE0
-        {makePCA9534(1), 0xC3},    // 0x42
+        {makePCA9534(3), 0xC3},    // 0x46
     };
     for (const Placement& p : bench) {
         setIoExpanderInputs(*p.chip, p.inputs);

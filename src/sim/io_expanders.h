@@ -62,8 +62,8 @@ void setIoExpanderInputs(RegisterChip& chip, uint8_t levels);
 
 // One chip of each part where the Device-menu items look for it first:
 // PCA9536 0x82, PCA9537 0x92, PCA9554 0x40, PCA9554A 0x70 (the PCA9534
-// item's start address too), PCA9538 0xE0, and a PCA9534 at 0x42 (its own
-// range has no 0x70). Some input pins are low so that a read shows a pattern.
+// item's start address too), PCA9538 0xE0, and a PCA9534 at 0x46 (its own
+// range has no 0x70; 0x42 is the PCA9574's). Some input pins are low so that a read shows a pattern.
 void addIoExpanderBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
 
 } // namespace sim

@@ -23,6 +23,31 @@ bool RegisterChip::acceptsGeneralCall() const
     return config_.generalCallReset;
 }
 
+bool RegisterChip::acceptsSoftwareReset() const
+{
+    std::lock_guard lock(mutex_);
+    return config_.softwareReset && present_;
+}
+
+void RegisterChip::softwareReset()
+{
+    std::lock_guard lock(mutex_);
+    restoreResetValues();
+}
+
+std::optional<std::array<uint8_t, 3>> RegisterChip::deviceId() const
+{
+    std::lock_guard lock(mutex_);
+    return present_ ? config_.deviceId : std::nullopt;
+}
+
+void RegisterChip::restoreResetValues()
+{
+    for (size_t i = 0; i < regs_.size(); ++i)
+        regs_[i] = i < config_.resetValues.size() ? config_.resetValues[i] : 0;
+    pointer_ = 0;
+}
+
 bool RegisterChip::start(uint8_t address8)
 {
     std::lock_guard lock(mutex_);
@@ -60,11 +85,8 @@ bool RegisterChip::writeByte(uint8_t byte)
     std::lock_guard lock(mutex_);
     switch (phase_) {
     case Phase::GeneralCall:
-        if (byte == 0x06) {
-            for (size_t i = 0; i < regs_.size(); ++i)
-                regs_[i] = i < config_.resetValues.size() ? config_.resetValues[i] : 0;
-            pointer_ = 0;
-        }
+        if (byte == 0x06)
+            restoreResetValues();
         phase_ = Phase::Idle;
         return true;
     case Phase::Pointer:
@@ -173,9 +195,7 @@ void RegisterChip::setAddress(uint8_t address7)
 void RegisterChip::reset()
 {
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < regs_.size(); ++i)
-        regs_[i] = i < config_.resetValues.size() ? config_.resetValues[i] : 0;
-    pointer_ = 0;
+    restoreResetValues();
     phase_ = Phase::Idle;
 }
 

@@ -39,6 +39,8 @@ public:
         std::vector<PinPort> ports;
         bool nackInvalidPointer = false; // NACK a pointer beyond the register file
         bool generalCallReset = false;   // general call 0x06 (software reset) restores reset values
+        bool softwareReset = false;      // the SWRST address 0x06 with A5 5A restores reset values
+        std::optional<std::array<uint8_t, 3>> deviceId; // answered through the Device ID address
     };
 
     explicit RegisterChip(Config config);
@@ -48,6 +50,9 @@ public:
     // I2cTarget
     bool respondsTo(uint8_t address7) const override;
     bool acceptsGeneralCall() const override;
+    bool acceptsSoftwareReset() const override;
+    void softwareReset() override;
+    std::optional<std::array<uint8_t, 3>> deviceId() const override;
     bool start(uint8_t address8) override;
     bool writeByte(uint8_t byte) override;
     uint8_t readByte(bool masterAcks) override;
@@ -69,6 +74,7 @@ public:
 private:
     enum class Phase { Idle, Pointer, Data, Read, GeneralCall };
     uint8_t readRegister(size_t index) const;
+    void restoreResetValues();
     void advancePointer();
     bool pointerValid() const;
 

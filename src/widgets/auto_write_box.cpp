@@ -7,7 +7,10 @@ AutoWriteBox::AutoWriteBox(QWidget* parent, bool on) : QCheckBox(parent)
     setAutoWrite(on);
     // Connected before any window handler, so the caption is already right
     // when chbAutoClick runs.
-    connect(this, &QCheckBox::clicked, this, [this](bool checked) { setText(captionFor(checked)); });
+    connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+        if (m_captionFollows)
+            setText(captionFor(checked));
+    });
 }
 
 QString AutoWriteBox::captionFor(bool on)

@@ -15,6 +15,9 @@ public:
     static QString captionFor(bool on);
 
     bool isOn() const { return isChecked(); }
+    // Off: the user's click leaves the caption as it is (a window whose
+    // box keeps "Auto Write On" whatever its state).
+    void setCaptionFollowsClick(bool follows) { m_captionFollows = follows; }
     // State and caption together, without emitting clicked().
     void setAutoWrite(bool on);
 
@@ -36,4 +39,6 @@ public:
 
 private:
     void setCheckedSilently(bool on);
+
+    bool m_captionFollows = true;
 };

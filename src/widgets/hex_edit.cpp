@@ -21,15 +21,19 @@ bool isHexDigit(QChar c)
 // just like typing.
 class HexValidator : public QValidator {
 public:
-    HexValidator(int maxDigits, QObject* parent) : QValidator(parent), m_maxDigits(maxDigits) {}
+    HexValidator(int maxDigits, bool hexOnly, QObject* parent)
+        : QValidator(parent), m_maxDigits(maxDigits), m_hexOnly(hexOnly)
+    {
+    }
 
     State validate(QString& input, int&) const override
     {
         if (input.size() > m_maxDigits)
             return Invalid;
-        for (QChar c : std::as_const(input))
-            if (!isHexDigit(c))
-                return Invalid;
+        if (m_hexOnly)
+            for (QChar c : std::as_const(input))
+                if (!isHexDigit(c))
+                    return Invalid;
         input = input.toUpper();
         // Short texts are fine too (the exit rule pads them); Intermediate
         // would silence returnPressed() and editingFinished().
@@ -38,6 +42,7 @@ public:
 
 private:
     int m_maxDigits;
+    bool m_hexOnly;
 };
 
 } // namespace
@@ -55,7 +60,14 @@ void HexEdit::setMaxDigits(int digits)
     m_exitDefault = QString(m_maxDigits, u'0');
     setMaxLength(m_maxDigits);
     delete validator();
-    setValidator(new HexValidator(m_maxDigits, this));
+    setValidator(new HexValidator(m_maxDigits, m_hexOnly, this));
+}
+
+void HexEdit::setHexOnly(bool on)
+{
+    m_hexOnly = on;
+    delete validator();
+    setValidator(new HexValidator(m_maxDigits, m_hexOnly, this));
 }
 
 void HexEdit::setPadDigits(int digits)
@@ -92,9 +104,13 @@ std::optional<uint8_t> HexEdit::checkedByte(Services& services) const
     return v;
 }
 
-void HexEdit::setValue(uint32_t value)
+bool HexEdit::setValue(uint32_t value)
 {
-    setText(QString::fromStdString(core::hexText(value, m_maxDigits)));
+    const QString now = QString::fromStdString(core::hexText(value, m_maxDigits));
+    if (now == text())
+        return false;
+    setText(now);
+    return true;
 }
 
 void HexEdit::applyExitRule()
@@ -108,8 +124,12 @@ void HexEdit::applyExitRule()
         now = core::padHexText(old, m_padDigits, m_exitDefault.toStdString());
         break;
     case ExitRule::Reformat:
-        if (const auto v = core::parseHex(old, m_maxDigits))
+        if (const auto v = core::parseHex(old, m_maxDigits)) {
             now = core::hexText(*v, m_padDigits);
+        } else {
+            Q_EMIT exitRefused(text());
+            return;
+        }
         break;
     case ExitRule::None:
         break;
@@ -138,7 +158,7 @@ void HexEdit::keyPressEvent(QKeyEvent* event)
     // (Backspace, Tab, Enter, Delete's DEL) pass too.
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     const QString typed = event->text();
-    if (!shortcut && !typed.isEmpty()) {
+    if (m_hexOnly && !shortcut && !typed.isEmpty()) {
         for (QChar c : typed) {
             if (c.isPrint() && !isHexDigit(c)) {
                 event->accept();   // dropped, as the windows' key filter does

@@ -42,9 +42,17 @@ public:
     std::optional<uint32_t> checkedValue(Services& services) const;
     std::optional<uint8_t> checkedByte(Services& services) const;
 
-    // From code: no user signal.
-    void setValue(uint32_t value);           // maxDigits digits, "0A"
-    void setByte(uint8_t value) { setValue(value); }
+    // From code: no user signal. True when the text changed, so that a
+    // window whose algorithm runs its change handler on a new text can say
+    // so in its own code: `if (edit->setByte(v)) edtChange();`.
+    bool setValue(uint32_t value);           // maxDigits digits, "0A"
+    bool setByte(uint8_t value) { return setValue(value); }
+
+    // Whether typing and paste are held to hex digits (on by default). Off,
+    // the edit takes any characters up to maxDigits, upper-cased, and a bad
+    // text is refused when it is parsed.
+    bool hexOnly() const { return m_hexOnly; }
+    void setHexOnly(bool on);
 
     // Runs the exit rule now (leaving the edit does it by itself).
     void applyExitRule();
@@ -57,6 +65,9 @@ Q_SIGNALS:
     void valueCommitted(uint32_t value);
     // The edit lost the focus (after the exit rule).
     void left();
+    // The Reformat exit rule met a text it cannot parse (empty or not hex);
+    // the text stays as it is. Windows report it (kit::refuseBadExit).
+    void exitRefused(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,5 +79,6 @@ private:
     int m_maxDigits = 2;
     int m_padDigits = 2;
     ExitRule m_exitRule = ExitRule::Pad;
+    bool m_hexOnly = true;
     QString m_exitDefault = QStringLiteral("00");
 };

@@ -41,6 +41,15 @@ private Q_SLOTS:
         QTest::newRow("SA56004") << 0x98;
         QTest::newRow("NE1617") << 0x30;
         QTest::newRow("SE98, SE97, SE97B") << 0x32;
+        QTest::newRow("PCA9539") << 0xE8;
+        QTest::newRow("PCA9555") << 0x4C;
+        QTest::newRow("PCA9574") << 0x42;
+        QTest::newRow("PCA9575") << 0x5E;
+        QTest::newRow("PCA9502") << 0x9E;
+        QTest::newRow("PCA9672") << 0x26;
+        QTest::newRow("PCA9673") << 0x28;
+        QTest::newRow("PCA9698") << 0x5C;
+        QTest::newRow("PCA9506") << 0x4E;
     }
     void windowsFindTheirChips()
     {

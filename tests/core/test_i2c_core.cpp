@@ -81,16 +81,35 @@ private Q_SLOTS:
             return QStringLiteral("<P align=\"center\"><FONT color=\"%1\">%2</FONT>")
                 .arg(QLatin1String(c), QString::fromUtf8(t));
         };
+        // Every code of the table, text (blanks included) and colour as stated.
         QTest::newRow("0") << 0 << f("Transmission successful", "clGreen");
         QTest::newRow("1") << 1 << f("Address not acknowledged", "clRed");
+        QTest::newRow("2") << 2 << f("Data not acknowledged", "clRed");
+        QTest::newRow("3") << 3 << f("Read acknowledge corrupted", "clRed");
+        QTest::newRow("4") << 4 << f("SCL/SDA stuck low", "clRed");
+        QTest::newRow("7") << 7 << f("Arbitration Lost", "clRed");
         QTest::newRow("8") << 8 << f("I\u00B2C Time-Out", "clRed");
-        QTest::newRow("64 white") << 64 << f("Write and Verify Successful", "clWhite");
-        QTest::newRow("80 blanks") << 80 << f(" Data sent to GPIO ", "clGreen");
+        QTest::newRow("9") << 9 << f("I\u00B2C Time-Out with no START", "clRed");
+        QTest::newRow("11") << 11 << f("Message sent with no Ack", "clRed");
+        QTest::newRow("64") << 64 << f("Write and Verify Successful", "clWhite");
+        QTest::newRow("65") << 65 << f("Verification Successful", "clGreen");
+        QTest::newRow("72") << 72 << f("Invalid Text File", "clRed");
+        QTest::newRow("80") << 80 << f(" Data sent to GPIO ", "clGreen");
+        QTest::newRow("81") << 81 << f(" GPIO Configured ", "clGreen");
+        QTest::newRow("82") << 82 << f(" Data received from GPIO ", "clGreen");
+        QTest::newRow("96") << 96 << f(" Slave Mode ", "clGreen");
+        QTest::newRow("97") << 97 << f(" Master Mode ", "clGreen");
         QTest::newRow("98") << 98 << f(" Slave Mode - Idle ", "clGreen");
+        QTest::newRow("99") << 99 << f(" Slave Size Set Successfully ", "clGreen");
+        QTest::newRow("100") << 100 << f(" Slave Buffer Initialized ", "clGreen");
+        QTest::newRow("101") << 101 << f(" Slave Read Complete ", "clGreen");
+        QTest::newRow("114") << 114 << f("Device Driver not running", "clRed");
+        QTest::newRow("117") << 117 << f("System Registry Error", "clRed");
+        QTest::newRow("128") << 128 << f("Unsupported Function", "clRed");
         QTest::newRow("153") << 153 << f("Verification Error", "clRed");
         QTest::newRow("170") << 170 << f("No Hardware Connected", "clRed");
         QTest::newRow("255") << 255 << f("Hardware Not Detected", "clRed");
-        for (int c : {5, 6, 10, 12, 200})
+        for (int c : {5, 6, 10, 12, 63, 66, 102, 154, 169, 171, 200, 254})
             QTest::newRow(qPrintable(QString::number(c))) << c << f("Unspecified error", "clRed");
     }
     void statusTexts()

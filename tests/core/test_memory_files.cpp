@@ -225,6 +225,12 @@ void TestMemoryFiles::hexWriter_data() {
     QTest::newRow("16 x 00 at 0x0100")
         << ba(zeros100) << ":10010000" + QByteArray(32, '0') + "EF\r\n:00000001FF\r\n";
 
+    // A row whose only byte other than FF is its last is still written.
+    Bytes lastOnly(256, 0xFF);
+    lastOnly[0x2F] = 0x00;
+    QTest::newRow("only the last byte of row 0x0020")
+        << ba(lastOnly) << QByteArray(":10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00DF\r\n:00000001FF\r\n");
+
     // Past 64 KB an extended linear address record names the segment.
     Bytes big(0x20000, 0xFF);
     big[0x0000] = 0x11;

@@ -153,6 +153,17 @@ void TestLargeMemory::roundTrip()
                              .replace(QStringLiteral("DEVICE FAILED"), QStringLiteral("Device failed"))
                              .replace(QStringLiteral("READ VALUE=0X"), QStringLiteral("Read value=0x"))
                              .replace(QStringLiteral("CORRECT VALUE=0X"), QStringLiteral("Correct value=0x"))});
+
+    // The last byte of a read block (0x1FF ends the second 256-byte block).
+    const auto put = [&](size_t at, uint8_t v) { ee ? ee->setByte(at, v) : ram->setByte(at, v); };
+    put(size_t(bad), data[size_t(bad)]);
+    put(0x1FF, uint8_t(data[0x1FF] ^ 0x01));
+    b.services.clear();
+    QTest::mouseClick(w->btnVerify, Qt::LeftButton);
+    QCOMPARE(b.status(), QStringLiteral("Verification Error"));
+    QCOMPARE(b.services.messages.size(), 1);
+    QVERIFY2(b.services.messages[0].startsWith(QStringLiteral("Device failed Verify at Address 0x1FF\n")),
+             qPrintable(b.services.messages[0]));
     QVERIFY(w->stgMemory->isEnabled());
     QVERIFY(!w->busy());
 }
@@ -221,9 +232,12 @@ void TestLargeMemory::nackInTheMiddle()
     const Bytes data = MemoryBench::pattern(size_t(size));
     const Bytes chipBefore = ramWindow ? ram->contents() : ee->contents();
     if (operation == u"verify") {
-        ee->setByte(0, 0);  // make sure nothing matches by accident
         for (size_t i = 0; i < data.size(); ++i)
             ee->setByte(i, data[i]);
+        // One difference inside the part of the failing block that still
+        // arrives: a verify that judged the cut-off reply would report it
+        // instead of the failure.
+        ee->setByte(256 + 5, uint8_t(data[256 + 5] ^ 0xFF));
     }
     const bool writing = operation.endsWith(u"write");
     if (writing || operation == u"verify")

@@ -41,16 +41,6 @@ P deviceAddress(int byte, When w) { return {w, K::DeviceAddress, {}, {}, byte, {
 P gridRows(const QString& c, int rows) { return {Before, K::GridRows, c, {}, rows, {}}; }
 P invoke(const QString& method, When w) { return {w, K::Invoke, {}, method, 0, {}}; }
 
-// Address list from inclusive spans of 8-bit write addresses, step 2.
-QStringList addressSpans(std::initializer_list<std::pair<int, int>> spans)
-{
-    QStringList list;
-    for (const auto& [first, last] : spans)
-        for (int a = first; a <= last; a += 2)
-            list << QStringLiteral("0x") + QStringLiteral("%1").arg(a, 2, 16, QLatin1Char('0')).toUpper();
-    return list;
-}
-
 // The quasi-bidirectional expanders' window gets a caption, maybe loses its
 // Software Reset and Device ID groups, and gets an address list with its
 // first entry selected. All before showing.
@@ -669,64 +659,6 @@ bool applyOne(QWidget* window, const P& p)
 }
 
 }  // namespace
-
-// ---- address lists ----------------------------------------------------------
-
-const QStringList& PCA9670AddressList()
-{
-    static const QStringList list = addressSpans({{0x20, 0x5E}, {0xA0, 0xCE}, {0xE0, 0xEE}});
-    return list;
-}
-
-const QStringList& PCA9672AddressList()
-{
-    static const QStringList list = addressSpans({{0x20, 0x26}, {0x30, 0x36}, {0x40, 0x46}, {0x50, 0x56}});
-    return list;
-}
-
-const QStringList& PCA9674AAddressList()
-{
-    // 0xF8 is the Device ID address and is left out.
-    static const QStringList list =
-        addressSpans({{0x02, 0x1E}, {0x60, 0x9E}, {0xD0, 0xDE}, {0xF0, 0xF6}, {0xFA, 0xFE}});
-    return list;
-}
-
-const QStringList& PCF8574AddressList()
-{
-    static const QStringList list = addressSpans({{0x40, 0x4E}});
-    return list;
-}
-
-const QStringList& PCF8574AAddressList()
-{
-    static const QStringList list = addressSpans({{0x70, 0x7E}});
-    return list;
-}
-
-const QStringList& PCA9671AddressList()
-{
-    static const QStringList list = PCA9670AddressList();
-    return list;
-}
-
-const QStringList& PCA9673AddressList()
-{
-    static const QStringList list = addressSpans({{0x28, 0x2E}, {0x38, 0x3E}, {0x48, 0x4E}, {0x58, 0x5E}});
-    return list;
-}
-
-const QStringList& PCF8575AddressList()
-{
-    static const QStringList list = addressSpans({{0x40, 0x4E}});
-    return list;
-}
-
-const QStringList& PCA9505AddressList()
-{
-    static const QStringList list = addressSpans({{0x40, 0x4E}});
-    return list;
-}
 
 // ---- public -----------------------------------------------------------------
 

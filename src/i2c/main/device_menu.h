@@ -4,6 +4,8 @@
 // launcher writes into that window. The main window's launchers, the
 // simulated bench and the tests all read this one table.
 
+#include "chips/io/expander_facts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -97,19 +99,6 @@ const std::vector<DeviceMenuEntry>& deviceMenuTable();
 
 // The item with this component name, or nullptr.
 const DeviceMenuEntry* findDeviceMenuEntry(const QString& componentName);
-
-// Address lists of the quasi-bidirectional expanders: each entry "0x" plus
-// two upper-case hex digits, 8-bit write addresses, ascending by 2.
-const QStringList& PCA9670AddressList();   // 64: PCA9670, PCA9674
-const QStringList& PCA9672AddressList();   // 16
-const QStringList& PCA9674AAddressList();  // 62: skips 0xF8, the Device ID address
-const QStringList& PCF8574AddressList();   // 8: PCF8574, PCA8574
-const QStringList& PCF8574AAddressList();  // 8: PCF8574A, PCA8574A
-const QStringList& PCA9671AddressList();   // 64: PCA9671, PCA9675
-const QStringList& PCA9673AddressList();   // 16
-const QStringList& PCF8575AddressList();   // 8: PCF8575, PCA8575
-// The list the PCA9505 and PCA9506 items put into the 40-bit window.
-const QStringList& PCA9505AddressList();   // 8
 
 // Applies the presets of one moment (before or after showing) in order.
 // Returns false, with a warning naming window, preset and control, when a

@@ -74,23 +74,42 @@ void TestIoExpanderModels::table()
 void TestIoExpanderModels::everyPart_data()
 {
     QTest::addColumn<QString>("name");
-    for (const sim::IoExpanderPart& p : sim::ioExpanderParts())
-        QTest::newRow(p.name.c_str()) << QString::fromStdString(p.name);
+    QTest::addColumn<int>("first");    // 7-bit, address pins low
+    QTest::addColumn<int>("last");     // 7-bit, address pins high
+    QTest::addColumn<int>("level");    // input register after the pin test below
+    // From the data sheets; the level is worked out by hand: pins 5A, pins
+    // 7..4 inputs, outputs A6, polarity 81 (the 4-bit parts keep only their
+    // low nibble of each and read 1 on the missing pins).
+    QTest::newRow("PCA9536") << "PCA9536" << 0x41 << 0x41 << 0xF7;
+    QTest::newRow("PCA9537") << "PCA9537" << 0x49 << 0x49 << 0xF7;
+    QTest::newRow("PCA9534") << "PCA9534" << 0x20 << 0x27 << 0xD7;
+    QTest::newRow("PCA9538") << "PCA9538" << 0x70 << 0x73 << 0xD7;
+    QTest::newRow("PCA9554") << "PCA9554" << 0x20 << 0x27 << 0xD7;
+    QTest::newRow("PCA9554A") << "PCA9554A" << 0x38 << 0x3F << 0xD7;
 }
 
 void TestIoExpanderModels::everyPart()
 {
     QFETCH(QString, name);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, level);
     const sim::IoExpanderPart& part = *sim::findIoExpanderPart(name.toStdString());
     const uint8_t present = part.pins == 8 ? 0xFF : 0x0F;
-    const uint8_t last = uint8_t(part.firstAddress + part.addressCount - 1);
+
+    // Address pins low: the first address and no other.
+    auto low = sim::makeIoExpander(part, 0);
+    QVERIFY(low->respondsTo(uint8_t(first)));
+    QVERIFY(!low->respondsTo(uint8_t(first - 1)));
+    QVERIFY(!low->respondsTo(uint8_t(first + 1)));
 
     Bus b;
     auto chip = sim::makeIoExpander(part, 99);   // cut to the last address the pins can select
     b.bus.attach(chip);
-    QVERIFY(chip->respondsTo(last));
+    QVERIFY(chip->respondsTo(uint8_t(last)));
     QVERIFY(!chip->respondsTo(uint8_t(last + 1)));
-    QVERIFY(!chip->respondsTo(uint8_t(part.firstAddress - 1)) || part.addressCount > 1);
+    QVERIFY(!chip->respondsTo(uint8_t(first - 1)));
+    QVERIFY(!chip->respondsTo(uint8_t(last - 1)));
 
     // Reset: inputs float high, output FF, polarity 00, all pins inputs.
     QCOMPARE(b.read(last, 0, 1), std::vector<uint8_t>{0xFF});
@@ -112,13 +131,7 @@ void TestIoExpanderModels::everyPart()
     QVERIFY(b.write(last, {3, 0xF0}));   // pins 3..0 drive the output register
     QVERIFY(b.write(last, {2, 0x81}));
     QVERIFY(b.write(last, {0, 0x00}));
-    const uint8_t pins = uint8_t(0x5A | ~present);
-    const uint8_t config = uint8_t(0xF0 | ~present);
-    const uint8_t polarity = uint8_t(0x81 & present);
-    const uint8_t level = uint8_t(((pins & config) | (chip->reg(1) & ~config)) ^ polarity);
-    QCOMPARE(b.read(last, 0, 1), std::vector<uint8_t>{level});
-    if (part.pins == 4)
-        QCOMPARE(level & 0xF0, 0xF0);
+    QCOMPARE(b.read(last, 0, 1), std::vector<uint8_t>{uint8_t(level)});
 
     // A command the part does not define is refused.
     QVERIFY(!b.write(last, {4, 0x00}));

@@ -39,6 +39,30 @@ struct DialogBench : MainBench {
         return packets.join(QStringLiteral(" | "));
     }
 
-    // Panel 0 holds the fragment of this status.
-    bool statusShown(uint8_t code) { return bar().panelText(0) == core::i2cStatusHtml(code); }
+    // Panel 0 shows this status: its text and colour as the status table
+    // states them, written out here so that a wrong table entry fails.
+    bool statusShown(uint8_t code)
+    {
+        struct Expected {
+            uint8_t code;
+            const char* text;
+            const char* colour;
+        };
+        static const Expected expected[] = {
+            {0, "Transmission successful", "clGreen"},   {1, "Address not acknowledged", "clRed"},
+            {2, "Data not acknowledged", "clRed"},       {80, " Data sent to GPIO ", "clGreen"},
+            {81, " GPIO Configured ", "clGreen"},        {82, " Data received from GPIO ", "clGreen"},
+            {96, " Slave Mode ", "clGreen"},             {97, " Master Mode ", "clGreen"},
+            {98, " Slave Mode - Idle ", "clGreen"},      {99, " Slave Size Set Successfully ", "clGreen"},
+            {100, " Slave Buffer Initialized ", "clGreen"}, {101, " Slave Read Complete ", "clGreen"},
+            {170, "No Hardware Connected", "clRed"},     {255, "Hardware Not Detected", "clRed"},
+        };
+        for (const Expected& e : expected)
+            if (e.code == code)
+                return bar().panelText(0)
+                    == QStringLiteral("<P align=\"center\"><FONT color=\"%1\">%2</FONT>")
+                           .arg(QLatin1String(e.colour), QLatin1String(e.text));
+        qWarning("statusShown: no expected text for status %d", code);
+        return false;
+    }
 };

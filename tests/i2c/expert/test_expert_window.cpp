@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace i2c;
 using expert::TGridRecord;
 using Bytes = std::vector<uint8_t>;
@@ -66,18 +68,22 @@ struct ExpertBench : MainBench {
     Bytes recordHead(int n, int count) { return Bytes(w->record(n).begin(), w->record(n).begin() + count); }
 };
 
-// Every row's record is what its cells build; empty rows and the records
-// past the last row are zero.
-bool recordsMatchRows(TfrmMessage& w)
+// Record n starts with heads[n - 1] as stated by the test; an empty head
+// and every record past the list are all zeros.
+bool recordsAre(TfrmMessage& w, const std::vector<Bytes>& heads)
 {
     for (int n = 1; n <= expert::kMaxMessages; ++n) {
-        expert::MessageRecord expected{};
-        const TGridRecord cells = n <= w.messageCount() ? w.rowCells(n) : TGridRecord{};
-        if (!cells.isEmpty())
-            expert::buildRecord(cells, expected);
-        const int sent = expected[0] ? (expected[1] & 0x20 ? 5 : expected[3] + 5) : expert::kRecordSize;
-        if (!std::equal(expected.begin(), expected.begin() + sent, w.record(n).begin()))
+        const Bytes head = size_t(n) <= heads.size() ? heads[size_t(n - 1)] : Bytes{};
+        const auto& record = w.record(n);
+        if (head.empty()) {
+            if (std::any_of(record.begin(), record.end(), [](uint8_t b) { return b != 0; })) {
+                qWarning("record %d is not empty", n);
+                return false;
+            }
+        } else if (!std::equal(head.begin(), head.end(), record.begin())) {
+            qWarning("record %d differs", n);
             return false;
+        }
     }
     return true;
 }
@@ -233,7 +239,7 @@ private Q_SLOTS:
         b.load({W("B0", "20,99", "7"), R("B1", "00", "3")}, "02,05,01");
         QCOMPARE(b.w->sequence(), QStringLiteral("02,05,01"));
         QCOMPARE(b.w->sequenceCount(), 3);
-        QVERIFY(recordsMatchRows(*b.w));
+        QVERIFY(recordsAre(*b.w, {{1, 0x00, 0, 2, 0xB0, 0x20, 0x99}, {1, 0x20, 0, 1, 0xB1}}));
         b.a.adapter->clearTranscript();
         b.services.sleeps.clear();
         // The R/W text of row 2 does not decide; its record does.
@@ -341,8 +347,12 @@ private Q_SLOTS:
     {
         ExpertBench b;
         TfrmMessage& w = *b.w;
+        const Bytes A{1, 0x00, 0, 1, 0xB0, 0x01};
+        const Bytes B{1, 0x20, 0, 2, 0xB1};
+        const Bytes C{1, 0x00, 0, 1, 0xB2, 0x03};
+        const Bytes D{1, 0x01, 0, 1, 0xB4, 0x04};
         b.load({W("B0", "01"), R("B1", "00,00"), W("B2", "03", "4"), {"B4", "Write", "04", "No", "0", "x"}}, "");
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {A, B, C, D}));
 
         w.selectMessage(1);
         w.btnAddRow->click();  // after row 1
@@ -350,32 +360,32 @@ private Q_SLOTS:
         QVERIFY(w.rowCells(2).isEmpty());
         QCOMPARE(b.cell(5, TfrmMessage::colMsg), QStringLiteral("5"));
         QVERIFY(w.messagesChanged());
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {A, {}, B, C, D}));
 
         w.selectMessage(3);
         w.btnCopy->click();
         w.selectMessage(2);
         w.btnPaste->click();
         QCOMPARE(w.rowCells(2), w.rowCells(3));
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {A, B, B, C, D}));
 
         w.selectMessage(4);
         w.btnClearRow->click();
         QCOMPARE(w.messageCount(), 5);
         QVERIFY(w.rowCells(4).isEmpty());
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {A, B, B, {}, D}));
 
         w.selectMessage(1);
         w.btnDeleteRow->click();
         QCOMPARE(w.messageCount(), 4);
         QCOMPARE(w.rowCells(1).Address, QStringLiteral("B1"));
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {B, B, {}, D}));
 
         w.btnCompress->click();  // row 3 is empty
         QCOMPARE(w.messageCount(), 3);
         QCOMPARE(w.rowCells(3).Address, QStringLiteral("B4"));
         QCOMPARE(b.recordHead(3, 5), (Bytes{1, 0x01, 0, 1, 0xB4}));
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {B, B, D}));
 
         // Delete and Compact keep the last row; Insert stops at 64.
         w.mnuNewClick();
@@ -388,7 +398,10 @@ private Q_SLOTS:
         for (int i = 0; i < 70; ++i)
             w.btnAddRow->click();
         QCOMPARE(w.messageCount(), 64);
-        QVERIFY(recordsMatchRows(w));
+        // New was not confirmed: deleting row 1 again and again left the
+        // last message, and the rows added after it are empty.
+        QCOMPARE(w.rowCells(1).Address, QStringLiteral("B4"));
+        QVERIFY(recordsAre(w, {D}));
 
         // Paste before anything was copied does nothing.
         TfrmMessage::CopiedRow.reset();
@@ -509,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(w.rowCells(3).Comments, QStringLiteral("a, note"));
         QCOMPARE(w.sequencerEntry(1), 3u);
         QCOMPARE(w.sequencerEntry(2), 1u);
-        QVERIFY(recordsMatchRows(w));
+        QVERIFY(recordsAre(w, {{1, 0x00, 0, 2, 0xB0, 0x01, 0x02}, {1, 0x20, 0, 1, 0xB1}, {1, 0x01, 0, 1, 0xA0, 0xFF}}));
     }
 
     // The editors belong to their window: closing it never lets them write

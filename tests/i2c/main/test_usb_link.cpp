@@ -108,6 +108,29 @@ private Q_SLOTS:
         QCOMPARE(lastOut(*B.adapter), (Bytes{1, 0, 0, 2, 0x40, 1, 2}));
     }
 
+    // With three listed, the pick moves up a row when one before it goes.
+    void pickedAdapterKeptWhenOneBeforeItGoes()
+    {
+        MainBench b;
+        auto A = b.plug("AAAA");
+        auto B = b.plug("BBBB");
+        auto C = b.plug("CCCC");
+        b.adapterItems()[2]->trigger();
+        QCOMPARE(b.frmMain->usbLink().hActiveDevice(), C.id);
+        b.unplug(A.id);
+        QCOMPARE(b.adapterCaptions(), (QStringList{"SN BBBB", "SN CCCC"}));
+        QVERIFY(!b.adapterItems()[0]->isChecked());
+        QVERIFY(b.adapterItems()[1]->isChecked());
+        QCOMPARE(b.frmMain->usbLink().SelectedDeviceCaption(), QStringLiteral("SN CCCC"));
+        QCOMPARE(b.frmMain->usbLink().hActiveDevice(), C.id);
+
+        B.adapter->clearTranscript();
+        C.adapter->clearTranscript();
+        b.frmMain->bus().I2CWriteByte(0x40, 1, 2);
+        QCOMPARE(lastOut(*C.adapter), (Bytes{1, 0, 0, 2, 0x40, 1, 2}));
+        QVERIFY(B.adapter->sentPackets().empty());
+    }
+
     void unpickedAdapterLeavesFirstActive()
     {
         MainBench b;
