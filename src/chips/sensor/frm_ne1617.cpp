@@ -1,5 +1,7 @@
 #include "chips/sensor/frm_ne1617.h"
 
+#include "chips/kit/address_combo.h"
+#include "chips/kit/kit_ui.h"
 #include "chips/sensor/sensor_kit.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -20,11 +22,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace i2c {
 
 using core::status::Success;
 using sensor::FlagColour;
-using sensor::makeButton;
+using kit::makeButton;
 using sensor::makeGroup;
 using sensor::showFlag;
 
@@ -42,18 +46,10 @@ QString degrees(uint8_t v)
     return QString::number(core::temp::signedByte(v)) + QStringLiteral("\u00B0C");
 }
 
-struct StatusBit {
-    int bit;
-    const char* set;
-    const char* clear;
-};
-constexpr StatusBit kStatusBits[] = {
-    {7, "ADC busy", "ADC not busy"},
-    {6, "Int high temp tripped", "Int high temp not tripped"},
-    {5, "Int low temp tripped", "Int low temp not tripped"},
-    {4, "Ext high temp tripped", "Ext high temp not tripped"},
-    {3, "Ext low temp tripped", "Ext low temp not tripped"},
-    {2, "External diode open", "External diode not open"},
+// The configuration as register 0x03 reads back.
+constexpr sensor::FlagText kConfigFlags[] = {
+    {7, "chbMask", "Alert interrupt disabled", "Alert interrupt enabled"},
+    {6, "chbRunStop", "Standby mode", "Running mode"},
 };
 
 constexpr const char* kRateTexts[] = {"0.0625 Hz", "0.125 Hz", "0.25 Hz", "0.5 Hz",
@@ -66,6 +62,7 @@ TfrmNE1617::TfrmNE1617(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(ho
     setObjectName(QStringLiteral("frmNE1617"));
     setWindowTitle(QStringLiteral("NE1617(A) Temperature Monitor"));
     buildUi();
+    sensor::maximizeWhenShown(this);
 }
 
 // ---- layout -------------------------------------------------------------------------------
@@ -85,78 +82,68 @@ void TfrmNE1617::buildUi()
         connect(button, &QPushButton::clicked, this, handler);
         return group;
     };
-    auto displayBox = [](QWidget* parent, const char* name, const char* text) {
+    auto box = [](QWidget* parent, const char* name, const char* text) {
         auto* box = new QCheckBox(QString::fromLatin1(text), parent);
         box->setObjectName(QString::fromLatin1(name));
         return box;
-    };
-    // Display-only boxes: they take no input but keep readable captions.
-    auto displayPanel = [](QWidget* panel) {
-        panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        panel->setFocusPolicy(Qt::NoFocus);
-        for (auto* child : panel->findChildren<QWidget*>())
-            child->setFocusPolicy(Qt::NoFocus);
     };
 
     // Column 1: address, status, configuration read-back, WC.
     auto* col1 = new QVBoxLayout;
     auto* grbAddress = makeGroup(this, QStringLiteral("grbAddress"), QStringLiteral("Device Address"));
-    cmbAddress = sensor::makeCombo(grbAddress, QStringLiteral("cmbAddress"),
-                                   {QStringLiteral("0x30"), QStringLiteral("0x32"), QStringLiteral("0x34"),
-                                    QStringLiteral("0x52"), QStringLiteral("0x54"), QStringLiteral("0x56"),
-                                    QStringLiteral("0x98"), QStringLiteral("0x9A"), QStringLiteral("0x9C")});
+    cmbAddress = sensor::addressCombo(grbAddress, kit::addressList({{0x30, 0x34}, {0x52, 0x56}, {0x98, 0x9C}}));
     (new QHBoxLayout(grbAddress))->addWidget(cmbAddress);
     col1->addWidget(grbAddress);
 
     grbStatus = makeGroup(this, QStringLiteral("grbStatus"), QStringLiteral("Status Byte (0x02) = 0x00"));
     auto* statusLayout = new QVBoxLayout(grbStatus);
-    auto* statusPanel = new QWidget(grbStatus);
-    auto* statusBoxes = new QVBoxLayout(statusPanel);
-    statusBoxes->setContentsMargins(0, 0, 0, 0);
-    chbBUSY = displayBox(statusPanel, "chbBUSY", "ADC not busy");
-    chbIHLF = displayBox(statusPanel, "chbIHLF", "Int high temp not tripped");
-    chbILLF = displayBox(statusPanel, "chbILLF", "Int low temp not tripped");
-    chbEHLF = displayBox(statusPanel, "chbEHLF", "Ext high temp not tripped");
-    chbELLF = displayBox(statusPanel, "chbELLF", "Ext low temp not tripped");
-    chbOPEN = displayBox(statusPanel, "chbOPEN", "External diode not open");
-    for (QCheckBox* b : {chbBUSY, chbIHLF, chbILLF, chbEHLF, chbELLF, chbOPEN})
-        statusBoxes->addWidget(b);
-    displayPanel(statusPanel);
-    statusLayout->addWidget(statusPanel);
+    statusLayout->addWidget(sensor::makeFlagPanel(grbStatus, sensor::kMonitorStatusFlags, m_statusBoxes));
+    chbBUSY = m_statusBoxes[0];
+    chbIHLF = m_statusBoxes[1];
+    chbILLF = m_statusBoxes[2];
+    chbEHLF = m_statusBoxes[3];
+    chbELLF = m_statusBoxes[4];
+    chbOPEN = m_statusBoxes[5];
     btnReadStatus = makeButton(grbStatus, QStringLiteral("btnReadStatus"), QStringLiteral("Read"));
     statusLayout->addWidget(btnReadStatus);
     col1->addWidget(grbStatus);
 
     grbRC = makeGroup(this, QStringLiteral("grbRC"), QStringLiteral("RC Register (0x03)=0x00"));
     auto* rcLayout = new QVBoxLayout(grbRC);
-    auto* rcPanel = new QWidget(grbRC);
-    auto* rcBoxes = new QVBoxLayout(rcPanel);
-    rcBoxes->setContentsMargins(0, 0, 0, 0);
-    chbMask = displayBox(rcPanel, "chbMask", "Alert interrupt enabled");
-    chbRunStop = displayBox(rcPanel, "chbRunStop", "Running mode");
-    rcBoxes->addWidget(chbMask);
-    rcBoxes->addWidget(chbRunStop);
-    displayPanel(rcPanel);
-    rcLayout->addWidget(rcPanel);
+    std::vector<QCheckBox*> rcBoxes;
+    rcLayout->addWidget(sensor::makeFlagPanel(grbRC, kConfigFlags, rcBoxes));
+    chbMask = rcBoxes[0];
+    chbRunStop = rcBoxes[1];
     btnReadRC = makeButton(grbRC, QStringLiteral("btnReadRC"), QStringLiteral("Read"));
     rcLayout->addWidget(btnReadRC);
     col1->addWidget(grbRC);
 
     grbWC = makeGroup(this, QStringLiteral("grbWC"), QStringLiteral(" WC Register (0x09)=0x00"));
     auto* wcLayout = new QVBoxLayout(grbWC);
-    chbWCM = displayBox(grbWC, "chbWCM", "Alert interrupt enabled");
-    chbWCRS = displayBox(grbWC, "chbWCRS", "Running mode enabled");
+    chbWCM = box(grbWC, "chbWCM", "Alert interrupt enabled");
+    chbWCRS = box(grbWC, "chbWCRS", "Running mode enabled");
     wcLayout->addWidget(chbWCM);
     wcLayout->addWidget(chbWCRS);
     col1->addWidget(grbWC);
     col1->addStretch(1);
 
-    auto limitSpin = [this](QWidget* parent, const char* name, int value) {
-        auto* spin = new QSpinBox(parent);
-        spin->setObjectName(QString::fromLatin1(name));
-        spin->setRange(-128, 127);
-        spin->setValue(value);
-        return spin;
+    // Two limits in whole degrees, high (127) above low (-55).
+    auto limitGroup = [this](const char* name, const char* caption, QSpinBox*& high, const char* highName,
+                             const char* highLabel, QSpinBox*& low, const char* lowName, const char* lowLabel) {
+        auto* g = makeGroup(this, QString::fromLatin1(name), QString::fromUtf8(caption));
+        auto* grid = new QGridLayout(g);
+        int row = 0;
+        for (auto [spin, spinName, label, value] : {std::tuple{&high, highName, highLabel, 127},
+                                                    std::tuple{&low, lowName, lowLabel, -55}}) {
+            *spin = new QSpinBox(g);
+            (*spin)->setObjectName(QString::fromLatin1(spinName));
+            (*spin)->setRange(-128, 127);
+            (*spin)->setValue(value);
+            grid->addWidget(new QLabel(QString::fromLatin1(label), g), row, 0);
+            grid->addWidget(*spin, row, 1);
+            ++row;
+        }
+        return g;
     };
 
     // Column 2: internal temperature and limits.
@@ -167,14 +154,8 @@ void TfrmNE1617::buildUi()
                               "Int High Temp Limit=127°C", btnRIHL, "btnRIHL", &TfrmNE1617::btnRIHLClick));
     col2->addWidget(readGroup(grbRILL, "grbRILL", "RILL Register (0x06)=0xC9", lblRILL, "lblRILL",
                               "Int Low Temp Limit=-55°C", btnRILL, "btnRILL", &TfrmNE1617::btnRILLClick));
-    auto* intLimits = makeGroup(this, QStringLiteral("grbIntLimits"), QStringLiteral("Set Int Temp Limits (°C)"));
-    auto* intLayout = new QGridLayout(intLimits);
-    spnWIHL = limitSpin(intLimits, "spnWIHL", 127);
-    spnWILL = limitSpin(intLimits, "spnWILL", -55);
-    intLayout->addWidget(new QLabel(QStringLiteral(" WIHL (0x0B)"), intLimits), 0, 0);
-    intLayout->addWidget(spnWIHL, 0, 1);
-    intLayout->addWidget(new QLabel(QStringLiteral(" WILL (0x0C)"), intLimits), 1, 0);
-    intLayout->addWidget(spnWILL, 1, 1);
+    auto* intLimits = limitGroup("grbIntLimits", "Set Int Temp Limits (°C)", spnWIHL, "spnWIHL", " WIHL (0x0B)",
+                                 spnWILL, "spnWILL", " WILL (0x0C)");
     col2->addWidget(intLimits);
     col2->addStretch(1);
 
@@ -186,14 +167,8 @@ void TfrmNE1617::buildUi()
                               "Ext High Temp Limit=127°C", btnREHL, "btnREHL", &TfrmNE1617::btnREHLClick));
     col3->addWidget(readGroup(grbRELL, "grbRELL", "RELL Register (0x08)=0xC9", lblRELL, "lblRELL",
                               "Ext Low Temp Limit = -55°C", btnRELL, "btnRELL", &TfrmNE1617::btnRELLClick));
-    auto* extLimits = makeGroup(this, QStringLiteral("grbExtLimits"), QStringLiteral("Set Ext Temp Limits (°C)"));
-    auto* extLayout = new QGridLayout(extLimits);
-    spnWEHL = limitSpin(extLimits, "spnWEHL", 127);
-    spnWELL = limitSpin(extLimits, "spnWELL", -55);
-    extLayout->addWidget(new QLabel(QStringLiteral(" WEHL (0x0D)"), extLimits), 0, 0);
-    extLayout->addWidget(spnWEHL, 0, 1);
-    extLayout->addWidget(new QLabel(QStringLiteral(" WELL (0x0E)"), extLimits), 1, 0);
-    extLayout->addWidget(spnWELL, 1, 1);
+    auto* extLimits = limitGroup("grbExtLimits", "Set Ext Temp Limits (°C)", spnWEHL, "spnWEHL", " WEHL (0x0D)",
+                                 spnWELL, "spnWELL", " WELL (0x0E)");
     col3->addWidget(extLimits);
     col3->addStretch(1);
 
@@ -246,18 +221,6 @@ void TfrmNE1617::buildUi()
     connect(btnOneShot, &QPushButton::clicked, this, &TfrmNE1617::btnOneShotClick);
     connect(btnReadAll, &QPushButton::clicked, this, &TfrmNE1617::btnReadAllClick);
     connect(btnWriteAll, &QPushButton::clicked, this, &TfrmNE1617::btnWriteAllClick);
-}
-
-void TfrmNE1617::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 void TfrmNE1617::FormActivate()
@@ -329,22 +292,14 @@ void TfrmNE1617::btnReadStatusClick()
 {
     if (!readInto(0x02, grbStatus, QStringLiteral("Status Byte (0x02) = 0x")))
         return;
-    QCheckBox* boxes[] = {chbBUSY, chbIHLF, chbILLF, chbEHLF, chbELLF, chbOPEN};
-    for (size_t i = 0; i < std::size(kStatusBits); ++i) {
-        const StatusBit& b = kStatusBits[i];
-        showFlag(boxes[i], (ReplyBuffer[1] >> b.bit) & 1, QString::fromLatin1(b.set), QString::fromLatin1(b.clear),
-                 FlagColour::None);
-    }
+    sensor::showFlags(m_statusBoxes, sensor::kMonitorStatusFlags, ReplyBuffer[1], FlagColour::None);
 }
 
 void TfrmNE1617::btnReadRCClick()
 {
     if (!readInto(0x03, grbRC, QStringLiteral("RC Register (0x03)=0x")))
         return;
-    showFlag(chbMask, ReplyBuffer[1] & 0x80, QStringLiteral("Alert interrupt disabled"),
-             QStringLiteral("Alert interrupt enabled"), FlagColour::None);
-    showFlag(chbRunStop, ReplyBuffer[1] & 0x40, QStringLiteral("Standby mode"), QStringLiteral("Running mode"),
-             FlagColour::None);
+    sensor::showFlags({chbMask, chbRunStop}, kConfigFlags, ReplyBuffer[1], FlagColour::None);
 }
 
 void TfrmNE1617::btnRCRClick()
@@ -452,7 +407,7 @@ void TfrmNE1617::btnWriteAllClick()
 
 void TfrmNE1617::cmbAddressChange()
 {
-    DeviceAddress = sensor::addressOf(cmbAddress);
+    DeviceAddress = cmbAddress->address().value_or(DeviceAddress);
 }
 
 void TfrmNE1617::chbAutoWriteClick()

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class AutoWriteBox;
 class QCheckBox;
@@ -19,6 +20,10 @@ class QPushButton;
 class QSpinBox;
 
 class Host;
+
+namespace kit {
+class AddressCombo;
+}
 
 namespace i2c {
 
@@ -61,7 +66,7 @@ public:
     void btnWriteAllClick();
 
     // ---- controls --------------------------------------------------------------------
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
     QGroupBox* grbRIT = nullptr;
     QLabel* lblTempRIT = nullptr;
     QPushButton* btnReadReg0 = nullptr;
@@ -111,7 +116,6 @@ public:
 
 protected:
     void FormActivate() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUi();
@@ -125,7 +129,7 @@ private:
     void writeConfiguration();
 
     I2cBus& m_bus;
-    bool m_maximized = false;
+    std::vector<QCheckBox*> m_statusBoxes;
 };
 
 } // namespace i2c

@@ -1,5 +1,7 @@
 #include "chips/sensor/frm_sa56004.h"
 
+#include "chips/kit/address_combo.h"
+#include "chips/kit/kit_ui.h"
 #include "chips/sensor/sensor_kit.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -28,7 +30,7 @@ namespace i2c {
 
 using core::status::Success;
 using sensor::FlagColour;
-using sensor::makeButton;
+using kit::makeButton;
 using sensor::makeGroup;
 using sensor::showFlag;
 
@@ -55,27 +57,20 @@ QString signedText(int v)
 
 const QString kDegrees = QStringLiteral("\u00B0C");
 
-struct FlagText {
-    int bit;
-    const char* set;
-    const char* clear;
+using sensor::FlagText;
+
+// Status bits 1 and 0, after the ones the NE1617 has too.
+constexpr FlagText kCriticalFlags[] = {
+    {1, "chbRCRIT", "Remote Critical Temp", "Remote Not Critical Temp"},
+    {0, "chbLCRIT", "Local Critical Temp", "Local Not Critical Temp"},
 };
-constexpr FlagText kStatusFlags[] = {
-    {7, "ADC busy", "ADC not busy"},
-    {6, "Int high temp tripped", "Int high temp not tripped"},
-    {5, "Int low temp tripped", "Int low temp not tripped"},
-    {4, "Ext high temp tripped", "Ext high temp not tripped"},
-    {3, "Ext low temp tripped", "Ext low temp not tripped"},
-    {2, "External diode open", "External diode not open"},
-    {1, "Remote Critical Temp", "Remote Not Critical Temp"},
-    {0, "Local Critical Temp", "Local Not Critical Temp"},
-};
+// The configuration; a box's Tag is its bit's value.
 constexpr FlagText kConfigFlags[] = {
-    {7, "Alert interrupt disabled", "Alert interrupt enabled"},
-    {6, "Standby mode", "Running mode"},
-    {4, "Remote T(crit) Disabled", "Remote T(crit) Enabled"},
-    {2, "Local T(crit) Disabled", "Local T(crit) Enabled"},
-    {0, "Fault Queue: three", "Fault Queue: one"},
+    {7, "chbWCM", "Alert interrupt disabled", "Alert interrupt enabled"},
+    {6, "chbWCRS", "Standby mode", "Running mode"},
+    {4, "chbRTCRIT", "Remote T(crit) Disabled", "Remote T(crit) Enabled"},
+    {2, "chbLTCRIT", "Local T(crit) Disabled", "Local T(crit) Enabled"},
+    {0, "chbFault", "Fault Queue: three", "Fault Queue: one"},
 };
 
 // A hex spin box that can only be stepped: "0x" and upper-case digits.
@@ -104,6 +99,7 @@ TfrmSA56004::TfrmSA56004(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     Timer->setInterval(kCyclicIntervalMs);
     connect(Timer, &QTimer::timeout, this, &TfrmSA56004::TimerTimer);
     buildUi();
+    sensor::maximizeWhenShown(this);
 }
 
 // ---- layout -------------------------------------------------------------------------------------
@@ -131,34 +127,25 @@ void TfrmSA56004::buildUi()
     // Column 1: address, status, conversion rate, configuration.
     auto* col1 = new QVBoxLayout;
     auto* grbAddress = makeGroup(this, QStringLiteral("grbAddress"), QStringLiteral("Device Address"));
-    cmbAddress = sensor::makeCombo(grbAddress, QStringLiteral("cmbAddress"),
-                                   {QStringLiteral("0x90"), QStringLiteral("0x92"), QStringLiteral("0x94"),
-                                    QStringLiteral("0x96"), QStringLiteral("0x98"), QStringLiteral("0x9A"),
-                                    QStringLiteral("0x9C"), QStringLiteral("0x9E")});
+    cmbAddress = sensor::addressCombo(grbAddress, kit::addressList({{0x90, 0x9E}}));
     cmbAddress->setCurrentIndex(4);
     (new QHBoxLayout(grbAddress))->addWidget(cmbAddress);
     col1->addWidget(grbAddress);
 
     grbStatus = makeGroup(this, QStringLiteral("grbStatus"), QStringLiteral("Status Register=0x00"));
     auto* statusLayout = new QVBoxLayout(grbStatus);
-    auto* statusPanel = new QWidget(grbStatus);
-    auto* statusBoxes = new QVBoxLayout(statusPanel);
-    statusBoxes->setContentsMargins(0, 0, 0, 0);
-    chbBUSY = box(statusPanel, "chbBUSY", "ADC not busy");
-    chbIHLF = box(statusPanel, "chbIHLF", "Int high temp not tripped");
-    chbILLF = box(statusPanel, "chbILLF", "Int low temp not tripped");
-    chbEHLF = box(statusPanel, "chbEHLF", "Ext high temp not tripped");
-    chbELLF = box(statusPanel, "chbELLF", "Ext low temp not tripped");
-    chbOPEN = box(statusPanel, "chbOPEN", "External diode not open");
-    chbRCRIT = box(statusPanel, "chbRCRIT", "Remote Not Critical Temp");
-    chbLCRIT = box(statusPanel, "chbLCRIT", "Local Not Critical Temp");
-    for (QCheckBox* b : {chbBUSY, chbIHLF, chbILLF, chbEHLF, chbELLF, chbOPEN, chbRCRIT, chbLCRIT}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        statusBoxes->addWidget(b);
-    }
-    // Display only, with readable captions.
-    statusPanel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    statusLayout->addWidget(statusPanel);
+    std::vector<QCheckBox*> critical;
+    statusLayout->addWidget(sensor::makeFlagPanel(grbStatus, sensor::kMonitorStatusFlags, m_statusBoxes));
+    statusLayout->addWidget(sensor::makeFlagPanel(grbStatus, kCriticalFlags, critical));
+    chbBUSY = m_statusBoxes[0];
+    chbIHLF = m_statusBoxes[1];
+    chbILLF = m_statusBoxes[2];
+    chbEHLF = m_statusBoxes[3];
+    chbELLF = m_statusBoxes[4];
+    chbOPEN = m_statusBoxes[5];
+    chbRCRIT = critical[0];
+    chbLCRIT = critical[1];
+    m_criticalBoxes = critical;
     btnReadStatus = makeButton(grbStatus, QStringLiteral("btnReadStatus"), QStringLiteral("Read"));
     statusLayout->addWidget(btnReadStatus);
     col1->addWidget(grbStatus);
@@ -387,13 +374,6 @@ void TfrmSA56004::showEvent(QShowEvent* event)
                 FormDeactivate();
         });
     }
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 void TfrmSA56004::closeEvent(QCloseEvent* event)
@@ -453,7 +433,7 @@ void TfrmSA56004::autoWritePair(uint8_t highReg, uint8_t high, uint8_t lowReg, u
 
 void TfrmSA56004::cmbAddressChange()
 {
-    DeviceAddress = uint8_t(0x90 + 2 * std::max(0, cmbAddress->currentIndex()));
+    DeviceAddress = cmbAddress->address().value_or(DeviceAddress);
 }
 
 void TfrmSA56004::btnReadStatusClick()
@@ -461,11 +441,8 @@ void TfrmSA56004::btnReadStatusClick()
     if (readRegister(0x02) != Success)
         return;
     grbStatus->setTitle(QStringLiteral("Status Byte (0x02) = 0x") + hex2(ReplyBuffer[1]));
-    QCheckBox* boxes[] = {chbBUSY, chbIHLF, chbILLF, chbEHLF, chbELLF, chbOPEN, chbRCRIT, chbLCRIT};
-    for (size_t i = 0; i < std::size(kStatusFlags); ++i) {
-        const FlagText& f = kStatusFlags[i];
-        showFlag(boxes[i], (ReplyBuffer[1] >> f.bit) & 1, QString::fromLatin1(f.set), QString::fromLatin1(f.clear));
-    }
+    sensor::showFlags(m_statusBoxes, sensor::kMonitorStatusFlags, ReplyBuffer[1], FlagColour::RedWhenSet);
+    sensor::showFlags(m_criticalBoxes, kCriticalFlags, ReplyBuffer[1], FlagColour::RedWhenSet);
 }
 
 void TfrmSA56004::btnReadLocalTempClick()
@@ -508,11 +485,7 @@ void TfrmSA56004::UpdateCON(uint8_t value)
 {
     grbConfig->setTitle(QStringLiteral("Configuration = 0x") + hex2(value));
     ConfigurationByte = value;
-    QCheckBox* boxes[] = {chbWCM, chbWCRS, chbRTCRIT, chbLTCRIT, chbFault};
-    for (size_t i = 0; i < std::size(kConfigFlags); ++i) {
-        const FlagText& f = kConfigFlags[i];
-        showFlag(boxes[i], (value >> f.bit) & 1, QString::fromLatin1(f.set), QString::fromLatin1(f.clear));
-    }
+    sensor::showFlags({chbWCM, chbWCRS, chbRTCRIT, chbLTCRIT, chbFault}, kConfigFlags, value, FlagColour::RedWhenSet);
 }
 
 void TfrmSA56004::chbConClick(QCheckBox* Sender)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +26,10 @@ class QSpinBox;
 class QTimer;
 
 class Host;
+
+namespace kit {
+class AddressCombo;
+}
 
 namespace i2c {
 
@@ -89,7 +94,7 @@ public:
     bool CyclicRunning = false;
 
     // ---- controls -------------------------------------------------------------------------
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
     QGroupBox* grbStatus = nullptr;
     QCheckBox* chbBUSY = nullptr;
     QCheckBox* chbIHLF = nullptr;
@@ -175,7 +180,8 @@ private:
     void setCyclic(bool running);
 
     I2cBus& m_bus;
-    bool m_maximized = false;
+    std::vector<QCheckBox*> m_statusBoxes;
+    std::vector<QCheckBox*> m_criticalBoxes;
     QPointer<QMdiSubWindow> m_watchedSub;
 };
 

@@ -1,8 +1,10 @@
 #include "chips/sensor/jc42_window.h"
 
-#include "chips/sensor/arrow_pair.h"
-#include "chips/sensor/grey_start_check_box.h"
-#include "chips/sensor/indicator_led.h"
+#include "chips/kit/arrow_pair.h"
+#include "chips/kit/grey_start_check_box.h"
+#include "chips/kit/indicator_led.h"
+#include "chips/kit/address_combo.h"
+#include "chips/kit/kit_ui.h"
 #include "chips/sensor/sensor_kit.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -30,7 +32,7 @@ namespace i2c {
 using core::status::Success;
 using namespace core::temp;
 using sensor::FlagColour;
-using sensor::makeButton;
+using kit::makeButton;
 using sensor::makeGroup;
 using sensor::showFlag;
 
@@ -40,32 +42,23 @@ constexpr uint8_t kShortSend = core::status::HardwareNotDetected;
 constexpr int kCyclicIntervalMs = 1000;
 const QString kDegrees = QStringLiteral("\u00B0C");
 
-struct ConfigBit {
-    const char* name;
-    int tag;
-    const char* set;
-    const char* clear;
-};
-constexpr ConfigBit kConfigBits[] = {
-    {"chbSHMD", 256, "Temp sensor off", "Temp sensor on"},
-    {"chbCTLB", 128, "Crit. trip register locked", "Crit. trip register not locked"},
-    {"chbAWLB", 64, "Alarm Window locked", "Alarm Window not locked"},
-    {"chbCEVNT", 32, "Event cleared", "Event not cleared"},
-    {"chbESTAT", 16, "EVENT asserted", "EVENT not asserted"},
-    {"chbEOCTL", 8, "EVENT output enabled", "EVENT output disabled"},
-    {"chbCVO", 4, "Critical Event Only", "Alarm or Critical Event"},
-    {"chEP", 2, "EVENT output active high", "EVENT output active low"},
-    {"chbEMD", 1, "Interrupt Mode", "Comparator Mode"},
+using sensor::FlagText;
+
+// The configuration register; a box's Tag is its bit's value.
+constexpr FlagText kConfigBits[] = {
+    {8, "chbSHMD", "Temp sensor off", "Temp sensor on"},
+    {7, "chbCTLB", "Crit. trip register locked", "Crit. trip register not locked"},
+    {6, "chbAWLB", "Alarm Window locked", "Alarm Window not locked"},
+    {5, "chbCEVNT", "Event cleared", "Event not cleared"},
+    {4, "chbESTAT", "EVENT asserted", "EVENT not asserted"},
+    {3, "chbEOCTL", "EVENT output enabled", "EVENT output disabled"},
+    {2, "chbCVO", "Critical Event Only", "Alarm or Critical Event"},
+    {1, "chEP", "EVENT output active high", "EVENT output active low"},
+    {0, "chbEMD", "Interrupt Mode", "Comparator Mode"},
 };
 
-// The SE97B's SMBus register: bit, box, caption when set, when clear.
-struct SmbusBit {
-    int bit;
-    const char* name;
-    const char* set;
-    const char* clear;
-};
-constexpr SmbusBit kSe97bSmbus[] = {
+// The SE97B's SMBus register.
+constexpr FlagText kSe97bSmbus[] = {
     {7, "chbSTMOUT", "SMBus time-out disabled", "SMBus time-out enabled"},
     {5, "chbSDTO", "SMBus time-out during Shutdown enabled", "SMBus time-out during Shutdown disabled"},
     {4, "chbEvntSleep", "EVENT pin de-asserted", "EVENT pin state is frozen"},
@@ -121,6 +114,7 @@ Jc42Window::Jc42Window(Host& host, I2cBus& bus, Kind kind, SharedState& state, Q
     Timer->setInterval(kCyclicIntervalMs);
     connect(Timer, &QTimer::timeout, this, &Jc42Window::TimerTimer);
     buildUi();
+    sensor::maximizeWhenShown(this);
 }
 
 Jc42Window::~Jc42Window()
@@ -138,10 +132,8 @@ void Jc42Window::buildUi()
     // Column 1: address and configuration.
     auto* col1 = new QVBoxLayout;
     auto* grbAddress = makeGroup(this, QStringLiteral("grbAddress"), QStringLiteral("Device Address"));
-    QStringList addresses;
-    for (int a = 0x30; a <= 0x3E; a += 2)
-        addresses << hexText(uint32_t(a), 2);
-    cmbAddress = sensor::makeCombo(grbAddress, QStringLiteral("cmbAddress"), addresses);
+    const QStringList addresses = kit::addressList({{0x30, 0x3E}});
+    cmbAddress = sensor::addressCombo(grbAddress, addresses);
     // The list shows the address the class talks to.
     cmbAddress->setCurrentIndex(std::max(0, int(addresses.indexOf(hexText(m_state.DeviceAddress, 2)))));
     (new QHBoxLayout(grbAddress))->addWidget(cmbAddress);
@@ -152,13 +144,14 @@ void Jc42Window::buildUi()
     kit::GreyStartCheckBox** boxes[] = {&chbSHMD, &chbCTLB, &chbAWLB, &chbCEVNT, &chbESTAT,
                                         &chbEOCTL, &chbCVO, &chEP, &chbEMD};
     for (size_t i = 0; i < std::size(kConfigBits); ++i) {
-        const ConfigBit& c = kConfigBits[i];
+        const FlagText& c = kConfigBits[i];
         auto* box = new kit::GreyStartCheckBox(QString::fromLatin1(c.clear), grbConfig);
         box->setObjectName(QString::fromLatin1(c.name));
-        box->setProperty("Tag", c.tag);
+        box->setProperty("Tag", 1 << c.bit);
         conLayout->addWidget(box);
         *boxes[i] = box;
-        if (c.tag == 16) {
+        m_configBoxes.push_back(box);
+        if (c.bit == 4) {
             // The event status only shows.
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             box->setFocusPolicy(Qt::NoFocus);
@@ -360,7 +353,7 @@ QGroupBox* Jc42Window::buildSmbusGroup()
         QCheckBox** boxes[] = {&chbSTMOUT, &chbSDTO, &chbEvntSleep, &chbIntClear, &chbFlagUpdate, &chbDisableARA};
         const bool ticked[] = {false, true, true, false, false, true};
         for (size_t i = 0; i < std::size(kSe97bSmbus); ++i) {
-            const SmbusBit& b = kSe97bSmbus[i];
+            const FlagText& b = kSe97bSmbus[i];
             auto* box = new QCheckBox(QString::fromLatin1(ticked[i] ? b.set : b.clear), grbSMBus);
             box->setObjectName(QString::fromLatin1(b.name));
             box->setChecked(ticked[i]);
@@ -388,18 +381,6 @@ QGroupBox* Jc42Window::buildSmbusGroup()
     connect(btnWriteSMBus, &QPushButton::clicked, this, &Jc42Window::btnWriteSMBusClick);
     connect(btnReadSMBus, &QPushButton::clicked, this, &Jc42Window::btnReadSMBusClick);
     return grbSMBus;
-}
-
-void Jc42Window::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 void Jc42Window::closeEvent(QCloseEvent* event)
@@ -438,7 +419,7 @@ uint8_t Jc42Window::WriteRegisterWord(uint8_t reg, uint16_t value)
 
 void Jc42Window::cmbAddressChange()
 {
-    m_state.DeviceAddress = uint8_t(0x30 + 2 * std::max(0, cmbAddress->currentIndex()));
+    m_state.DeviceAddress = cmbAddress->address().value_or(m_state.DeviceAddress);
     // Every window of the class talks to the new address; their lists say so.
     for (Jc42Window* w : m_state.windows)
         if (w != this) {
@@ -470,11 +451,7 @@ void Jc42Window::UpdateCON(uint16_t value)
         const QSignalBlocker block(cmbHEN);
         cmbHEN->setCurrentIndex((value >> 9) & 3);
     }
-    kit::GreyStartCheckBox* boxes[] = {chbSHMD, chbCTLB, chbAWLB, chbCEVNT, chbESTAT, chbEOCTL, chbCVO, chEP, chbEMD};
-    for (size_t i = 0; i < std::size(kConfigBits); ++i) {
-        const ConfigBit& c = kConfigBits[i];
-        showFlag(boxes[i], value & c.tag, QString::fromLatin1(c.set), QString::fromLatin1(c.clear));
-    }
+    sensor::showFlags(m_configBoxes, kConfigBits, value, FlagColour::RedWhenSet);
 }
 
 void Jc42Window::btnReadCONClick()
@@ -576,12 +553,8 @@ uint16_t Jc42Window::smbusValue() const
 void Jc42Window::showSmbus(uint16_t value)
 {
     if (m_kind == Kind::SE97B) {
-        QCheckBox* boxes[] = {chbSTMOUT, chbSDTO, chbEvntSleep, chbIntClear, chbFlagUpdate, chbDisableARA};
-        for (size_t i = 0; i < std::size(kSe97bSmbus); ++i) {
-            const SmbusBit& b = kSe97bSmbus[i];
-            showFlag(boxes[i], (value >> b.bit) & 1, QString::fromLatin1(b.set), QString::fromLatin1(b.clear),
-                     FlagColour::None);
-        }
+        sensor::showFlags({chbSTMOUT, chbSDTO, chbEvntSleep, chbIntClear, chbFlagUpdate, chbDisableARA}, kSe97bSmbus,
+                          value, FlagColour::None);
         return;
     }
     showFlag(chbSTMOUT, value & 0x80, QStringLiteral("SMBus time-out disabled"), QStringLiteral("SMBus time-out enabled"));

@@ -23,6 +23,7 @@ class QPushButton;
 class QTimer;
 
 namespace kit {
+class AddressCombo;
 class ArrowPair;
 class GreyStartCheckBox;
 class IndicatorLed;
@@ -96,7 +97,7 @@ public:
     QTimer* Timer = nullptr;
 
     // ---- controls ---------------------------------------------------------------------
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
     QGroupBox* grbConfig = nullptr;
     kit::GreyStartCheckBox* chbSHMD = nullptr;
     kit::GreyStartCheckBox* chbCTLB = nullptr;
@@ -148,7 +149,6 @@ protected:
     Jc42Window(Host& host, I2cBus& bus, Kind kind, SharedState& state, QWidget* parent);
     ~Jc42Window() override;
 
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -169,8 +169,8 @@ private:
     I2cBus& m_bus;
     const Kind m_kind;
     SharedState& m_state;
-    bool m_maximized = false;
     bool m_cyclic = false;
+    std::vector<QCheckBox*> m_configBoxes;
 };
 
 class TfrmSE98 : public Jc42Window {

@@ -1,6 +1,8 @@
 #include "chips/sensor/lm75_family_window.h"
 
-#include "chips/sensor/arrow_pair.h"
+#include "chips/kit/arrow_pair.h"
+#include "chips/kit/address_combo.h"
+#include "chips/kit/kit_ui.h"
 #include "chips/sensor/sensor_kit.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
@@ -30,7 +32,7 @@ namespace i2c {
 
 using core::status::Success;
 using namespace core::temp;
-using sensor::makeButton;
+using kit::makeButton;
 using sensor::makeCombo;
 using sensor::makeGroup;
 using sensor::makeLamp;
@@ -41,26 +43,6 @@ constexpr uint8_t kByteShortSend = core::status::HardwareNotDetected;  // 255
 constexpr uint8_t kWordShortSend = core::status::NoHardwareConnected;  // 170
 
 const QString kDegrees = QStringLiteral("\u00B0C");
-
-QStringList lm75Addresses()
-{
-    return {QStringLiteral("0x90"), QStringLiteral("0x92"), QStringLiteral("0x94"), QStringLiteral("0x96"),
-            QStringLiteral("0x98"), QStringLiteral("0x9A"), QStringLiteral("0x9C"), QStringLiteral("0x9E")};
-}
-
-QStringList pct2075Addresses()
-{
-    QStringList out;
-    for (int a : {0x50, 0x52, 0x54, 0x56, 0x58, 0x5A, 0x5C, 0x5E, 0x6A, 0x6C, 0x6E, 0x90, 0x92, 0x94,
-                  0x96, 0x98, 0x9A, 0x9C, 0x9E, 0xE0, 0xE2, 0xE4, 0xE6, 0xE8, 0xEA, 0xEC, 0xEE})
-        out << hexText(uint32_t(a), 2);
-    return out;
-}
-
-QStringList pct2202Addresses()
-{
-    return {QStringLiteral("0x90"), QStringLiteral("0x92"), QStringLiteral("0x94"), QStringLiteral("0x96")};
-}
 
 QString conversionErrorText(const QString& text, bool integer)
 {
@@ -93,6 +75,7 @@ Lm75FamilyWindow::Lm75FamilyWindow(Host& host, I2cBus& bus, Part part, QWidget* 
     m_pollTimer->setInterval(0);
     connect(m_pollTimer, &QTimer::timeout, this, &Lm75FamilyWindow::pollTick);
     buildUi();
+    sensor::maximizeWhenShown(this);
 }
 
 TfrmLM75A::TfrmLM75A(Host& host, I2cBus& bus, QWidget* parent) : Lm75FamilyWindow(host, bus, Part::LM75A, parent)
@@ -121,10 +104,11 @@ void Lm75FamilyWindow::buildUi()
 {
     auto* top = new QHBoxLayout;
     auto* grbAddress = makeGroup(this, QStringLiteral("grbAddress"), QStringLiteral("Device Address"));
-    const QStringList addresses = m_part == Part::LM75A     ? lm75Addresses()
-                                  : m_part == Part::PCT2075 ? pct2075Addresses()
-                                                            : pct2202Addresses();
-    cmbAddress = makeCombo(grbAddress, QStringLiteral("cmbAddress"), addresses);
+    const QStringList addresses =
+        m_part == Part::LM75A     ? kit::addressList({{0x90, 0x9E}})
+        : m_part == Part::PCT2075 ? kit::addressList({{0x50, 0x5E}, {0x6A, 0x6E}, {0x90, 0x9E}, {0xE0, 0xEE}})
+                                  : kit::addressList({{0x90, 0x96}});
+    cmbAddress = sensor::addressCombo(grbAddress, addresses);
     (new QHBoxLayout(grbAddress))->addWidget(cmbAddress);
     top->addWidget(grbAddress);
 
@@ -336,19 +320,6 @@ QGroupBox* Lm75FamilyWindow::buildConfigGroup()
     connect(btnReadConfig, &QPushButton::clicked, this, &Lm75FamilyWindow::btnReadConfigClick);
     connect(btnWriteConfig, &QPushButton::clicked, this, &Lm75FamilyWindow::btnWriteConfigClick);
     return grbConfig;
-}
-
-void Lm75FamilyWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    // Shown maximised; the sub-window exists once the window is in the area.
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
 }
 
 // ---- transfers ------------------------------------------------------------------------
@@ -671,7 +642,7 @@ void Lm75FamilyWindow::cmbConversionChange()
 
 void Lm75FamilyWindow::cmbAddressChange()
 {
-    DeviceAddress = sensor::addressOf(cmbAddress);
+    DeviceAddress = cmbAddress->address().value_or(DeviceAddress);
 }
 
 void Lm75FamilyWindow::chbAutoWriteClick()

@@ -27,6 +27,7 @@ class QPushButton;
 class QTimer;
 
 namespace kit {
+class AddressCombo;
 class ArrowPair;
 }
 
@@ -109,7 +110,7 @@ public:
     QTimer* pollTimer() const { return m_pollTimer; }
 
     // ---- controls ------------------------------------------------------------------
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
     AutoWriteBox* chbAutoWrite = nullptr;
     QPushButton* btnReadAll = nullptr;
     QPushButton* btnWriteAll = nullptr;
@@ -153,7 +154,6 @@ public:
 protected:
     Lm75FamilyWindow(Host& host, I2cBus& bus, Part part, QWidget* parent);
 
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -178,7 +178,6 @@ private:
 
     I2cBus& m_bus;
     const Part m_part;
-    bool m_maximized = false;
     QTimer* m_pollTimer = nullptr;
     ReentryGuard m_writeAllGuard;
 };

@@ -1,13 +1,18 @@
 #include "chips/sensor/sensor_kit.h"
 
+#include "chips/kit/address_combo.h"
 #include "core/hex_text.h"
+#include "widgets/chip_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace i2c::sensor {
@@ -25,13 +30,6 @@ QLabel* makeLamp(QWidget* parent, const QString& name, const QString& text)
     l->setMinimumWidth(84);
     l->setStyleSheet(QStringLiteral("QLabel { background-color: black; color: lime; padding: 2px 6px; }"));
     return l;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
 }
 
 QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& items)
@@ -82,9 +80,75 @@ QString hexDigits(uint32_t value, int digits)
     return QString::fromStdString(core::hexText(value, digits));
 }
 
-uint8_t addressOf(const QComboBox* combo)
+const FlagText kMonitorStatusFlags[6] = {
+    {7, "chbBUSY", "ADC busy", "ADC not busy"},
+    {6, "chbIHLF", "Int high temp tripped", "Int high temp not tripped"},
+    {5, "chbILLF", "Int low temp tripped", "Int low temp not tripped"},
+    {4, "chbEHLF", "Ext high temp tripped", "Ext high temp not tripped"},
+    {3, "chbELLF", "Ext low temp tripped", "Ext low temp not tripped"},
+    {2, "chbOPEN", "External diode open", "External diode not open"},
+};
+
+QWidget* makeFlagPanel(QWidget* parent, std::span<const FlagText> flags, std::vector<QCheckBox*>& boxes)
 {
-    return core::parseAddressText(combo->currentText().toStdString()).value_or(0);
+    auto* panel = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const FlagText& f : flags) {
+        auto* box = new QCheckBox(QString::fromLatin1(f.clear), panel);
+        box->setObjectName(QString::fromLatin1(f.name));
+        box->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(box);
+        boxes.push_back(box);
+    }
+    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return panel;
+}
+
+void showFlags(const std::vector<QCheckBox*>& boxes, std::span<const FlagText> flags, uint32_t value,
+               FlagColour colour)
+{
+    for (size_t i = 0; i < flags.size() && i < boxes.size(); ++i)
+        showFlag(boxes[i], (value >> flags[i].bit) & 1, QString::fromLatin1(flags[i].set),
+                 QString::fromLatin1(flags[i].clear), colour);
+}
+
+namespace {
+// Waits for the first show, maximises the sub-window once, then goes.
+class MaximizeOnShow : public QObject {
+public:
+    explicit MaximizeOnShow(ChipWindow* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->removeEventFilter(this);
+            // The sub-window is shown only after the window; maximise after both.
+            QTimer::singleShot(0, m_window, [w = m_window] {
+                if (QMdiSubWindow* sub = w->subWindow())
+                    sub->showMaximized();
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    ChipWindow* m_window;
+};
+} // namespace
+
+void maximizeWhenShown(ChipWindow* window)
+{
+    new MaximizeOnShow(window);
+}
+
+kit::AddressCombo* addressCombo(QWidget* parent, const QStringList& items)
+{
+    auto* c = new kit::AddressCombo(parent, items);
+    c->setObjectName(QStringLiteral("cmbAddress"));
+    return c;
 }
 
 } // namespace i2c::sensor

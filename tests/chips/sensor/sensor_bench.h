@@ -2,6 +2,7 @@
 // A real main window on the simulated adapter with the temperature sensors
 // of the bench, for driving the sensor windows from the Device menu.
 
+#include "chips/kit/address_combo.h"
 #include "chips/sensor/sensor_windows.h"
 #include "i2c/main/main_bench.h"
 #include "sim/temperature_sensors.h"

@@ -3,9 +3,9 @@
 // their bounds, Read All's stop, the per-class shared address, the SMBus
 // register of the SE97B, and the cyclic read.
 
-#include "chips/sensor/arrow_pair.h"
-#include "chips/sensor/grey_start_check_box.h"
-#include "chips/sensor/indicator_led.h"
+#include "chips/kit/arrow_pair.h"
+#include "chips/kit/grey_start_check_box.h"
+#include "chips/kit/indicator_led.h"
 #include "chips/sensor/jc42_window.h"
 #include "sensor_bench.h"
 

@@ -3,7 +3,7 @@
 // into, and checked against the chip models, the packets on the wire and
 // the status panel.
 
-#include "chips/sensor/arrow_pair.h"
+#include "chips/kit/arrow_pair.h"
 #include "chips/sensor/lm75_family_window.h"
 #include "sensor_bench.h"
 #include "widgets/auto_write_box.h"

@@ -1,4 +1,4 @@
-#include "chips/sensor/grey_start_check_box.h"
+#include "chips/kit/grey_start_check_box.h"
 
 namespace kit {
 

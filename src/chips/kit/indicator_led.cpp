@@ -1,4 +1,4 @@
-#include "chips/sensor/indicator_led.h"
+#include "chips/kit/indicator_led.h"
 
 #include <QPainter>
 

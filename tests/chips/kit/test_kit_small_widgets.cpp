@@ -1,15 +1,15 @@
-// The small widgets of the sensor windows: the arrow pair, the grey-start
-// check box and the indicator lamp.
+// The small kit widgets the sensor and clock windows share: the arrow
+// pair, the grey-start check box and the indicator lamp.
 
-#include "chips/sensor/arrow_pair.h"
-#include "chips/sensor/grey_start_check_box.h"
-#include "chips/sensor/indicator_led.h"
+#include "chips/kit/arrow_pair.h"
+#include "chips/kit/grey_start_check_box.h"
+#include "chips/kit/indicator_led.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
-class TestSensorWidgets : public QObject {
+class TestKitSmallWidgets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void arrowPairSteps()
@@ -60,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSensorWidgets)
-#include "test_sensor_widgets.moc"
+QTEST_MAIN(TestKitSmallWidgets)
+#include "test_kit_small_widgets.moc"

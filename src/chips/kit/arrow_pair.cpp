@@ -1,4 +1,4 @@
-#include "chips/sensor/arrow_pair.h"
+#include "chips/kit/arrow_pair.h"
 
 #include <QBoxLayout>
 #include <QToolButton>
