@@ -4,6 +4,7 @@
 
 #include "core/memory_files.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
@@ -73,9 +74,55 @@ bool exportFiles(int argc, char** argv) {
     return false;
 }
 
+// One conversion as a process of its own, file to file, so that scripts/bench
+// can time it beside srec_cat doing the same work on the same files:
+//   --convert bin2hex <in.bin> <out.hex>
+//   --convert hex2bin <in.hex> <out.bin>   (a 16 MB image)
+int convert(const std::string& direction, const char* in, const char* out) {
+    QFile input(QString::fromLocal8Bit(in));
+    uchar* mapped = input.open(QIODevice::ReadOnly) ? input.map(0, input.size()) : nullptr;
+    if (!mapped && input.size() != 0) {
+        std::fprintf(stderr, "cannot read %s\n", in);
+        return 1;
+    }
+    const auto inputSize = static_cast<std::size_t>(input.size());
+    QFile output(QString::fromLocal8Bit(out));
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    qint64 written = -1;
+    qint64 expected = 0;
+    if (direction == "bin2hex") {
+        const QByteArray text = core::HexFile::write(std::span<const uint8_t>(mapped, inputSize));
+        expected = text.size();
+        written = output.write(text);
+    } else if (direction == "hex2bin") {
+        // The HEX reader defines every byte itself; it needs no current image.
+        const core::ImageReadResult r = core::HexFile::read(
+            QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(inputSize)), kSize, {});
+        if (!r.ok()) {
+            std::fprintf(stderr, "%s refused\n", in);
+            return 1;
+        }
+        expected = static_cast<qint64>(r.image.size());
+        written = output.write(reinterpret_cast<const char*>(r.image.data()), expected);
+    } else {
+        std::fprintf(stderr, "unknown conversion %s\n", direction.c_str());
+        return 2;
+    }
+    if (written != expected || !output.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--convert")
+        return convert(argv[2], argv[3], argv[4]);
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--export=", 0) == 0)
             return exportFiles(argc, argv) ? 0 : 1;

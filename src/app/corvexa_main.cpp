@@ -2,6 +2,7 @@
 
 #include "app/sim_bench.h"
 #include "i2c/main/frm_main.h"
+#include "i2c/main/program.h"
 #include "usbkit/libusb_kit.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
@@ -13,9 +14,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quorbit"));
-    QApplication::setApplicationName(QStringLiteral("Corvexa32"));
-    QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+    // 3. The application title (set first: settings and boxes use it).
+    i2c::setUpApplication();
 
     // 1. The window style.
     applySlateClassico(app);

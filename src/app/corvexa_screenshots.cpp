@@ -1,19 +1,36 @@
 // Renders the main window on the simulated bench, with chip windows open,
-// to PNG files: CorvexaScreenshots <output folder>.
+// to PNG files: CorvexaScreenshots <output folder> [<width>x<height>].
+// Without a size the main window has its own start size.
 
 #include "app/sim_bench.h"
+#include "i2c/expert/expert_file.h"
+#include "i2c/expert/frm_editors.h"
+#include "i2c/expert/frm_message.h"
 #include "i2c/main/frm_main.h"
+#include "i2c/main/program.h"
+#include "i2c/userdev/frm_define.h"
+#include "i2c/userdev/frm_long_i2c.h"
+#include "i2c/userdev/register_editors.h"
+#include "widgets/auto_write_box.h"
+#include "widgets/hex_edit.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QThread>
 
 namespace {
+
 void settle(app::I2cBench& bench)
 {
     bench.kit.drain();
@@ -23,66 +40,199 @@ void settle(app::I2cBench& bench)
     }
 }
 
-bool save(QWidget& w, const QString& path)
+bool save(const QImage& image, const QString& path)
 {
-    const bool ok = w.grab().save(path);
+    const bool ok = image.save(path);
     qInfo("%s %s", ok ? "wrote" : "could not write", qPrintable(path));
     return ok;
 }
+
+bool save(QWidget& w, const QString& path) { return save(w.grab().toImage(), path); }
+
+// Modal dialogs are shown, drawn to a file and closed instead of waiting.
+class ScreenshotServices : public QtServices {
+public:
+    QString nextDialogFile;
+    bool ok = true;
+
+    int execDialog(QDialog& dialog) override
+    {
+        dialog.show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        if (!nextDialogFile.isEmpty())
+            ok = save(dialog, nextDialogFile) && ok;
+        nextDialogFile.clear();
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+};
+
+void trigger(QWidget* w, const char* action)
+{
+    if (auto* a = w->findChild<QAction*>(QString::fromLatin1(action)))
+        a->trigger();
+}
+
+void click(QWidget* w, const char* button)
+{
+    if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button)))
+        b->click();
+}
+
+// The main window with free-standing tool windows drawn over its right side.
+QImage withToolWindows(QWidget& main, const QList<QWidget*>& tools)
+{
+    QImage image = main.grab().toImage();
+    QPainter p(&image);
+    int x = image.width() - 16;
+    for (QWidget* t : tools) {
+        const QImage tool = t->grab().toImage();
+        x -= tool.width();
+        p.fillRect(QRect(x - 1, 59, tool.width() + 2, tool.height() + 2), QColor(0x6b, 0x8f, 0xb3));
+        p.drawImage(x, 60, tool);
+        x -= 12;
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quorbit"));
-    QApplication::setApplicationName(QStringLiteral("Corvexa32"));
-    QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+    i2c::setUpApplication();
     applySlateClassico(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(out);
 
     app::I2cBench bench;
     bench.plug();
-    QtServices services;
+    ScreenshotServices services;
     services.setSleepHook([&bench](int ms) { bench.clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
     i2c::TfrmMain frmMain(bench.kit, services);
-    frmMain.resize(1280, 800);
+    services.setDialogParent(&frmMain);
+    if (argc > 2) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(QString::fromLocal8Bit(argv[2]));
+        if (m.hasMatch())
+            frmMain.resize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
     frmMain.show();
     settle(bench);
+    QMdiArea* mdi = frmMain.findChild<QMdiArea*>();
+    auto closeAll = [&] {
+        mdi->closeAllSubWindows();
+        settle(bench);
+    };
 
     bool ok = save(frmMain, out + QStringLiteral("/main-window.png"));
 
-    // A register expander window, read from the simulated chip.
-    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9536"))) {
-        settle(bench);
-        if (auto* readAll = w->findChild<QPushButton*>(QStringLiteral("btnReadAll")))
-            readAll->click();
-        settle(bench);
-        ok = save(frmMain, out + QStringLiteral("/pca9536.png")) && ok;
-    }
-    // A 64 KB EEPROM window after reading the simulated 24C512.
-    if (QWidget* w = frmMain.launch(QStringLiteral("mnu64Kx8"))) {
-        settle(bench);
-        if (auto* read = w->findChild<QPushButton*>(QStringLiteral("btnRead")))
-            read->click();
-        settle(bench);
-        ok = save(frmMain, out + QStringLiteral("/eeprom-64k.png")) && ok;
-    }
-    // The adapter's and the universal windows, each alone in front.
+    // Memory windows after a checkerboard fill: every byte 55 or AA.
     const struct {
         const char* item;
         const char* file;
-    } windows[] = {
-        {"mnuExpert", "/expert-mode.png"},
-        {"mnuCustom", "/user-device.png"},
-        {"mnuGPIO", "/gpio.png"},
-        {"mnuSlaveDevice", "/slave.png"},
+    } memories[] = {
+        {"mnu2K", "/eeprom-256.png"},
+        {"mnu64Kx8", "/eeprom-64k.png"},
     };
-    for (const auto& w : windows) {
-        if (frmMain.launch(QString::fromLatin1(w.item))) {
+    for (const auto& m : memories) {
+        if (QWidget* w = frmMain.launch(QString::fromLatin1(m.item))) {
             settle(bench);
-            ok = save(frmMain, out + QString::fromLatin1(w.file)) && ok;
+            trigger(w, "mnuCheckerboard");
+            trigger(w, "mnuCheckerBoard");
+            settle(bench);
+            ok = save(frmMain, out + QString::fromLatin1(m.file)) && ok;
         }
+        closeAll();
     }
+
+    // The PCA24S08's security page after reading it.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA24S08"))) {
+        settle(bench);
+        if (auto* tabs = w->findChild<QTabWidget*>())
+            tabs->setCurrentIndex(tabs->count() - 1);
+        click(w, "btnReadSecurity");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca24s08-security.png")) && ok;
+    }
+    closeAll();
+
+    // Expert Mode with a message sent and one read back.
+    if (auto* w = qobject_cast<i2c::TfrmMessage*>(frmMain.launch(QStringLiteral("mnuExpert")))) {
+        settle(bench);
+        const i2c::expert::TGridRecord rows[] = {
+            {QStringLiteral("B0"), QStringLiteral("Write"), QStringLiteral("00,12,34,56"), QStringLiteral("Yes"),
+             QStringLiteral("0"), QStringLiteral("Set pointer, three bytes")},
+            {QStringLiteral("B0"), QStringLiteral("Write"), QStringLiteral("00"), QStringLiteral("No"),
+             QStringLiteral("0"), QStringLiteral("Pointer to 0")},
+            {QStringLiteral("B0"), QStringLiteral("Read"), QStringLiteral("00,00,00"), QStringLiteral("Yes"),
+             QStringLiteral("10"), QStringLiteral("Read them back")},
+        };
+        for (int n = 1; n <= 3; ++n) {
+            w->setRowCells(n, rows[n - 1]);
+            i2c::expert::buildRecord(rows[n - 1], w->record(n));
+        }
+        w->setSequence({1, 2, 3});
+        w->btnSendAllClick();
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/expert-mode.png")) && ok;
+        w->setMessagesChanged(false);
+    }
+    closeAll();
+
+    // The adapter's own windows and a register expander read from its chip.
+    const struct {
+        const char* item;
+        const char* button;
+        const char* file;
+    } windows[] = {
+        {"mnuGPIO", nullptr, "/gpio.png"},
+        {"mnuSlaveDevice", nullptr, "/slave.png"},
+        {"mnuPCA9536", "btnReadAll", "/pca9536.png"},
+    };
+    for (const auto& item : windows) {
+        if (QWidget* w = frmMain.launch(QString::fromLatin1(item.item))) {
+            settle(bench);
+            if (item.button)
+                click(w, item.button);
+            settle(bench);
+            ok = save(frmMain, out + QString::fromLatin1(item.file)) && ok;
+        }
+        closeAll();
+    }
+
+    // The register editors of the User Definable Device: Auto Write on, and
+    // off after a click.
+    if (auto* w = qobject_cast<i2c::TfrmLongI2C*>(frmMain.launch(QStringLiteral("mnuCustom")))) {
+        settle(bench);
+        if (i2c::TfrmDefine* d = w->mnuDefineClick()) {
+            d->edtAddress->setText(QStringLiteral("B4"));
+            d->edtSpin->setText(QStringLiteral("32"));
+            d->btnReadCATClick();
+        }
+        settle(bench);
+        w->selectRegister(3);
+        i2c::TfrmRegisterEditor* slider = w->btnSliderClick();
+        i2c::TfrmRegisterEditor* spin = w->btnSpinClick();
+        i2c::TfrmRegisterEditor* bits = w->btnBitsClick();
+        settle(bench);
+        QList<QWidget*> editors;
+        for (QWidget* e : {static_cast<QWidget*>(slider), static_cast<QWidget*>(spin), static_cast<QWidget*>(bits)})
+            if (e)
+                editors << e;
+        ok = save(withToolWindows(frmMain, editors), out + QStringLiteral("/register-editors-on.png")) && ok;
+        for (i2c::TfrmRegisterEditor* e : {slider, spin, bits})
+            if (e)
+                e->autoWriteBox()->click();
+        settle(bench);
+        ok = save(withToolWindows(frmMain, editors), out + QStringLiteral("/register-editors-off.png")) && ok;
+        w->DeviceChanged = false;
+    }
+    closeAll();
+
+    services.nextDialogFile = out + QStringLiteral("/about.png");
+    frmMain.AboutItemClick();
+    ok = services.ok && ok;
     return ok ? 0 : 1;
 }

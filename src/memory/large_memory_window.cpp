@@ -114,8 +114,7 @@ void LargeMemoryWindow::buildForm()
                          QStringLiteral("Write byte defined by Byte Address"));
     btnVerify = makeButton(transfers, "btnVerify", QStringLiteral("Verify"),
                        QStringLiteral("Verify EE contents against data in grid"));
-    for (QPushButton* b : {btnRead, btnWrite, btnReadOne, btnWriteOne, btnVerify})
-        tl->addWidget(b);
+    tl->addLayout(transferButtons(btnReadOne, btnWriteOne, btnRead, btnWrite, btnVerify));
     column->addWidget(transfers);
 
     // Fill.

@@ -1,6 +1,7 @@
 #include "memory/memory_grid.h"
 
 #include "core/hex_text.h"
+#include "widgets/grid_cells.h"
 #include "widgets/hex_edit.h"
 
 #include <QHeaderView>
@@ -414,7 +415,6 @@ void MemoryGrid::setupView(MemoryGridView* view, bool hexPane)
     // Fixed row height: nothing is measured per row, whatever the size.
     QHeaderView* rows = view->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(view->fontMetrics().height() + 4);
     rows->setMinimumSectionSize(1);
     QHeaderView* columns = view->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
@@ -425,14 +425,26 @@ void MemoryGrid::setupView(MemoryGridView* view, bool hexPane)
         const bool text = c >= MemoryGridModel::kTextColumn;
         view->setColumnHidden(c, hexPane == text);
     }
-    if (hexPane) {
-        rows->setMinimumWidth(m_options.headerWidth);
-        columns->setDefaultSectionSize(m_options.dataColumnWidth);
-        for (int c = 0; c < MemoryGridModel::kBytesPerRow; ++c)
-            view->setColumnWidth(c, m_options.dataColumnWidth);
-    } else {
+    if (!hexPane)
         rows->hide();
-        const int w = view->fontMetrics().horizontalAdvance(u'W') + 8;
+    keepCellsFitted(*view, [this, view] { fitCells(view); });
+}
+
+void MemoryGrid::fitCells(MemoryGridView* view)
+{
+    const bool hexPane = view == m_hex;
+    view->verticalHeader()->setDefaultSectionSize(cellRowHeight(*view));
+    QHeaderView* columns = view->horizontalHeader();
+    if (hexPane) {
+        view->verticalHeader()->setMinimumWidth(m_options.headerWidth);
+        // The launcher's width where it is wide enough; never one that
+        // elides a byte.
+        const int w = std::max(m_options.dataColumnWidth, hexCellWidth(*view));
+        columns->setDefaultSectionSize(w);
+        for (int c = 0; c < MemoryGridModel::kBytesPerRow; ++c)
+            view->setColumnWidth(c, w);
+    } else {
+        const int w = charCellWidth(*view);
         columns->setDefaultSectionSize(w);
         for (int c = MemoryGridModel::kTextColumn; c < MemoryGridModel::kColumns; ++c)
             view->setColumnWidth(c, w);
@@ -469,10 +481,7 @@ void MemoryGrid::setColumnWidths(int headerWidth, int dataWidth)
 {
     m_options.headerWidth = headerWidth;
     m_options.dataColumnWidth = dataWidth;
-    m_hex->verticalHeader()->setMinimumWidth(headerWidth);
-    m_hex->horizontalHeader()->setDefaultSectionSize(dataWidth);
-    for (int c = 0; c < MemoryGridModel::kBytesPerRow; ++c)
-        m_hex->setColumnWidth(c, dataWidth);
+    fitCells(m_hex);
 }
 
 void MemoryGrid::setBusy(bool busy)

@@ -120,7 +120,7 @@ public:
 struct GridOptions {
     bool textPane = true;          // false: hex grid only
     int headerWidth = 30;          // row-header column
-    int dataColumnWidth = 23;      // hex columns
+    int dataColumnWidth = 23;      // hex columns, at least (the font may need more)
     bool hexSelectsText = false;   // a hex cell also selects the text cell
 };
 
@@ -142,6 +142,8 @@ public:
     void goTo(int address);
     // Address of the current hex cell, -1 when none.
     int currentAddress() const;
+    // The launcher's widths; a hex column is never narrower than the
+    // font needs to show any byte.
     void setColumnWidths(int headerWidth, int dataWidth);
     // While busy the hex grid takes no input.
     void setBusy(bool busy);
@@ -154,6 +156,8 @@ Q_SIGNALS:
 
 private:
     void setupView(MemoryGridView* view, bool hexPane);
+    // Column widths and row height from the view's font and style.
+    void fitCells(MemoryGridView* view);
     void syncScroll(QTableView* from, QTableView* to);
 
     GridOptions m_options;

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -165,6 +166,18 @@ QHBoxLayout* MemoryWindow::wordAddressRow(QWidget* parent)
     return row;
 }
 
+QGridLayout* MemoryWindow::transferButtons(QPushButton* readOne, QPushButton* writeOne, QPushButton* readAll,
+                                          QPushButton* writeAll, QPushButton* verify)
+{
+    auto* grid = new QGridLayout;
+    grid->addWidget(readAll, 0, 0);
+    grid->addWidget(writeAll, 0, 1);
+    grid->addWidget(readOne, 1, 0);
+    grid->addWidget(writeOne, 1, 1);
+    grid->addWidget(verify, 2, 0, 1, 2);
+    return grid;
+}
+
 // ---- grid -----------------------------------------------------------------------
 
 int MemoryWindow::deviceSize() const
@@ -196,7 +209,7 @@ uint8_t MemoryWindow::VerifyData(int RowPointer, std::span<const uint8_t> data)
             break;
         const uint8_t expected = image().byte(address);
         if (data[i] != expected) {
-            host().services().message(memory::verifyFailureText(uint32_t(address), data[i], expected));
+            host().services().error(memory::verifyFailureText(uint32_t(address), data[i], expected));
             return core::status::VerifyError;
         }
     }
@@ -219,11 +232,11 @@ void MemoryWindow::fillRange(HexEdit* fromEdit, HexEdit* toEdit, HexEdit* withEd
         return;
     switch (memory::checkFill(uint32_t(size), *from, *to)) {
     case memory::FillCheck::ToBeyondEnd:
-        services.message(memory::fillToBeyondEndText(lblDeviceSize->text(), uint32_t(size)));
+        services.warning(memory::fillToBeyondEndText(lblDeviceSize->text(), uint32_t(size)));
         toEdit->setText(hexText(uint32_t(std::max(size - 1, 0)), 3));
         return;
     case memory::FillCheck::FromAboveTo:
-        services.message(memory::fillFromAboveToText());
+        services.warning(memory::fillFromAboveToText());
         return;
     case memory::FillCheck::Ok:
         break;
@@ -246,10 +259,10 @@ void MemoryWindow::copyRange(HexEdit* startEdit, HexEdit* endEdit, HexEdit* targ
         return;
     switch (memory::checkCopy(uint32_t(size), *start, *end, *target)) {
     case memory::CopyCheck::EndBeforeStart:
-        services.message(memory::copyEndBeforeStartText());
+        services.warning(memory::copyEndBeforeStartText());
         return;
     case memory::CopyCheck::BeyondEnd:
-        services.message(memory::copyBeyondEndText(uint32_t(size)));
+        services.warning(memory::copyBeyondEndText(uint32_t(size)));
         return;
     case memory::CopyCheck::Ok:
         break;
@@ -517,10 +530,13 @@ bool MemoryWindow::openFile()
     request.title = m_files.openTitle;
     request.filter = fileFilter();
     request.defaultSuffix = m_files.openSuffix;
-    const QString name = host().services().openFileName(host().dialogParent(), request);
-    if (name.isEmpty())
+    const FileChoice choice = host().services().openFile(host().dialogParent(), request);
+    if (choice.isEmpty())
         return false;
-    const FileType type = offeredType(name).value_or(typeOfSuffix(m_files.openSuffix).value_or(FileType::Bin));
+    const QString& name = choice.path;
+    // A file without an extension is read as the chosen filter says.
+    const FileType type = offeredType(pathForChosenFilter(choice, request.filter))
+                              .value_or(typeOfSuffix(m_files.openSuffix).value_or(FileType::Bin));
     m_files.openSuffix = suffixOf(type);
 
     // Read only: a write-protected file opens like any other.
@@ -579,9 +595,11 @@ bool MemoryWindow::saveFileAs()
     request.defaultSuffix = m_files.saveSuffix;
     request.initialName = m_saveName;
     request.confirmOverwrite = true;
-    QString name = host().services().saveFileName(host().dialogParent(), request);
-    if (name.isEmpty())
+    const FileChoice choice = host().services().saveFile(host().dialogParent(), request);
+    if (choice.isEmpty())
         return false;
+    // A typed extension decides the format; without one the chosen filter does.
+    QString name = pathForChosenFilter(choice, request.filter);
     std::optional<FileType> type = offeredType(name);
     if (!type) {
         // A name typed without one of the offered extensions gets the default one.

@@ -25,6 +25,7 @@
 class HexEdit;
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -203,6 +204,10 @@ protected:
     static HexEdit* makeFillWithEdit(QWidget* parent, const char* name);
     // "Byte Address=0x" and lblWordAddress, for the transfers box.
     QHBoxLayout* wordAddressRow(QWidget* parent);
+    // The five transfer buttons in pairs (read beside write), Verify below:
+    // the panel keeps its height at the program's start size.
+    static QGridLayout* transferButtons(QPushButton* readOne, QPushButton* writeOne, QPushButton* readAll,
+                                        QPushButton* writeAll, QPushButton* verify);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -59,6 +59,9 @@ Tfrm24S08::Tfrm24S08(Host& host, I2cBus& bus, QWidget* parent)
     buildSecurityPage();
 }
 
+// The check groups sit inside their titled box: no second frame or title room.
+static QString checkGroupStyle() { return QStringLiteral("QGroupBox { border: none; margin-top: 0px; padding: 0px; }"); }
+
 void Tfrm24S08::buildSecurityPage()
 {
     QWidget* page = securityPage();
@@ -70,11 +73,14 @@ void Tfrm24S08::buildSecurityPage()
         QComboBox* pb = combo(box, QStringLiteral("cmbPB%1").arg(n), kPbItems, n);
         QComboBox* rf = combo(box, QStringLiteral("cmbRF%1").arg(n), kRfItems, n);
         QCheckBox* sb = check(box, QStringLiteral("chbSB%1").arg(n), QStringLiteral("SB%1").arg(n), n);
+        // Two rows per register, the SB box beside them: the page fits the
+        // program's start size.
         bl->addWidget(new QLabel(QStringLiteral("PB%1").arg(n), box), 0, 0);
         bl->addWidget(pb, 0, 1);
         bl->addWidget(new QLabel(QStringLiteral("RF%1").arg(n), box), 1, 0);
         bl->addWidget(rf, 1, 1);
-        bl->addWidget(sb, 2, 1);
+        bl->addWidget(sb, 0, 2, 2, 1);
+        bl->setColumnStretch(1, 1);
         cmbPB << pb;
         cmbRF << rf;
         chbSB << sb;
@@ -86,13 +92,15 @@ void Tfrm24S08::buildSecurityPage()
     chbSBAP = check(box8, QStringLiteral("chbSBAP"), QStringLiteral("SBAP"), 8);
     l8->addWidget(new QLabel(QStringLiteral("PBAP"), box8), 0, 0);
     l8->addWidget(cmbPBAP, 0, 1);
-    l8->addWidget(chbSBAP, 1, 1);
+    l8->addWidget(chbSBAP, 0, 2);
+    l8->setColumnStretch(1, 1);
     grid->addWidget(box8, 4, 0);
 
     auto* box9 = new QGroupBox(QStringLiteral("Address 9"), page);
     auto* l9 = new QVBoxLayout(box9);
     chbWriteProtection = new QGroupBox(box9);
     chbWriteProtection->setObjectName(QStringLiteral("chbWriteProtection"));
+    chbWriteProtection->setStyleSheet(checkGroupStyle());
     chbWriteProtection->setProperty("Tag", 9);
     auto* wl = new QHBoxLayout(chbWriteProtection);
     for (int k = 0; k < 8; ++k) {
@@ -101,12 +109,13 @@ void Tfrm24S08::buildSecurityPage()
         chbWriteProtectionItems << c;
     }
     l9->addWidget(chbWriteProtection);
-    grid->addWidget(box9, 4, 1);
+    grid->addWidget(box9, 5, 0, 1, 2);
 
     auto* box10 = new QGroupBox(QStringLiteral("Address 10"), page);
     auto* l10 = new QVBoxLayout(box10);
     chbDetection = new QGroupBox(box10);
     chbDetection->setObjectName(QStringLiteral("chbDetection"));
+    chbDetection->setStyleSheet(checkGroupStyle());
     chbDetection->setProperty("Tag", 10);
     auto* dl = new QHBoxLayout(chbDetection);
     const char* names[3] = {"DE", "DC", "TAMPER"};
@@ -116,7 +125,7 @@ void Tfrm24S08::buildSecurityPage()
         chbDetectionItems << c;
     }
     l10->addWidget(chbDetection);
-    grid->addWidget(box10, 5, 0);
+    grid->addWidget(box10, 4, 1);
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;

@@ -134,8 +134,7 @@ void SmallMemoryWindow::buildForm()
     btnVerify = makeButton(transfers, "btnVerify", QStringLiteral("Verify"),
                            ram ? QStringLiteral("Verify RAM contents against data in grid")
                                : QStringLiteral("Verify EE contents against data in grid"));
-    for (QPushButton* b : {btnReadOne, btnRead, btnWriteOne, btnWrite, btnVerify})
-        tl->addWidget(b);
+    tl->addLayout(transferButtons(btnReadOne, btnWriteOne, btnRead, btnWrite, btnVerify));
     m_column->addWidget(transfers);
 
     if (!pca) {

@@ -44,7 +44,22 @@ std::string SimAdapter::serial() const
 void SimAdapter::record(Direction d, uint8_t pipe, std::span<const uint8_t> bytes, Outcome o,
                         const std::array<uint8_t, 8>& setup)
 {
+    if (!transcriptEnabled_)
+        return;
     transcript_.push_back({d, pipe, std::vector<uint8_t>(bytes.begin(), bytes.end()), o, setup});
+}
+
+void SimAdapter::usbTime(size_t bytes)
+{
+    const size_t packets = std::max<size_t>(1, (bytes + kPacketSize - 1) / kPacketSize);
+    clock_.advanceUs(usbPerTransferUs_ + packets * usbPerPacketUs_);
+}
+
+void SimAdapter::setUsbTiming(uint64_t perTransferUs, uint64_t perPacketUs)
+{
+    std::lock_guard lock(mutex_);
+    usbPerTransferUs_ = perTransferUs;
+    usbPerPacketUs_ = perPacketUs;
 }
 
 Transfer SimAdapter::bulkOut(uint8_t pipe, std::span<const uint8_t> data)
@@ -63,9 +78,11 @@ Transfer SimAdapter::bulkOut(uint8_t pipe, std::span<const uint8_t> data)
         const size_t n = std::min(*faultShortSend_, data.size());
         faultShortSend_.reset();
         record(Direction::Out, pipe, data.first(n), Outcome::Timeout);
+        usbTime(n);
         return {Outcome::Timeout, n};
     }
     record(Direction::Out, pipe, data, Outcome::Ok);
+    usbTime(data.size());
     frame(data);
     return {Outcome::Ok, data.size()};
 }
@@ -107,6 +124,7 @@ Transfer SimAdapter::bulkIn(uint8_t pipe, std::span<uint8_t> data)
     if (reply.offset >= reply.bytes.size())
         replies_.pop_front();
     record(Direction::In, pipe, data.first(copied), Outcome::Ok);
+    usbTime(copied);
     return {Outcome::Ok, copied};
 }
 
@@ -210,6 +228,12 @@ std::vector<std::vector<uint8_t>> SimAdapter::sentPackets() const
         if (e.direction == Direction::Out)
             out.push_back(e.bytes);
     return out;
+}
+
+void SimAdapter::setTranscriptEnabled(bool on)
+{
+    std::lock_guard lock(mutex_);
+    transcriptEnabled_ = on;
 }
 
 void SimAdapter::clearTranscript()

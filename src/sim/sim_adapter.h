@@ -68,7 +68,9 @@ public:
     std::string serial() const;
     VirtualClock& clock() { return clock_; }
 
-    // Transcript of every transfer.
+    // Transcript of every transfer (on by default; long runs that must keep
+    // their memory flat turn it off).
+    void setTranscriptEnabled(bool on);
     std::vector<TranscriptEntry> transcript() const;
     // The OUT transfers only, in order.
     std::vector<std::vector<uint8_t>> sentPackets() const;
@@ -84,6 +86,12 @@ public:
     // Queued reply bytes not yet read.
     size_t pendingReplyBytes() const;
     void clearReplies();
+
+    // USB time as the host sees it, off (0) by default: every bulk transfer
+    // that reaches the adapter advances the virtual clock by perTransferUs
+    // plus perPacketUs for each 64-byte packet it moves, so that a run
+    // against the simulated adapter can predict its wall time.
+    void setUsbTiming(uint64_t perTransferUs, uint64_t perPacketUs);
 
     // Adapter state both adapters share.
     uint8_t powerFlags() const;               // bit 0: 3.3 V on, bit 1: 5 V on
@@ -123,6 +131,7 @@ private:
     void frame(std::span<const uint8_t> packet);
     void record(Direction d, uint8_t pipe, std::span<const uint8_t> bytes, Outcome o,
                 const std::array<uint8_t, 8>& setup = {});
+    void usbTime(size_t bytes);
 
     const uint16_t productId_;
     const AdapterPipes pipes_;
@@ -136,6 +145,10 @@ private:
     bool faultFailSend_ = false;
     bool faultEmptyReply_ = false;
     std::optional<size_t> faultShortReply_;
+
+    bool transcriptEnabled_ = true;
+    uint64_t usbPerTransferUs_ = 0;
+    uint64_t usbPerPacketUs_ = 0;
 
     uint8_t power_ = 0;
     bool input_ = true;  // the input line idles high

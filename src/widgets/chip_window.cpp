@@ -3,6 +3,7 @@
 #include "widgets/host.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -49,12 +50,21 @@ QMdiSubWindow* ChipWindow::subWindow() const
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
+void keepLayoutWhole(QMdiSubWindow& sub)
+{
+    if (QWidget* window = sub.widget(); window && window->layout())
+        window->layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    if (sub.layout())
+        sub.layout()->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
 QMdiSubWindow* ChipWindow::showIn(QMdiArea& area, bool maximized)
 {
     QMdiSubWindow* sub = subWindow();
     if (!sub) {
         sub = area.addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        keepLayoutWhole(*sub);
     }
     if (maximized)
         sub->showMaximized();

@@ -12,6 +12,11 @@ class Host;
 class QMdiArea;
 class QMdiSubWindow;
 
+// A sub-window never gets smaller than its window's layout needs: when the
+// MDI area is smaller (maximized or not), the area scrolls instead of the
+// layout squeezing or hiding controls. Every MDI child goes through this.
+void keepLayoutWhole(QMdiSubWindow& sub);
+
 class ChipWindow : public QWidget {
     Q_OBJECT
 public:

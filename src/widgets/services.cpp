@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QThread>
@@ -40,31 +41,85 @@ QString qtFilter(const QString& filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-QString runFileDialog(QWidget* parent, const FileDialogSpec& options, QFileDialog::AcceptMode mode)
+// The extension of one Qt filter entry: "hex" for "Hex files (*.hex)";
+// empty when the entry takes any file.
+QString entryExtension(const QString& entry)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch m = pattern.match(entry);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+FileChoice runFileDialog(QWidget* parent, const FileDialogSpec& options, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     const QString filter = qtFilter(options.filter);
-    if (!filter.isEmpty())
-        dialog.setNameFilters(filter.split(QStringLiteral(";;")));
+    const QStringList entries = filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
+    if (!entries.isEmpty())
+        dialog.setNameFilters(entries);
     if (!options.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(options.defaultSuffix);
+    if (mode == QFileDialog::AcceptSave) {
+        // A name typed without an extension gets the chosen filter's one;
+        // "All files" falls back to the request's default.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &options](const QString& entry) {
+            const QString ext = entryExtension(entry);
+            dialog.setDefaultSuffix(ext.isEmpty() ? options.defaultSuffix : ext);
+        });
+    }
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+    if (!options.directory.isEmpty())
+        dialog.setDirectory(options.directory);
     if (!options.initialName.isEmpty())
         dialog.selectFile(options.initialName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    if (files.isEmpty())
+        return {};
+    return {files.first(), int(entries.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
 } // namespace
 
+QString filterExtension(const QString& filter, int index)
+{
+    const QString qt = qtFilter(filter);
+    const QStringList entries = qt.isEmpty() ? QStringList() : qt.split(QStringLiteral(";;"));
+    if (index < 1 || index > entries.size())
+        return {};
+    return entryExtension(entries[index - 1]);
+}
+
+QString pathForChosenFilter(const FileChoice& choice, const QString& filter)
+{
+    if (choice.path.isEmpty() || !QFileInfo(choice.path).suffix().isEmpty())
+        return choice.path;
+    const QString ext = filterExtension(filter, choice.filterIndex);
+    return ext.isEmpty() ? choice.path : choice.path + u'.' + ext;
+}
+
 void QtServices::message(const QString& text, const QString& title)
 {
-    QMessageBox::information(m_parent, boxTitle(title), text);
+    box(BoxKind::Information, text, title);
+}
+
+void QtServices::box(BoxKind kind, const QString& text, const QString& title)
+{
+    switch (kind) {
+    case BoxKind::Information:
+        QMessageBox::information(m_parent, boxTitle(title), text);
+        break;
+    case BoxKind::Warning:
+        QMessageBox::warning(m_parent, boxTitle(title), text);
+        break;
+    case BoxKind::Error:
+        QMessageBox::critical(m_parent, boxTitle(title), text);
+        break;
+    }
 }
 
 Services::Answer QtServices::question(const QString& text, const QString& title, bool withCancel)
@@ -85,10 +140,20 @@ Services::Answer QtServices::question(const QString& text, const QString& title,
 
 QString QtServices::openFileName(QWidget* parent, const FileDialogSpec& options)
 {
-    return runFileDialog(parent ? parent : m_parent, options, QFileDialog::AcceptOpen);
+    return openFile(parent, options).path;
 }
 
 QString QtServices::saveFileName(QWidget* parent, const FileDialogSpec& options)
+{
+    return saveFile(parent, options).path;
+}
+
+FileChoice QtServices::openFile(QWidget* parent, const FileDialogSpec& options)
+{
+    return runFileDialog(parent ? parent : m_parent, options, QFileDialog::AcceptOpen);
+}
+
+FileChoice QtServices::saveFile(QWidget* parent, const FileDialogSpec& options)
 {
     return runFileDialog(parent ? parent : m_parent, options, QFileDialog::AcceptSave);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
 
 // Resources of a static library are registered by hand; the function must
 // be called outside any namespace.
@@ -71,4 +72,9 @@ void applySlateClassico(QApplication& app)
         app.setStyle(fusion);
     app.setPalette(slateClassicoPalette());
     app.setStyleSheet(slateClassicoStyleSheet());
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    widget->setStyleSheet(colour.isValid() ? QStringLiteral("color: %1;").arg(colour.name()) : QString());
 }

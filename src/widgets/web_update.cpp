@@ -268,12 +268,13 @@ QString TWebUpdate::SafeFileName(const QUrl& url)
         else
             name += ch;
     }
+    // Cut first, then clean: a cut may start at a dot or a blank.
+    if (name.size() > 120)
+        name = name.right(120);
     while (!name.isEmpty() && (name.front() == u'.' || name.front().isSpace()))
         name.remove(0, 1);
     while (!name.isEmpty() && name.back().isSpace())
         name.chop(1);
-    if (name.size() > 120)
-        name = name.right(120);
     if (name.isEmpty())
         name = QStringLiteral("update-package");
     return name;

@@ -60,6 +60,7 @@ inline void checkFreshWindow(i2c::MemoryWindow* w, int size, const QString& capt
     QCOMPARE(model.headerData(15, Qt::Horizontal).toString(), QStringLiteral("F"));
     QVERIFY(std::all_of(model.image().begin(), model.image().end(), [](uint8_t v) { return v == 0xFF; }));
     QCOMPARE(model.textIndex(size - 1).data().toString(), QStringLiteral("."));
-    QCOMPARE(w->stgMemory->columnWidth(1), 23);
+    // The classic 23 pixels, or more where the font needs it to show a byte.
+    QVERIFY(w->stgMemory->columnWidth(1) >= 23);
     QVERIFY(!w->DataChanged());
 }

@@ -143,6 +143,7 @@ void TestLargeMemory::roundTrip()
     b.services.clear();
     QTest::mouseClick(w->btnVerify, Qt::LeftButton);
     QCOMPARE(b.status(), QStringLiteral("Verification Error"));
+    QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
     QCOMPARE(b.services.messages,
              QStringList{QStringLiteral("Device failed Verify at Address 0x%1\nRead value=0x%2\nCorrect value=0x%3")
                              .arg(bad, 2, 16, QLatin1Char('0'))
@@ -371,10 +372,12 @@ void TestLargeMemory::gridOperationsInTheWindow()
     w->btnFill->click();
     QCOMPARE(b.services.messages.last(),
              QStringLiteral("The \"To hex address\" must be less than\n8192  (0x1FFF)"));
+    QCOMPARE(b.services.messageKinds.last(), Services::BoxKind::Warning);
     QCOMPARE(w->edtFillTo->text(), QStringLiteral("1FFF"));
     w->edtFillTo->setText(QStringLiteral("00F"));
     w->btnFill->click();
     QCOMPARE(b.services.messages.last(), QStringLiteral("The \"From Address\"\nmust be less than\n\"To Address\""));
+    QCOMPARE(b.services.messageKinds.last(), Services::BoxKind::Warning);
     // A fill value typed as one digit is padded when the edit is left.
     w->edtFillTo->setText(QStringLiteral("01F"));
     w->edtFillWith->setText(QStringLiteral("7"));
@@ -400,6 +403,7 @@ void TestLargeMemory::gridOperationsInTheWindow()
     QCOMPARE(b.services.messages.last(),
              QStringLiteral("Copied block extends beyond the maximum EEPROM address.\n"
                             "Ending address must be less than 0x1FFF"));
+    QCOMPARE(b.services.messageKinds.last(), Services::BoxKind::Warning);
     w->edtCopyEnd->setText(QStringLiteral("2005"));
     w->edtTargetStart->setText(QStringLiteral("000"));
     w->btnCopy->click();   // the source runs past the end
@@ -408,6 +412,7 @@ void TestLargeMemory::gridOperationsInTheWindow()
     w->btnCopy->click();
     QCOMPARE(b.services.messages.last(),
              QStringLiteral("Copy From \"Starting Address\" must be less than Copy From \"Ending Address\""));
+    QCOMPARE(b.services.messageKinds.last(), Services::BoxKind::Warning);
 
     // Checkerboards: first row 55 / "U", second AA / ".".
     w->mnuCheckerboard->trigger();
@@ -527,6 +532,33 @@ void TestLargeMemory::fileErrorsAndSettings()
     QCOMPARE(uint8_t(back[22]), uint8_t(0x00));
     QCOMPARE(uint8_t(back[23]), uint8_t(0x10));
     QCOMPARE(uint8_t(back[24]), uint8_t(32));
+
+    // A bare name saved with the "hex files" filter chosen is an Intel HEX
+    // file with its extension; a typed extension still decides.
+    b.services.saveNames.enqueue(dir.filePath(QStringLiteral("chosen")));
+    b.services.saveFilters.enqueue(2);
+    QVERIFY(w->mnuEESaveAsClick());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("chosen"))));
+    QFile hex(dir.filePath(QStringLiteral("chosen.hex")));
+    QVERIFY(hex.open(QIODevice::ReadOnly));
+    QCOMPARE(hex.readLine(), QByteArray(":1000000033333333333333333333333333333333C0\r\n"));
+    b.services.saveNames.enqueue(dir.filePath(QStringLiteral("typed.bin")));
+    b.services.saveFilters.enqueue(2);
+    QVERIFY(w->mnuEESaveAsClick());
+    QFile raw(dir.filePath(QStringLiteral("typed.bin")));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QCOMPARE(raw.readAll(), QByteArray(4096, 0x33));
+
+    // Opening a file without an extension reads it as the chosen filter says.
+    QFile bare(dir.filePath(QStringLiteral("bare")));
+    QVERIFY(bare.open(QIODevice::WriteOnly));
+    bare.write(":020010005AA5EF\r\n:00000001FF\r\n");
+    bare.close();
+    b.services.openNames.enqueue(bare.fileName());
+    b.services.openFilters.enqueue(2);
+    w->mnuOpen->trigger();
+    QCOMPARE(w->image().byte(0x10), uint8_t(0x5A));
+    QCOMPARE(w->image().byte(0x11), uint8_t(0xA5));
 }
 
 // ---- closing ----------------------------------------------------------------

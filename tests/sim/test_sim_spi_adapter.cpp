@@ -184,6 +184,12 @@ void TestSimSpiAdapter::adapterState()
     QCOMPARE(int(b.adapter.triggerOutput()), 0x2F);
     b.adapter.setInputPin(false);
     QCOMPARE(toHex(b.run({spi::simple(spi::cmdReadInput)})), QStringLiteral("00"));
+    // Long runs can leave the transcript off.
+    b.adapter.clearTranscript();
+    b.adapter.setTranscriptEnabled(false);
+    b.run({spi::simple(spi::cmdFirmwareRevision)});
+    QVERIFY(b.adapter.transcript().empty());
+    b.adapter.setTranscriptEnabled(true);
     b.adapter.setConfiguration(0x07, 29, 0);
     QCOMPARE(toHex(b.run({spi::simple(spi::cmdSpiReadConfig)})), QStringLiteral("07 1D 00"));
     QCOMPARE(b.adapter.spiClockHz(), 0u);
@@ -337,6 +343,17 @@ void TestSimSpiAdapter::busTime()
     b.adapter.bulkOut(0x02, spi::transfer(0, 7, {}));
     b.adapter.bulkOut(0x02, spi::transfer(0, 8, {}));
     QCOMPARE(b.clock.nowUs() - before, uint64_t(16));
+
+    // With USB timing on: 500 µs per transfer and 50 µs per 64-byte
+    // packet; a 70-byte packet is two, its 1-byte reply one.
+    b.adapter.clearReplies();
+    b.adapter.setUsbTiming(500, 50);
+    const uint64_t start = b.clock.nowUs();
+    b.adapter.bulkOut(0x02, spi::write(0, Bytes(66, 0x00)));
+    QCOMPARE(b.clock.nowUs() - start, uint64_t(500 + 2 * 50 + 70));  // + 66 bytes at 7.5 MHz
+    std::vector<uint8_t> reply(64);
+    QCOMPARE(b.adapter.bulkIn(0x82, reply).count, size_t(1));
+    QCOMPARE(b.clock.nowUs() - start, uint64_t(500 + 2 * 50 + 70 + 500 + 50));
 }
 
 // Unplugged after the page packet went out: the page is written, its reply

@@ -21,6 +21,7 @@ public:
     // Recorded calls.
     QStringList messages;
     QStringList messageTitles;
+    QList<BoxKind> messageKinds;     // one per message, in order
     QList<Question> questions;
     QList<FileDialogSpec> openDialogs;
     QList<FileDialogSpec> saveDialogs;
@@ -32,6 +33,9 @@ public:
     Answer defaultAnswer = Answer::Yes;
     QQueue<QString> openNames;   // "" = cancelled
     QQueue<QString> saveNames;
+    // The filter entry (1-based) the user picks with each name; 0 when empty.
+    QQueue<int> openFilters;
+    QQueue<int> saveFilters;
 
     // Modal dialogs: the handler may fill in the dialog and returns its
     // result; without one every dialog is rejected (Cancel).
@@ -46,8 +50,13 @@ public:
 
     void message(const QString& text, const QString& title = QString()) override
     {
+        box(BoxKind::Information, text, title);
+    }
+    void box(BoxKind kind, const QString& text, const QString& title = QString()) override
+    {
         messages << text;
         messageTitles << title;
+        messageKinds << kind;
         if (whileModal)
             whileModal();
     }
@@ -58,15 +67,27 @@ public:
             whileModal();
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
-    QString openFileName(QWidget*, const FileDialogSpec& options) override
+    QString openFileName(QWidget* parent, const FileDialogSpec& options) override
+    {
+        return openFile(parent, options).path;
+    }
+    QString saveFileName(QWidget* parent, const FileDialogSpec& options) override
+    {
+        return saveFile(parent, options).path;
+    }
+    FileChoice openFile(QWidget*, const FileDialogSpec& options) override
     {
         openDialogs.append(options);
-        return openNames.isEmpty() ? QString() : openNames.dequeue();
+        FileChoice choice{openNames.isEmpty() ? QString() : openNames.dequeue(), 0};
+        choice.filterIndex = openFilters.isEmpty() ? 0 : openFilters.dequeue();
+        return choice;
     }
-    QString saveFileName(QWidget*, const FileDialogSpec& options) override
+    FileChoice saveFile(QWidget*, const FileDialogSpec& options) override
     {
         saveDialogs.append(options);
-        return saveNames.isEmpty() ? QString() : saveNames.dequeue();
+        FileChoice choice{saveNames.isEmpty() ? QString() : saveNames.dequeue(), 0};
+        choice.filterIndex = saveFilters.isEmpty() ? 0 : saveFilters.dequeue();
+        return choice;
     }
     int execDialog(QDialog& dialog) override
     {
@@ -94,6 +115,7 @@ public:
     {
         messages.clear();
         messageTitles.clear();
+        messageKinds.clear();
         questions.clear();
         openDialogs.clear();
         saveDialogs.clear();

@@ -189,6 +189,13 @@ void TestWebUpdate::safeFileName_data()
     QTest::newRow("no path") << "https://h" << "update-package";
     QTest::newRow("control chars") << "https://h/a%0Ab%00c" << "a_b_c";
     QTest::newRow("query ignored") << "https://h/p/x.zip?name=../../y" << "x.zip";
+    // 121 characters: the last 120 begin with a dot (or a blank), which must
+    // not survive the cut.
+    const QString body = QString(115, u'b') + QStringLiteral(".bin");
+    QTest::newRow("cut at a dot") << QStringLiteral("https://h/p/a.") + body << body;
+    QTest::newRow("cut at a blank") << QStringLiteral("https://h/p/a%20") + body << body;
+    QTest::newRow("120 kept whole") << QStringLiteral("https://h/p/c") + QString(115, u'b') + QStringLiteral(".bin")
+                                    << QStringLiteral("c") + body;
 }
 
 void TestWebUpdate::safeFileName()

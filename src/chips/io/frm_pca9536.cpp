@@ -9,8 +9,8 @@
 
 namespace i2c {
 
-TfrmPCA9536::TfrmPCA9536(Host& host, QWidget* parent)
-    : RegisterExpanderWindow(host, 4, core::status::HardwareNotDetected, parent)
+TfrmPCA9536::TfrmPCA9536(Host& host, I2cBus& bus, QWidget* parent)
+    : RegisterExpanderWindow(host, bus, 4, core::status::HardwareNotDetected, parent)
 {
     setObjectName(QStringLiteral("frmPCA9536"));
     setWindowTitle(QStringLiteral("PCA9536 / PCA9537 I/O Expanders"));

@@ -12,7 +12,7 @@ namespace i2c {
 class TfrmPCA9536 : public RegisterExpanderWindow {
     Q_OBJECT
 public:
-    explicit TfrmPCA9536(Host& host, QWidget* parent = nullptr);
+    explicit TfrmPCA9536(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     // Reads one register into the reply record; the status byte, or
     // std::nullopt when the address text could not be read (nothing sent).
@@ -22,7 +22,6 @@ public:
 
 protected:
     std::optional<uint8_t> transferAddress() override;
-    std::optional<uint8_t> readRegister(uint8_t r) override { return ReadPCA9536Register(r); }
 };
 
 } // namespace i2c

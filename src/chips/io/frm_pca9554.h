@@ -5,7 +5,9 @@
 
 #include "chips/io/register_expander_window.h"
 
-class QComboBox;
+namespace kit {
+class AddressCombo;
+}
 
 namespace i2c {
 
@@ -13,10 +15,7 @@ class TfrmPCA9554 : public RegisterExpanderWindow {
     Q_OBJECT
     Q_PROPERTY(int DeviceAddress READ deviceAddress WRITE setDeviceAddress)
 public:
-    explicit TfrmPCA9554(Host& host, QWidget* parent = nullptr);
-
-    // The items of cmbAddress: 0x40-0x4E, 0x70-0x7E, 0xE0-0xE6, in steps of 2.
-    static QStringList addressItems();
+    explicit TfrmPCA9554(Host& host, I2cBus& bus, QWidget* parent = nullptr);
 
     int deviceAddress() const { return DeviceAddress; }
     void setDeviceAddress(int address) { DeviceAddress = uint8_t(address); }
@@ -27,11 +26,10 @@ public:
 
     // The 8-bit address every transfer uses.
     uint8_t DeviceAddress = 0x40;
-    QComboBox* cmbAddress = nullptr;
+    kit::AddressCombo* cmbAddress = nullptr;
 
 protected:
     std::optional<uint8_t> transferAddress() override { return DeviceAddress; }
-    std::optional<uint8_t> readRegister(uint8_t r) override;
 };
 
 } // namespace i2c

@@ -6,7 +6,7 @@ namespace i2c {
 
 class I2cBus;
 
-// The register expander windows: TfrmPCA9536 and TfrmPCA9554.
+// The I/O expander windows.
 void registerIoWindows(WindowRegistry& registry, I2cBus& bus);
 
 } // namespace i2c

@@ -1,20 +1,21 @@
 #include "chips/io/register_expander_window.h"
 
+#include "chips/kit/bit_view.h"
+#include "chips/kit/kit_ui.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
-#include "widgets/host.h"
 #include "widgets/hex_edit.h"
+#include "widgets/host.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,6 +29,8 @@ struct RegisterText {
     const char* edit;        // objectName of the edit
     const char* initial;     // the edit's text at start
     char bitLetter;          // I3 I2 I1 I0, O.., N.., C..
+    const char* checked;     // box caption when checked / unchecked
+    const char* unchecked;
     const char* groupHint;
     const char* editHint;
     const char* readHint;
@@ -35,88 +38,70 @@ struct RegisterText {
 };
 
 constexpr RegisterText kRegisterText[RegisterExpanderWindow::kRegisters] = {
-    {"grbReadRegister", "Input", "edtRead", "FF", 'I',
+    {"grbReadRegister", "Input", "edtRead", "FF", 'I', "High", "Low",
      "Checked=high, unchecked=low.  Checkboxes are read only.", "Press read button to update",
      "Read input register", nullptr},
-    {"grbOutputPort", "Output", "edtOutput", "FF", 'O', "Checked=high. Unchecked=low.",
+    {"grbOutputPort", "Output", "edtOutput", "FF", 'O', "High", "Low", "Checked=high. Unchecked=low.",
      "Enter Output Port data here", "Read output register", "Write output register"},
-    {"grbPolarity", "Polarity", "edtPolarity", "00", 'N', "Checked=high. Unchecked=low.",
+    {"grbPolarity", "Polarity", "edtPolarity", "00", 'N', "Inverted", "Not Inverted", "Checked=high. Unchecked=low.",
      "Enter Polarity Register data here", "Read Polarity register", "Write Polarity register"},
-    {"grbIOConfiguration", "Configuration", "edtConfig", "FF", 'C', "Checked=high. Unchecked=low.",
-     "Enter I/O Configuration Register data here", "Read Configuration register",
+    {"grbIOConfiguration", "Configuration", "edtConfig", "FF", 'C', "Input", "Output",
+     "Checked=high. Unchecked=low.", "Enter I/O Configuration Register data here", "Read Configuration register",
      "Write Configuration register"},
 };
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, const char* hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (hint)
-        b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
 } // namespace
 
-RegisterExpanderWindow::RegisterExpanderWindow(Host& host, int bits, uint8_t shortSendStatus,
+RegisterExpanderWindow::RegisterExpanderWindow(Host& host, I2cBus& bus, int bits, uint8_t shortSendStatus,
                                                QWidget* parent)
-    : ChipWindow(host, parent), m_bits(bits), m_shortSendStatus(shortSendStatus)
+    : ChipWindow(host, parent), m_bus(bus), m_bits(bits), m_shortSendStatus(shortSendStatus)
 {
 }
 
-QString RegisterExpanderWindow::boxCaption(int r, bool checked)
+QCheckBox* RegisterExpanderWindow::bitBox(int r, int bit) const
 {
-    switch (r) {
-    case 2:
-        return checked ? QStringLiteral("Inverted") : QStringLiteral("Not Inverted");
-    case 3:
-        return checked ? QStringLiteral("Input") : QStringLiteral("Output");
-    default:
-        return checked ? QStringLiteral("High") : QStringLiteral("Low");
-    }
+    return m_views[size_t(r)]->box(bit);
 }
 
 void RegisterExpanderWindow::buildUi(QWidget* addressControl)
 {
-    auto* top = new QHBoxLayout;
-
     grbAddress = new QGroupBox(QStringLiteral("Device Address"), this);
     grbAddress->setObjectName(QStringLiteral("grbAddress"));
     grbAddress->setToolTip(QStringLiteral("Device I\u00B2C Address"));
-    auto* addressLayout = new QHBoxLayout(grbAddress);
     addressControl->setParent(grbAddress);
-    addressLayout->addWidget(addressControl);
-    top->addWidget(grbAddress);
+    (new QHBoxLayout(grbAddress))->addWidget(addressControl);
 
     auto* autoFrame = new QFrame(this);
     autoFrame->setFrameShape(QFrame::StyledPanel);
     pnlAuto = autoFrame;
     pnlAuto->setObjectName(QStringLiteral("pnlAuto"));
     pnlAuto->setToolTip(QStringLiteral("Enable/disable Auto Write function"));
-    auto* autoLayout = new QHBoxLayout(pnlAuto);
-    chbAuto = new AutoWriteBox(pnlAuto, true);
+    chbAuto = new AutoWriteBox(pnlAuto, true);   // its caption follows the user's click
     chbAuto->setObjectName(QStringLiteral("chbAuto"));
-    autoLayout->addWidget(chbAuto);
-    top->addWidget(pnlAuto);
+    (new QHBoxLayout(pnlAuto))->addWidget(chbAuto);
 
     auto* allFrame = new QFrame(this);
     allFrame->setFrameShape(QFrame::StyledPanel);
     pnlAll = allFrame;
     pnlAll->setObjectName(QStringLiteral("pnlAll"));
+    btnWriteAll = kit::makeButton(pnlAll, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"));
+    btnReadAll = kit::makeButton(pnlAll, QStringLiteral("btnReadAll"), QStringLiteral("Read All"),
+                                 QStringLiteral("Read registers 0 through 3"));
     auto* allLayout = new QHBoxLayout(pnlAll);
-    btnWriteAll = makeButton(pnlAll, QStringLiteral("btnWriteAll"), QStringLiteral("Write All"), nullptr);
-    btnReadAll = makeButton(pnlAll, QStringLiteral("btnReadAll"), QStringLiteral("Read All"),
-                            "Read registers 0 through 3");
     allLayout->addWidget(btnWriteAll);
     allLayout->addWidget(btnReadAll);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(grbAddress);
+    top->addWidget(pnlAuto);
     top->addWidget(pnlAll);
     top->addStretch(1);
 
     // Register 3 on the left, register 0 on the right.
-    auto* registers = new QHBoxLayout;
     QGroupBox* groups[kRegisters];
     for (int r = 0; r < kRegisters; ++r)
         groups[r] = buildRegisterGroup(r);
+    auto* registers = new QHBoxLayout;
     for (int r = kRegisters - 1; r >= 0; --r)
         registers->addWidget(groups[r]);
     registers->addStretch(1);
@@ -134,38 +119,40 @@ void RegisterExpanderWindow::buildUi(QWidget* addressControl)
     edtOutput = m_edits[1];
     edtPolarity = m_edits[2];
     edtConfig = m_edits[3];
-    btnReg0Read = findChild<QPushButton*>(QStringLiteral("btnReg0Read"));
-    btnReg1Read = findChild<QPushButton*>(QStringLiteral("btnReg1Read"));
-    btnReg2Read = findChild<QPushButton*>(QStringLiteral("btnReg2Read"));
-    btnReg3Read = findChild<QPushButton*>(QStringLiteral("btnReg3Read"));
-    btnReg1Write = findChild<QPushButton*>(QStringLiteral("btnReg1Write"));
-    btnReg2Write = findChild<QPushButton*>(QStringLiteral("btnReg2Write"));
-    btnReg3Write = findChild<QPushButton*>(QStringLiteral("btnReg3Write"));
+    const auto button = [this](const char* name) { return findChild<QPushButton*>(QLatin1String(name)); };
+    btnReg0Read = button("btnReg0Read");
+    btnReg1Read = button("btnReg1Read");
+    btnReg2Read = button("btnReg2Read");
+    btnReg3Read = button("btnReg3Read");
+    btnReg1Write = button("btnReg1Write");
+    btnReg2Write = button("btnReg2Write");
+    btnReg3Write = button("btnReg3Write");
 
     // A Read or Write button is detached while its own transfer runs; the
-    // edits' change handlers still call the write directly, as specified.
-    QPushButton* readButtons[] = {btnReg0Read, btnReg1Read, btnReg2Read, btnReg3Read};
-    void (RegisterExpanderWindow::*readClicks[])() = {
-        &RegisterExpanderWindow::btnReg0ReadClick, &RegisterExpanderWindow::btnReg1ReadClick,
-        &RegisterExpanderWindow::btnReg2ReadClick, &RegisterExpanderWindow::btnReg3ReadClick};
-    for (int r = 0; r < kRegisters; ++r) {
-        const auto click = readClicks[r];
-        connect(readButtons[r], &QPushButton::clicked, this, [this, r, click] {
+    // edits' change handlers still call the write directly.
+    using Click = void (RegisterExpanderWindow::*)();
+    const std::array<std::pair<QPushButton*, Click>, kRegisters> reads{{
+        {btnReg0Read, &RegisterExpanderWindow::btnReg0ReadClick},
+        {btnReg1Read, &RegisterExpanderWindow::btnReg1ReadClick},
+        {btnReg2Read, &RegisterExpanderWindow::btnReg2ReadClick},
+        {btnReg3Read, &RegisterExpanderWindow::btnReg3ReadClick},
+    }};
+    const std::array<std::pair<QPushButton*, Click>, kRegisters - 1> writes{{
+        {btnReg1Write, &RegisterExpanderWindow::btnReg1WriteClick},
+        {btnReg2Write, &RegisterExpanderWindow::btnReg2WriteClick},
+        {btnReg3Write, &RegisterExpanderWindow::btnReg3WriteClick},
+    }};
+    for (int r = 0; r < kRegisters; ++r)
+        connect(reads[size_t(r)].first, &QPushButton::clicked, this, [this, r, click = reads[size_t(r)].second] {
             if (!m_readGuard[size_t(r)].busy())
                 (this->*click)();
         });
-    }
-    QPushButton* writeButtons[] = {btnReg1Write, btnReg2Write, btnReg3Write};
-    void (RegisterExpanderWindow::*writeClicks[])() = {&RegisterExpanderWindow::btnReg1WriteClick,
-                                                       &RegisterExpanderWindow::btnReg2WriteClick,
-                                                       &RegisterExpanderWindow::btnReg3WriteClick};
-    for (int r = 1; r < kRegisters; ++r) {
-        const auto click = writeClicks[r - 1];
-        connect(writeButtons[r - 1], &QPushButton::clicked, this, [this, r, click] {
-            if (!m_writeGuard[size_t(r)].busy())
-                (this->*click)();
-        });
-    }
+    for (int r = 1; r < kRegisters; ++r)
+        connect(writes[size_t(r - 1)].first, &QPushButton::clicked, this,
+                [this, r, click = writes[size_t(r - 1)].second] {
+                    if (!m_writeGuard[size_t(r)].busy())
+                        (this->*click)();
+                });
 
     // The boxes follow every complete text, whoever set it; only the user's
     // changes (typing, paste, the padding on leaving) reach the change
@@ -174,21 +161,14 @@ void RegisterExpanderWindow::buildUi(QWidget* addressControl)
         connect(m_edits[size_t(r)], &QLineEdit::textChanged, this, [this, r](const QString& text) {
             if (text.size() == 2)
                 if (const auto v = m_edits[size_t(r)]->byteValue())
-                    setBoxes(r, *v);
+                    m_views[size_t(r)]->setValue(*v);
         });
     connect(edtOutput, &HexEdit::userChanged, this, &RegisterExpanderWindow::edtOutputChange);
     connect(edtPolarity, &HexEdit::userChanged, this, &RegisterExpanderWindow::edtPolarityChange);
     connect(edtConfig, &HexEdit::userChanged, this, &RegisterExpanderWindow::edtConfigChange);
-    void (RegisterExpanderWindow::*boxClicks[])(QCheckBox*) = {&RegisterExpanderWindow::chbReg1Click,
-                                                              &RegisterExpanderWindow::chbReg2Click,
-                                                              &RegisterExpanderWindow::chbReg3Click};
-    for (int r = 1; r < kRegisters; ++r)
-        for (QCheckBox* box : m_boxes[size_t(r)]) {
-            const auto click = boxClicks[r - 1];
-            connect(box, &QCheckBox::clicked, this, [this, box, click] { (this->*click)(box); });
-        }
-
-    connect(chbAuto, &QCheckBox::clicked, this, &RegisterExpanderWindow::chbAutoClick);
+    connect(m_views[1], &kit::BitView::bitClicked, this, &RegisterExpanderWindow::chbReg1Click);
+    connect(m_views[2], &kit::BitView::bitClicked, this, &RegisterExpanderWindow::chbReg2Click);
+    connect(m_views[3], &kit::BitView::bitClicked, this, &RegisterExpanderWindow::chbReg3Click);
     connect(btnReadAll, &QPushButton::clicked, this, &RegisterExpanderWindow::btnReadAllClick);
     connect(btnWriteAll, &QPushButton::clicked, this, &RegisterExpanderWindow::btnWriteAllClick);
 }
@@ -205,42 +185,31 @@ QGroupBox* RegisterExpanderWindow::buildRegisterGroup(int r)
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
 
-    auto* edit = new HexEdit(group, 2);
-    edit->setObjectName(QString::fromLatin1(t.edit));
-    edit->setToolTip(QString::fromUtf8(t.editHint));
-    edit->setExitRule(HexEdit::ExitRule::Pad);
-    edit->setText(QString::fromLatin1(t.initial));
+    HexEdit* edit = kit::makeByteEdit(group, QString::fromLatin1(t.edit), QString::fromLatin1(t.initial),
+                                      HexEdit::ExitRule::Pad, QString::fromUtf8(t.editHint));
     edit->setReadOnly(r == 0);
-    edit->setMaximumWidth(48);
-    edit->setAlignment(Qt::AlignHCenter);
     layout->addWidget(edit, 0, Qt::AlignHCenter);
     m_edits[size_t(r)] = edit;
 
     // Register 0's boxes only show the input port: they sit on a disabled panel.
-    QWidget* boxPanel = new QWidget(group);
-    boxPanel->setObjectName(QStringLiteral("pnlReg%1").arg(r));
-    boxPanel->setEnabled(r != 0);
-    auto* grid = new QGridLayout(boxPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto& boxes = m_boxes[size_t(r)];
-    boxes.assign(size_t(m_bits), nullptr);
-    const bool checked = r != 2;
-    for (int bit = m_bits - 1; bit >= 0; --bit) {
-        const int row = m_bits - 1 - bit;
-        grid->addWidget(new QLabel(QStringLiteral("%1%2").arg(QLatin1Char(t.bitLetter)).arg(bit), boxPanel), row, 0);
-        auto* box = new QCheckBox(boxCaption(r, checked), boxPanel);
-        box->setObjectName(QStringLiteral("chbReg%1%2").arg(r).arg(bit));
-        box->setChecked(checked);
-        box->setProperty("Tag", r == 0 ? 0 : 1 << bit);
-        grid->addWidget(box, row, 1);
-        boxes[size_t(bit)] = box;
-    }
-    layout->addWidget(boxPanel);
+    auto* view = new kit::BitView(m_bits, group);
+    view->setObjectName(QStringLiteral("pnlReg%1").arg(r));
+    view->setEnabled(r != 0);
+    view->setBoxNamePrefix(QStringLiteral("chbReg%1").arg(r));
+    QStringList labels;
+    for (int bit = m_bits - 1; bit >= 0; --bit)
+        labels << QStringLiteral("%1%2").arg(QLatin1Char(t.bitLetter)).arg(bit);
+    view->setRowLabels(labels);
+    view->setStateCaptions(QString::fromLatin1(t.checked), QString::fromLatin1(t.unchecked));
+    view->setValue(r == 2 ? 0u : view->mask());
+    layout->addWidget(view);
+    m_views[size_t(r)] = view;
 
     if (t.writeHint)
-        layout->addWidget(makeButton(group, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"),
-                                     t.writeHint));
-    layout->addWidget(makeButton(group, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"), t.readHint));
+        layout->addWidget(kit::makeButton(group, QStringLiteral("btnReg%1Write").arg(r), QStringLiteral("Write"),
+                                          QString::fromLatin1(t.writeHint)));
+    layout->addWidget(kit::makeButton(group, QStringLiteral("btnReg%1Read").arg(r), QStringLiteral("Read"),
+                                      QString::fromLatin1(t.readHint)));
     layout->addStretch(1);
     return group;
 }
@@ -266,17 +235,9 @@ std::optional<uint8_t> RegisterExpanderWindow::readIntoRecord(uint8_t r)
     const auto address = transferAddress();
     if (!address)
         return std::nullopt;
-    const auto packet = core::i2c::writeRead(*address, {r}, 1);
-    m_reply = {};
-    if (host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-        uint8_t reply[2] = {};
-        const int got = host().UsbBulkRead(2, reply);
-        m_reply.status = core::replyStatus(reply, got, 1, m_shortSendStatus);
-        if (m_reply.status == core::status::Success)
-            m_reply.data = reply[1];
-    } else {
-        m_reply.status = m_shortSendStatus;
-    }
+    const auto reply = m_bus.transact(core::i2c::writeRead(*address, {r}, 1), 1, m_shortSendStatus,
+                                      m_shortSendStatus);
+    m_reply = {reply.status, reply.ok() ? reply.data[0] : uint8_t(0)};
     return m_reply.status;
 }
 
@@ -286,39 +247,17 @@ std::optional<RegisterExpanderWindow::WriteOutcome> RegisterExpanderWindow::writ
     const auto address = transferAddress();
     if (!address)
         return std::nullopt;
-    const auto packet = core::i2c::writeBytePacket(*address, r, value);
-    m_reply = {};
-    WriteOutcome out;
-    out.sent = host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size());
-    if (out.sent) {
-        uint8_t reply[2] = {};
-        const int got = host().UsbBulkRead(2, reply);
-        m_reply.status = core::replyStatus(reply, got, 0, m_shortSendStatus);
-        m_reply.data = got > 1 ? reply[1] : 0;
-    } else {
-        m_reply.status = m_shortSendStatus;
-    }
-    out.status = m_reply.status;
-    return out;
+    const auto reply = m_bus.transact(core::i2c::writeBytePacket(*address, r, value), 0, m_shortSendStatus,
+                                      m_shortSendStatus);
+    m_reply = {reply.status, 0};
+    return WriteOutcome{reply.status, reply.sent};
 }
 
 // ---- display -----------------------------------------------------------------
 
-void RegisterExpanderWindow::setBoxes(int r, uint8_t value)
-{
-    const auto& boxes = m_boxes[size_t(r)];
-    for (int bit = m_bits - 1; bit >= 0; --bit) {
-        QCheckBox* box = boxes[size_t(bit)];
-        const bool on = (value >> bit) & 1;
-        const QSignalBlocker block(box);
-        box->setChecked(on);
-        box->setText(boxCaption(r, on));
-    }
-}
-
 void RegisterExpanderWindow::Reg0Update()
 {
-    setBoxes(0, Reg0Value);
+    m_views[0]->setValue(Reg0Value);
 }
 
 void RegisterExpanderWindow::showRegister(int r, uint8_t value)
@@ -330,7 +269,7 @@ void RegisterExpanderWindow::showRegister(int r, uint8_t value)
         return;
     }
     m_edits[size_t(r)]->setByte(value);
-    setBoxes(r, value);
+    m_views[size_t(r)]->setValue(value);
 }
 
 // ---- handlers -------------------------------------------------------------------
@@ -338,9 +277,11 @@ void RegisterExpanderWindow::showRegister(int r, uint8_t value)
 void RegisterExpanderWindow::readButton(int r)
 {
     const auto detached = m_readGuard[size_t(r)].hold();
-    const auto status = readRegister(uint8_t(r));
+    const auto status = readIntoRecord(uint8_t(r));
     if (!status)
         return;
+    kit::FirstFailure outcome;
+    outcome.note(*status);
     if (*status == core::status::Success) {
         // A new text runs the edit's change handler, as typing would: with
         // Auto Write on, the value just read goes back to the chip. A text
@@ -348,58 +289,55 @@ void RegisterExpanderWindow::readButton(int r)
         const bool changed = r > 0 && m_edits[size_t(r)]->byteValue() != std::optional<uint8_t>(m_reply.data);
         showRegister(r, m_reply.data);
         if (changed)
-            editChange(r);
+            if (const auto written = editChange(r))
+                outcome.note(*written);
     }
-    // The status bar ends with the read's outcome.
-    host().ErrorMessage(*status);
+    // The status bar ends with the read's outcome, unless its write-back failed.
+    host().ErrorMessage(outcome.status());
 }
 
-void RegisterExpanderWindow::writeButton(int r)
+std::optional<uint8_t> RegisterExpanderWindow::writeButton(int r)
 {
     const auto detached = m_writeGuard[size_t(r)].hold();
     // Empty or pasted non-hex text is refused with a message; nothing is sent.
     const auto value = m_edits[size_t(r)]->checkedByte(host().services());
     if (!value)
-        return;
+        return std::nullopt;
     const auto outcome = writeRegister(uint8_t(r), *value);
     if (!outcome)
-        return;
+        return std::nullopt;
     host().ErrorMessage(outcome->status);
+    return outcome->status;
 }
 
-void RegisterExpanderWindow::bitBoxClick(int r, QCheckBox* box)
+void RegisterExpanderWindow::bitBoxClick(int r, int bit)
 {
-    const bool checked = box->isChecked();
+    kit::BitView* view = m_views[size_t(r)];
     const auto value = m_edits[size_t(r)]->checkedByte(host().services());
     if (!value) {
         // The click changes nothing the edit cannot back up.
-        const QSignalBlocker block(box);
-        box->setChecked(!checked);
+        view->setValue(view->value() ^ (1u << bit));
         return;
     }
-    const uint8_t mask = uint8_t(box->property("Tag").toUInt());
+    const bool checked = (view->value() >> bit) & 1u;
+    const uint8_t mask = uint8_t(1u << bit);
     const uint8_t v = checked ? uint8_t(*value | mask) : uint8_t(*value & ~mask);
-    box->setText(boxCaption(r, checked));
     m_edits[size_t(r)]->setByte(v);
     editChange(r);
 }
 
-void RegisterExpanderWindow::editChange(int r)
+std::optional<uint8_t> RegisterExpanderWindow::editChange(int r)
 {
     HexEdit* edit = m_edits[size_t(r)];
     if (edit->text().size() != 2)
-        return;
+        return std::nullopt;
     const auto value = edit->byteValue();
     if (!value)
-        return;
-    setBoxes(r, *value);
-    if (chbAuto->isChecked())
-        writeButton(r);
-}
-
-void RegisterExpanderWindow::chbAutoClick()
-{
-    chbAuto->setText(AutoWriteBox::captionFor(chbAuto->isChecked()));
+        return std::nullopt;
+    m_views[size_t(r)]->setValue(*value);
+    if (!chbAuto->isChecked())
+        return std::nullopt;
+    return writeButton(r);
 }
 
 void RegisterExpanderWindow::btnReadAllClick()
@@ -409,7 +347,7 @@ void RegisterExpanderWindow::btnReadAllClick()
         // Nothing read may be written back, whatever Auto Write says.
         const AutoWriteBox::Suspend suspend(*chbAuto);
         for (int r = 0; r < kRegisters; ++r) {
-            const auto s = readRegister(uint8_t(r));
+            const auto s = readIntoRecord(uint8_t(r));
             if (!s)
                 return;
             status = *s;
@@ -434,17 +372,16 @@ void RegisterExpanderWindow::btnWriteAllClick()
     }
     // A failed register does not stop the others, but it is what the status
     // bar reports: a later success must not hide it.
-    uint8_t reported = core::status::Success;
+    kit::FirstFailure reported;
     for (int r = 1; r < kRegisters; ++r) {
         const auto outcome = writeRegister(uint8_t(r), values[r]);
         if (!outcome)
             return;
-        if (reported == core::status::Success)
-            reported = outcome->status;
+        reported.note(outcome->status);
         if (!outcome->sent)
             break;
     }
-    host().ErrorMessage(reported);
+    host().ErrorMessage(reported.status());
 }
 
 } // namespace i2c

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 class AutoWriteBox;
 class HexEdit;
@@ -20,7 +19,13 @@ class QCheckBox;
 class QGroupBox;
 class QPushButton;
 
+namespace kit {
+class BitView;
+}
+
 namespace i2c {
+
+class I2cBus;
 
 class RegisterExpanderWindow : public ChipWindow {
     Q_OBJECT
@@ -37,9 +42,10 @@ public:
     uint8_t shortSendStatus() const { return m_shortSendStatus; }
     const ReplyRecord& replyRecord() const { return m_reply; }
 
-    // Register r's edit and bit boxes (bit 0 first).
+    // Register r's edit, bit view and boxes (bit 0 first).
     HexEdit* registerEdit(int r) const { return m_edits[size_t(r)]; }
-    QCheckBox* bitBox(int r, int bit) const { return m_boxes[size_t(r)][size_t(bit)]; }
+    kit::BitView* bitView(int r) const { return m_views[size_t(r)]; }
+    QCheckBox* bitBox(int r, int bit) const;
 
     // ---- handlers -------------------------------------------------------
     void btnReg0ReadClick() { readButton(0); }
@@ -49,13 +55,12 @@ public:
     void btnReg1WriteClick() { writeButton(1); }
     void btnReg2WriteClick() { writeButton(2); }
     void btnReg3WriteClick() { writeButton(3); }
-    void chbReg1Click(QCheckBox* Sender) { bitBoxClick(1, Sender); }
-    void chbReg2Click(QCheckBox* Sender) { bitBoxClick(2, Sender); }
-    void chbReg3Click(QCheckBox* Sender) { bitBoxClick(3, Sender); }
+    void chbReg1Click(int bit) { bitBoxClick(1, bit); }
+    void chbReg2Click(int bit) { bitBoxClick(2, bit); }
+    void chbReg3Click(int bit) { bitBoxClick(3, bit); }
     void edtOutputChange() { editChange(1); }
     void edtPolarityChange() { editChange(2); }
     void edtConfigChange() { editChange(3); }
-    void chbAutoClick();
     void btnReadAllClick();
     void btnWriteAllClick();
     // Register 0's boxes from the last value read.
@@ -88,7 +93,7 @@ public:
     QPushButton* btnReg3Write = nullptr;
 
 protected:
-    RegisterExpanderWindow(Host& host, int bits, uint8_t shortSendStatus, QWidget* parent);
+    RegisterExpanderWindow(Host& host, I2cBus& bus, int bits, uint8_t shortSendStatus, QWidget* parent);
 
     // Builds the window around the address control the subclass made.
     void buildUi(QWidget* addressControl);
@@ -96,39 +101,34 @@ protected:
     // The 8-bit device address of the next transfer; std::nullopt when it
     // cannot be had (the window has said why).
     virtual std::optional<uint8_t> transferAddress() = 0;
-    // Reads register r into the reply record (the window's read routine);
-    // std::nullopt when nothing was sent for want of an address.
-    virtual std::optional<uint8_t> readRegister(uint8_t r) = 0;
 
-    // The transfers themselves. Every one overwrites the reply record; a
-    // short send records shortSendStatus() and reads nothing, and a reply
-    // that lacks its status byte or data counts the same.
+    // The window's read routine: register r into the reply record. The
+    // status, or std::nullopt when nothing was sent for want of an address.
     std::optional<uint8_t> readIntoRecord(uint8_t r);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
     struct WriteOutcome {
         uint8_t status = 0;
         bool sent = false;   // all 7 bytes went out
     };
     std::optional<WriteOutcome> writeRegister(uint8_t r, uint8_t value);
-
-    void showEvent(QShowEvent* event) override;
-
-private:
     QGroupBox* buildRegisterGroup(int r);
     void readButton(int r);
-    void writeButton(int r);
-    void bitBoxClick(int r, QCheckBox* box);
-    void editChange(int r);
+    std::optional<uint8_t> writeButton(int r);
+    void bitBoxClick(int r, int bit);
+    std::optional<uint8_t> editChange(int r);
     // A value from the chip into the edit and the boxes; writes nothing.
     void showRegister(int r, uint8_t value);
-    void setBoxes(int r, uint8_t value);
-    static QString boxCaption(int r, bool checked);
 
+    I2cBus& m_bus;
     const int m_bits;
     const uint8_t m_shortSendStatus;
     ReplyRecord m_reply;
     bool m_maximized = false;
     std::array<HexEdit*, kRegisters> m_edits{};
-    std::array<std::vector<QCheckBox*>, kRegisters> m_boxes;
+    std::array<kit::BitView*, kRegisters> m_views{};
     std::array<ReentryGuard, kRegisters> m_readGuard;
     std::array<ReentryGuard, kRegisters> m_writeGuard;
 };

@@ -3,6 +3,11 @@
 #include "core/hex_text.h"
 #include "widgets/services.h"
 
+#include "widgets/auto_write_box.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace kit {
@@ -28,6 +33,28 @@ HexEdit* makeByteEdit(QWidget* parent, const QString& name, const QString& initi
     if (!hint.isEmpty())
         e->setToolTip(hint);
     return e;
+}
+
+QGroupBox* makeAddressGroup(QWidget* parent, QWidget* addressControl)
+{
+    auto* group = new QGroupBox(QStringLiteral("Device Address"), parent);
+    group->setObjectName(QStringLiteral("grbAddress"));
+    group->setToolTip(QStringLiteral("Device I\u00B2C Address"));
+    addressControl->setParent(group);
+    (new QHBoxLayout(group))->addWidget(addressControl);
+    return group;
+}
+
+AutoPanel makeAutoPanel(QWidget* parent, const QString& boxName)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setObjectName(QStringLiteral("pnlAuto"));
+    frame->setToolTip(QStringLiteral("Enable/disable Auto Write function"));
+    auto* box = new AutoWriteBox(frame, true);   // its caption follows the user's click
+    box->setObjectName(boxName);
+    (new QHBoxLayout(frame))->addWidget(box);
+    return {frame, box};
 }
 
 void refuseBadExit(HexEdit* edit, Services& services)

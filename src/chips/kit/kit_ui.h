@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class AutoWriteBox;
+class QGroupBox;
 class QPushButton;
 class QWidget;
 class Services;
@@ -22,6 +24,18 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 // A two-digit register edit: objectName, initial text, exit rule, hint.
 HexEdit* makeByteEdit(QWidget* parent, const QString& name, const QString& initial, HexEdit::ExitRule rule,
                       const QString& hint = {});
+
+// The group "Device Address" (grbAddress, hint "Device I²C Address")
+// holding the window's address control.
+QGroupBox* makeAddressGroup(QWidget* parent, QWidget* addressControl);
+
+// The framed panel pnlAuto (hint "Enable/disable Auto Write function")
+// with an Auto Write box named `boxName`, checked, "Auto Write On".
+struct AutoPanel {
+    QWidget* panel = nullptr;
+    AutoWriteBox* box = nullptr;
+};
+AutoPanel makeAutoPanel(QWidget* parent, const QString& boxName);
 
 // Shows the hex error text when the edit's Reformat exit rule refuses the
 // text (empty or not hex): the edit keeps it and nothing is written.

@@ -20,6 +20,7 @@ I2cBus::Reply I2cBus::transact(const std::vector<uint8_t>& packet, int dataBytes
         r.status = shortSendStatus;
         return r;
     }
+    r.sent = true;
     const int n = std::max(dataBytes, 0);
     std::vector<uint8_t> reply(size_t(n) + 1, 0);
     const int got = std::clamp(m_host.UsbBulkRead(n + 1, reply.data()), 0, n + 1);

@@ -27,6 +27,7 @@ public:
     struct Reply {
         uint8_t status = 255;
         std::vector<uint8_t> data;   // the data bytes that arrived after the status byte
+        bool sent = false;           // every byte of the packet went out (a reply was read)
         bool ok() const { return status == 0; }
     };
     // Sends `packet`. When not every byte went out: {shortSendStatus}, nothing

@@ -2,6 +2,7 @@
 
 #include "core/i2c_packets.h"
 #include "widgets/host.h"
+#include "widgets/style.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -27,7 +28,7 @@ QLabel* link(QWidget* parent, const QString& text, const QString& name)
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setCursor(Qt::PointingHandCursor);
-    l->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    setTextColour(l, slate::linkText());
     return l;
 }
 } // namespace
@@ -99,9 +100,9 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lblUpdates) {
         if (event->type() == QEvent::Enter)
-            lblUpdates->setStyleSheet(QStringLiteral("color: #008000;"));
+            setTextColour(lblUpdates, slate::linkHoverText());
         else if (event->type() == QEvent::Leave)
-            lblUpdates->setStyleSheet(QStringLiteral("color: #0000FF;"));
+            setTextColour(lblUpdates, slate::linkText());
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         QString url;

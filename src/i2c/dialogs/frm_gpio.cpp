@@ -38,9 +38,13 @@ TfrmGPIO::TfrmGPIO(Host& host, QWidget* parent) : ChipWindow(host, parent)
     setWindowTitle(QStringLiteral("GPIO Control"));
 
     auto* grid = new QGridLayout;
-    // Columns 0..5 hold IO5..IO0, as the heading reads.
-    auto* heading = new QLabel(QStringLiteral("IO5    IO4    IO3    IO2    IO1    IO0"), this);
-    grid->addWidget(heading, 0, 0, 1, 6);
+    // Columns 0..5 hold IO5..IO0: the bit headings "IO5" ... "IO0", one over
+    // each column of boxes, so each stands over its own pin.
+    for (int io = 5; io >= 0; --io) {
+        auto* heading = new QLabel(QStringLiteral("IO%1").arg(io), this);
+        heading->setObjectName(QStringLiteral("lblIO%1").arg(io));
+        grid->addWidget(heading, 0, 5 - io, Qt::AlignLeft);
+    }
 
     for (int io = 0; io < 4; ++io) {
         auto* box = new QCheckBox(this);

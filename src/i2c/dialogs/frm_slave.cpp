@@ -3,6 +3,7 @@
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/services.h"
@@ -83,7 +84,13 @@ TfrmSlave::TfrmSlave(Host& host, QWidget* parent) : ChipWindow(host, parent)
     stgMemory->horizontalHeader()->hide();
     stgMemory->verticalHeader()->hide();
     stgMemory->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stgMemory->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Seventeen columns of one width, each wide enough for two hex digits.
+    stgMemory->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    stgMemory->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    keepCellsFitted(*stgMemory, [this] {
+        stgMemory->horizontalHeader()->setDefaultSectionSize(hexCellWidth(*stgMemory));
+        stgMemory->verticalHeader()->setDefaultSectionSize(cellRowHeight(*stgMemory));
+    });
 
     lblHint = new QLabel(QStringLiteral("Firmware version 2.3 or later is required for Slave Control"), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));

@@ -4,6 +4,7 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/expert/frm_editors.h"
+#include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -127,24 +129,42 @@ void TfrmMessage::buildControls()
     mnuEdit->addActions({mnuInsertRow, mnuDeleteRow, mnuClearRow, mnuCopyRow, mnuPasteRow, mnuCompactRows});
     layout->setMenuBar(mnuMain);
 
-    auto button = [this](QToolBar* bar, const QString& name, const QString& text, const QString& hint) {
+    auto button = [this](QWidget* bar, const QString& name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
         b->setText(text);
         b->setToolTip(hint);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
+        if (auto* toolBar = qobject_cast<QToolBar*>(bar))
+            toolBar->addWidget(b);
+        else
+            bar->layout()->addWidget(b);
         return b;
     };
+    // The command buttons sit in two rows of plain layouts: a row asks for
+    // the room of all its buttons, so none can drop off the window's edge.
+    auto buttonRow = [this](const QString& name) {
+        auto* row = new QWidget(this);
+        row->setObjectName(name);
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        return row;
+    };
+    auto separator = [](QWidget* row) {
+        auto* line = new QFrame(row);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        row->layout()->addWidget(line);
+    };
 
-    tlbMain = new QToolBar(this);
-    tlbMain->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain = buttonRow(QStringLiteral("tlbMain"));
     btnNew = button(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
     btnOpen = button(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
     btnSave = button(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
     btnClose = button(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
                       QStringLiteral("Close Expert Mode"));
-    tlbMain->addSeparator();
+    separator(tlbMain);
     btnAddRow = button(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
     btnDeleteRow = button(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
                           QStringLiteral("Delete Row"));
@@ -154,19 +174,22 @@ void TfrmMessage::buildControls()
     btnPaste = button(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Row"));
     btnCompress = button(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
                          QStringLiteral("Compress Data"));
-    tlbMain->addSeparator();
-    btnSendOne = button(tlbMain, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
+    static_cast<QHBoxLayout*>(tlbMain->layout())->addStretch();
+    tlbSend = buttonRow(QStringLiteral("tlbSend"));
+    btnSendOne = button(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
                         QStringLiteral("Send Active Message"));
-    btnSendAll = button(tlbMain, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
+    btnSendAll = button(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
                         QStringLiteral("Send all messages once"));
-    btnSequence = button(tlbMain, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
+    btnSequence = button(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
                          QStringLiteral("Send a sequence of messages"));
-    btnSendContinuous = button(tlbMain, QStringLiteral("btnSendContinuous"), kSendContinuously,
+    btnSendContinuous = button(tlbSend, QStringLiteral("btnSendContinuous"), kSendContinuously,
                                QStringLiteral("Send all messages, defined in sequence, continuously"));
-    btnIgnore = button(tlbMain, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
+    btnIgnore = button(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
                        QStringLiteral("Ignore Acknowledge"));
     btnIgnore->setCheckable(true);
+    static_cast<QHBoxLayout*>(tlbSend->layout())->addStretch();
     layout->addWidget(tlbMain);
+    layout->addWidget(tlbSend);
 
     connect(btnNew, &QToolButton::clicked, this, &TfrmMessage::mnuNewClick);
     connect(btnOpen, &QToolButton::clicked, this, &TfrmMessage::mnuOpenClick);
@@ -217,6 +240,13 @@ void TfrmMessage::buildControls()
     edtSequence->setMaxLength(192);
     edtSequence->setToolTip(QStringLiteral(" Double-click to edit the sequence"));
     edtSequence->installEventFilter(this);
+    // Three readings side by side, each in its own panel.
+    for (QLabel* l : {edtRow, lblSending}) {
+        l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        l->setMargin(2);
+    }
+    lblSending->setMinimumWidth(lblSending->fontMetrics().horizontalAdvance(QStringLiteral("Sending Msg # 64")) + 12);
+    status->setSpacing(10);
     status->addWidget(edtRow);
     status->addWidget(lblSending);
     status->addWidget(new QLabel(QStringLiteral("Sequence:"), this));
@@ -232,9 +262,14 @@ void TfrmMessage::buildControls()
     grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdData->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdData->setColumnWidth(colMsg, 42);
-    grdData->setColumnWidth(colStart, 35);
-    grdData->setColumnWidth(colData, 300);
+    // The classic widths (Msg # 42, Start 35), widened where a header
+    // would not show whole in the font in use.
+    keepCellsFitted(*grdData, [this] {
+        QHeaderView* header = grdData->horizontalHeader();
+        const int widths[kColumns] = {42, 35, 100, 100, 300, 100, 100, 100};
+        for (int c = 0; c < kColumns - 1; ++c)
+            grdData->setColumnWidth(c, std::max(widths[c], header->sectionSizeHint(c)));
+    });
     grdData->horizontalHeader()->setStretchLastSection(true);
     grdData->setToolTip(QStringLiteral("Double-click on the desired message to edit the message"));
     grdData->installEventFilter(this);

@@ -103,7 +103,8 @@ public:
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
-    QToolBar* tlbMain = nullptr;
+    QWidget* tlbMain = nullptr;  // file and row commands
+    QWidget* tlbSend = nullptr;  // send commands
     QToolBar* tlbTriggerOut = nullptr;
     QToolBar* tlbTriggerIn = nullptr;
     QToolButton* btnSendOne = nullptr;

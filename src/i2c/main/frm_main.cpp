@@ -563,6 +563,7 @@ QMdiSubWindow* TfrmMain::addChild(QWidget* window)
     }
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    keepLayoutWhole(*sub);
     sub->setWindowTitle(window->windowTitle());
     // The window's own title changes (launchers set captions) show on its frame.
     connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);

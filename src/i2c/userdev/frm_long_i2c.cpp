@@ -6,6 +6,7 @@
 #include "i2c/userdev/frm_define.h"
 #include "i2c/userdev/hex_cell_delegate.h"
 #include "i2c/userdev/register_editors.h"
+#include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
@@ -192,6 +193,11 @@ void TfrmLongI2C::buildControls()
                                QAbstractItemView::AnyKeyPressed);
     stgMemory->setContextMenuPolicy(Qt::CustomContextMenu);
     stgMemory->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Stretched, but never so narrow that a byte is cut.
+    keepCellsFitted(*stgMemory, [this] {
+        stgMemory->horizontalHeader()->setMinimumSectionSize(hexCellWidth(*stgMemory));
+        stgMemory->verticalHeader()->setDefaultSectionSize(cellRowHeight(*stgMemory));
+    });
     QStringList headers;
     for (int i = 0; i < 16; ++i)
         headers << QString::number(i, 16).toUpper();
@@ -812,7 +818,7 @@ bool TfrmLongI2C::mnuSaveClick()
 bool TfrmLongI2C::mnuSaveAsClick()
 {
     FileDialogSpec options = definitionFileDialog(QStringLiteral("Save Device Information"));
-    options.initialName = m_saveFolder + QLatin1Char('/');
+    options.directory = m_saveFolder;
     options.confirmOverwrite = true;
     const QString path = host().services().saveFileName(this, options);
     if (path.isEmpty())

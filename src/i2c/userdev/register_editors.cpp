@@ -6,6 +6,7 @@
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
 #include "widgets/hex_spin_box.h"
+#include "widgets/style.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,15 +28,6 @@ QString hex2(int v)
 {
     return QString::fromStdString(core::hexByte(uint8_t(v)));
 }
-
-void setTextColour(QWidget* w, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
-}
 } // namespace
 
 // ---- live editors -------------------------------------------------------------
@@ -50,7 +42,8 @@ TfrmRegisterEditor::TfrmRegisterEditor(TfrmLongI2C& device, int reg, const QStri
     lblRegName->setObjectName(QStringLiteral("lblRegName"));
     m_auto = new AutoWriteBox(this, true);
     m_auto->setObjectName(QStringLiteral("chbAuto"));
-    setTextColour(m_auto, Qt::black);
+    // "Black" at start: the style's own text colour.
+    setTextColour(m_auto, QColor());
     connect(m_auto, &QCheckBox::clicked, this, &TfrmRegisterEditor::chbAutoClick);
 }
 
@@ -64,7 +57,7 @@ void TfrmRegisterEditor::finishLayout(QWidget* control)
 
 void TfrmRegisterEditor::chbAutoClick(bool on)
 {
-    setTextColour(m_auto, on ? QColor(Qt::darkGreen) : QColor(Qt::red));
+    setTextColour(m_auto, on ? slate::goodText() : slate::badText());
 }
 
 int TfrmRegisterEditor::registerNumber() const
@@ -111,7 +104,7 @@ void TfrmRegisterEditor::I2CWrite(int reg, uint8_t value)
     // changes only update the grid.
     if (sent >= 0 && sent < 7) {
         m_auto->setAutoWrite(false);
-        setTextColour(m_auto, Qt::red);
+        setTextColour(m_auto, slate::badText());
     }
 }
 

@@ -34,6 +34,7 @@ QString captions(const TfrmGPIO& w)
 class TestGpio : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void headingsStandOverTheirBoxes();
     void launchers_data();
     void launchers();
     void boxClicks_data();
@@ -45,6 +46,31 @@ private Q_SLOTS:
     void failedRead_data();
     void failedRead();
 };
+
+// "IO3" stands over IO3's boxes, not over IO4's "Output only".
+void TestGpio::headingsStandOverTheirBoxes()
+{
+    DialogBench b;
+    b.frmMain->resize(1100, 760);
+    b.frmMain->show();
+    TfrmGPIO* w = openGpio(b);
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    for (int io = 0; io <= 5; ++io) {
+        auto* heading = w->findChild<QLabel*>(QStringLiteral("lblIO%1").arg(io));
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), QStringLiteral("IO%1").arg(io));
+        const QWidget* level = w->chbRegOutput[size_t(io)];
+        const int headingX = heading->mapTo(w, QPoint(0, 0)).x();
+        const int boxLeft = level->mapTo(w, QPoint(0, 0)).x();
+        QVERIFY2(headingX >= boxLeft && headingX < boxLeft + level->width(),
+                 qPrintable(QStringLiteral("IO%1 at %2, its box %3..%4").arg(io).arg(headingX).arg(boxLeft).arg(boxLeft + level->width())));
+        if (io < 4) {
+            const QWidget* direction = w->chbConfig[size_t(io)];
+            QCOMPARE(direction->mapTo(w, QPoint(0, 0)).x(), boxLeft);
+        }
+    }
+}
 
 void TestGpio::launchers_data()
 {

@@ -124,6 +124,23 @@ void TestSlave::commands()
     // Every command's one reply byte was read.
     QCOMPARE(int(b.adapter->pendingReplyBytes()), 0);
     QVERIFY(b.adapter->protocolErrors().empty());
+
+    // Seventeen columns of one width, each showing its two digits whole.
+    b.frmMain->resize(1100, 760);
+    b.frmMain->show();
+    QCoreApplication::processEvents();
+    QTableWidget* grid = w->stgMemory;
+    for (int c = 1; c < 17; ++c)
+        QCOMPARE(grid->columnWidth(c), grid->columnWidth(0));
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.font = grid->font();
+    for (int i = 0; i < 256; ++i) {
+        QTableWidgetItem* item = grid->item(TfrmSlave::byteRow(i), TfrmSlave::byteColumn(i));
+        item->setText(QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper());
+        const int need = grid->itemDelegate()->sizeHint(option, grid->indexFromItem(item)).width();
+        QVERIFY2(need <= grid->columnWidth(1) - 1, qPrintable(item->text()));
+    }
 }
 
 void TestSlave::sizeColoursCells()

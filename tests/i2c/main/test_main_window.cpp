@@ -366,7 +366,10 @@ private Q_SLOTS:
         m.windowRegistry().add(QStringLiteral("TfrmPCAL6524"), [](Host& h) { return new StubbornWindow(h); });
         m.buildDeviceMenu();
         QVERIFY(m.deviceItem(QStringLiteral("mnuPCF8574"))->isEnabled());
-        QVERIFY(!m.deviceItem(QStringLiteral("mnuPCA9698"))->isEnabled());
+        // Items whose window class is not registered stay disabled.
+        for (const auto& e : i2c::deviceMenuTable())
+            if (!e.windowClass.isEmpty() && !m.windowRegistry().has(e.windowClass) && m.deviceItem(e.componentName))
+                QVERIFY2(!m.deviceItem(e.componentName)->isEnabled(), qPrintable(e.componentName));
 
         m.deviceItem(QStringLiteral("mnuPCF8574"))->trigger();
         QWidget* first = m.form(QStringLiteral("frmPCA9670"));

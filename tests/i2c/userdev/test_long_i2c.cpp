@@ -8,8 +8,10 @@
 #include "sim/userdev_bench.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
+#include "widgets/style.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +74,27 @@ Bytes concat(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The colour of a widget's text as drawn: "red", "green", or "plain" when
+// it has neither (a light text on the slate face).
+QString textTone(QWidget& w)
+{
+    const QImage image = w.grab().toImage();
+    int red = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 150 && c.blue() < 150)
+                ++red;
+            else if (c.green() > 170 && c.red() < 150 && c.blue() < 170)
+                ++green;
+        }
+    if (red > 10 && red > green)
+        return QStringLiteral("red");
+    if (green > 10)
+        return QStringLiteral("green");
+    return QStringLiteral("plain");
 }
 
 } // namespace
@@ -299,6 +322,29 @@ private Q_SLOTS:
         QVERIFY(f.w->isEnabled());
     }
 
+    // Under the program's style, Auto Write shows red when off and green
+    // when on again, also when a failed write turns it off.
+    void autoWriteColoursShowUnderTheStyle()
+    {
+        qApp->setPalette(slateClassicoPalette());
+        qApp->setStyleSheet(slateClassicoStyleSheet());
+        Fixture f(false);
+        f.w->edtAddress->setText(QStringLiteral("B4"));
+        auto* bits = qobject_cast<TfrmBits*>(f.w->btnBitsClick());
+        QVERIFY(bits);
+        bits->show();
+        QCOMPARE(textTone(*bits->autoWriteBox()), QStringLiteral("plain"));
+        bits->edtDigitClick(0);  // no adapter: the write fails and Auto Write goes off
+        QCOMPARE(textTone(*bits->autoWriteBox()), QStringLiteral("red"));
+        QTest::mouseClick(bits->autoWriteBox(), Qt::LeftButton);
+        QCOMPARE(bits->autoWriteBox()->text(), QStringLiteral("Auto Write On"));
+        QCOMPARE(textTone(*bits->autoWriteBox()), QStringLiteral("green"));
+        bits->autoWriteBox()->click();  // a second mouse click so soon would be a double click
+        QCOMPARE(bits->autoWriteBox()->text(), QStringLiteral("Auto Write Off"));
+        QCOMPARE(textTone(*bits->autoWriteBox()), QStringLiteral("red"));
+        qApp->setStyleSheet(QString());
+    }
+
     void editorsAndDialogsGoWithTheWindow()
     {
         Fixture f;
@@ -360,6 +406,11 @@ private Q_SLOTS:
             QVERIFY(f.w->mnuSaveClick());  // no file yet: Save As
             QVERIFY(!f.w->DeviceChanged);
             QVERIFY(QFile::exists(rd));  // "&" kept in the path
+            // The dialog starts in the folder with no name typed for the user.
+            const FileDialogSpec& asked = f.bench.services.saveDialogs.last();
+            QCOMPARE(asked.title, QStringLiteral("Save Device Information"));
+            QCOMPARE(asked.initialName, QString());
+            QCOMPARE(asked.directory, QDir::currentPath());
             QCOMPARE(f.w->mru[0]->data().toString(), rd);
             QCOMPARE(f.w->mru[0]->text(), dir.filePath(QStringLiteral("R&&D.def")));
 

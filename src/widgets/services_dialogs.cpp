@@ -1,8 +1,0 @@
-#include "widgets/services.h"
-
-#include <QDialog>
-
-int QtServices::execDialog(QDialog& dialog)
-{
-    return dialog.exec();
-}

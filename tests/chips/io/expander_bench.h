@@ -1,0 +1,124 @@
+#pragma once
+// A real main window on the simulated bench with every I/O expander window
+// registered and the expander chips plugged in; windows are opened from the
+// Device menu as a user does.
+
+#include "chips/io/io_windows.h"
+#include "i2c/main/main_bench.h"
+#include "sim/io_expanders.h"
+#include "sim/pca9698.h"
+#include "sim/quasi_expanders.h"
+#include "sim/register_arrays.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes bytes(const char* text)
+{
+    Bytes out;
+    for (const QString& b : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts))
+        out.push_back(uint8_t(b.toUInt(nullptr, 16)));
+    return out;
+}
+
+struct ExpanderBench : MainBench {
+    Plugged plugged;
+
+    ExpanderBench()
+    {
+        i2c::registerIoWindows(frmMain->windowRegistry(), frmMain->bus());
+        frmMain->buildDeviceMenu();
+        frmMain->show();
+        plugged = plug();
+        sim::addIoExpanderBenchChips(*plugged.adapter, clock);
+        sim::addQuasiExpanderBenchChips(*plugged.adapter, clock);
+        sim::addRegisterArrayBenchChips(*plugged.adapter, clock);
+        sim::addPca9698BenchChips(*plugged.adapter, clock);
+    }
+
+    sim::SimI2cAdapter& adapter() { return *plugged.adapter; }
+
+    // The bench chip of this type answering the 8-bit address.
+    template <class Chip>
+    std::shared_ptr<Chip> chip(uint8_t address8)
+    {
+        for (const auto& t : adapter().bus().targets())
+            if (t->respondsTo(address8 >> 1))
+                if (auto c = std::dynamic_pointer_cast<Chip>(t))
+                    return c;
+        qFatal("no chip at 0x%02X", address8);
+    }
+
+    // Triggers the Device-menu item and returns the newest window of its form variable.
+    template <class Window>
+    Window* open(const QString& item, const QString& form)
+    {
+        QAction* action = frmMain->deviceItem(item);
+        if (!action || !action->isEnabled())
+            qFatal("item %s is not available", qPrintable(item));
+        action->trigger();
+        settle();
+        auto* w = qobject_cast<Window*>(frmMain->form(form));
+        if (!w)
+            qFatal("no window after %s", qPrintable(item));
+        adapter().clearTranscript();
+        services.clear();
+        return w;
+    }
+
+    std::vector<Bytes> sent() { return adapter().sentPackets(); }
+    QString status() { return panel(0); }
+
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // The edit loses the focus once, for real when it has it.
+    static void leave(QWidget* w)
+    {
+        if (w->hasFocus()) {
+            w->clearFocus();
+            return;
+        }
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    }
+};
+
+// Answers like the chip it wraps, but refuses one command byte: a failure
+// in the middle of a sequence of transfers.
+class RefuseCommand : public sim::I2cTarget {
+public:
+    RefuseCommand(std::shared_ptr<sim::I2cTarget> chip, uint8_t command) : m_chip(std::move(chip)), m_command(command)
+    {
+    }
+    bool respondsTo(uint8_t a) const override { return m_chip->respondsTo(a); }
+    bool start(uint8_t a) override
+    {
+        m_first = !(a & 1);
+        return m_chip->start(a);
+    }
+    bool writeByte(uint8_t b) override
+    {
+        const bool command = m_first;
+        m_first = false;
+        if (command && b == m_command)
+            return false;
+        return m_chip->writeByte(b);
+    }
+    uint8_t readByte(bool acks) override { return m_chip->readByte(acks); }
+    void stop() override { m_chip->stop(); }
+    void restartedElsewhere() override { m_chip->restartedElsewhere(); }
+
+private:
+    std::shared_ptr<sim::I2cTarget> m_chip;
+    uint8_t m_command;
+    bool m_first = false;
+};

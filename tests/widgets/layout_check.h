@@ -1,0 +1,273 @@
+#pragma once
+// Finds what a user could not read or reach in a shown window: a visible
+// label, button, check box, group title or header section whose text does
+// not fit the room it has (measured with the text's own font), a visible
+// control outside its window, and visible sibling controls that overlap.
+// Every page of a tab widget is looked at. Contents of scroll areas (grid
+// cells, scrolled pages) are left to the scroll area.
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QFocusFrame>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRubberBand>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace layoutcheck {
+
+inline QString describe(const QWidget* w)
+{
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        name += QStringLiteral(" \"%1\"").arg(l->text().left(40));
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        name += QStringLiteral(" \"%1\"").arg(b->text());
+    else if (auto* g = qobject_cast<const QGroupBox*>(w))
+        name += QStringLiteral(" \"%1\"").arg(g->title());
+    return name;
+}
+
+// Button text as drawn: "&&" is one "&", a single "&" marks the shortcut.
+inline QString shownText(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+inline QSize textSize(const QFontMetrics& fm, const QString& text)
+{
+    return fm.size(Qt::TextExpandTabs, text);
+}
+
+// The problem with one widget's own text, or an empty string.
+inline QString textProblem(QWidget* w)
+{
+    QStyle* style = w->style();
+    const QFontMetrics fm(w->font());
+    auto tooSmall = [&](const QSize& need, const QRect& room) {
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return QString();
+        return QStringLiteral("%1: text needs %2x%3, has %4x%5")
+            .arg(describe(w))
+            .arg(need.width())
+            .arg(need.height())
+            .arg(room.width())
+            .arg(room.height());
+    };
+
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull())
+            return {};
+        QRect room = l->contentsRect();
+        const int m = l->margin();
+        room.adjust(m, m, -m, -m);
+        const bool rich = l->textFormat() == Qt::RichText ||
+                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        if (l->wordWrap()) {
+            // Wrapped text needs the height its width gives it.
+            return l->heightForWidth(l->width()) > l->height() + 1
+                       ? QStringLiteral("%1: wrapped text needs height %2, has %3")
+                             .arg(describe(w))
+                             .arg(l->heightForWidth(l->width()))
+                             .arg(l->height())
+                       : QString();
+        }
+        QSize need;
+        if (rich) {
+            QTextDocument doc;
+            doc.setDefaultFont(l->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(l->text());
+            need = QSize(int(std::ceil(doc.idealWidth())), 0);
+            room.setHeight(QWIDGETSIZE_MAX);
+        } else {
+            need = textSize(fm, l->text());
+        }
+        return tooSmall(need, room);
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        if (b->text().isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        if (b->isFlat())
+            opt.features |= QStyleOptionButton::Flat;
+        QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        QSize need = textSize(fm, shownText(b->text()));
+        if (!b->icon().isNull())
+            need.rwidth() += b->iconSize().width() + 4;
+        return tooSmall(need, room);
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->text().isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+        const QRect room =
+            style->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b);
+        return tooSmall(textSize(fm, shownText(b->text())), room);
+    }
+    if (auto* b = qobject_cast<QToolButton*>(w)) {
+        if (b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        const QSize hint = b->sizeHint();
+        return b->width() >= hint.width() && b->height() >= hint.height()
+                   ? QString()
+                   : QStringLiteral("%1: needs %2x%3, has %4x%5")
+                         .arg(describe(w))
+                         .arg(hint.width())
+                         .arg(hint.height())
+                         .arg(b->width())
+                         .arg(b->height());
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        if (g->title().isEmpty())
+            return {};
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (g->isFlat())
+            opt.features |= QStyleOptionFrame::Flat;
+        const QRect label = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const int need = fm.horizontalAdvance(shownText(g->title()));
+        if (label.left() < 0 || label.right() >= g->width() || label.width() < need)
+            return QStringLiteral("%1: title needs %2, has %3 of %4")
+                .arg(describe(w))
+                .arg(need)
+                .arg(label.width())
+                .arg(g->width());
+        return {};
+    }
+    if (auto* h = qobject_cast<QHeaderView*>(w)) {
+        QStringList out;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || !h->model())
+                continue;
+            const QString text = h->model()->headerData(i, h->orientation(), Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            // The label's room as the style draws it (padding, margins).
+            QStyleOptionHeader opt;
+            opt.initFrom(h);
+            opt.section = i;
+            opt.orientation = h->orientation();
+            opt.text = text;
+            opt.textAlignment = Qt::AlignCenter;
+            opt.rect = h->orientation() == Qt::Horizontal ? QRect(0, 0, h->sectionSize(i), h->height())
+                                                          : QRect(0, 0, h->width(), h->sectionSize(i));
+            const QRect room = style->subElementRect(QStyle::SE_HeaderLabel, &opt, h);
+            const QSize need = textSize(fm, text);
+            if (need.width() > room.width())
+                out << QStringLiteral("%1 section \"%2\": text needs %3, has %4")
+                           .arg(describe(w), text)
+                           .arg(need.width())
+                           .arg(room.width());
+        }
+        return out.join(u'\n');
+    }
+    return {};
+}
+
+// Widgets that are drawn over others by design.
+inline bool isOverlay(const QWidget* w)
+{
+    return qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QRubberBand*>(w) ||
+           qobject_cast<const QFocusFrame*>(w) || w->isWindow();
+}
+
+inline void walk(QWidget* window, QWidget* parent, QStringList& problems)
+{
+    QList<QWidget*> shown;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isVisible() || isOverlay(w))
+            continue;
+        shown << w;
+    }
+    for (QWidget* w : shown) {
+        const QString p = textProblem(w);
+        if (!p.isEmpty())
+            problems << p;
+        // Inside its window: the window's own rectangle holds every control.
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!window->rect().contains(inWindow))
+            problems << QStringLiteral("%1: at %2,%3 %4x%5 lies outside the window (%6x%7)")
+                            .arg(describe(w))
+                            .arg(inWindow.x())
+                            .arg(inWindow.y())
+                            .arg(inWindow.width())
+                            .arg(inWindow.height())
+                            .arg(window->width())
+                            .arg(window->height());
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                problems << QStringLiteral("%1 overlaps %2").arg(describe(shown[i]), describe(shown[j]));
+    for (QWidget* w : shown) {
+        // A scroll area shows part of its contents by design; its own
+        // headers (item views) are still looked at.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            for (QHeaderView* h : area->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
+                if (h->isVisible()) {
+                    const QString p = textProblem(h);
+                    if (!p.isEmpty())
+                        problems << p;
+                }
+            continue;
+        }
+        walk(window, w, problems);
+    }
+}
+
+// Every problem of the shown window, each page of its tab widgets in turn.
+inline QStringList problems(QWidget* window)
+{
+    QStringList out;
+    walk(window, window, out);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible())
+            continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current)
+                continue;
+            tabs->setCurrentIndex(i);
+            walk(window, tabs->widget(i), out);
+        }
+        tabs->setCurrentIndex(current);
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+} // namespace layoutcheck
