@@ -12,6 +12,7 @@
 #include "sim/quasi_expanders.h"
 #include "sim/register_arrays.h"
 #include "sim/small_memories.h"
+#include "sim/temperature_sensors.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
 #include "sim/spi_memories.h"
@@ -46,6 +47,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addLedBenchChips(adapter, clock);
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
+    sim::addTemperatureSensorBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

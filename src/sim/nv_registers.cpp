@@ -188,11 +188,13 @@ void addNvRegisterBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
     pca9560->setMuxIn(0x15);
     adapter.attach(pca8550);
     adapter.attach(pca9559);
-    adapter.attach(pca9561);
-    // 0x98..0x9E are all taken on the main bus: behind channel 4 of the
-    // bench's PCA9548A (the chip at 0x9E there answers along with it).
-    if (auto pca9548 = benchSwitchPCA9548A(adapter))
+    // 0x98 and 0x9E are taken on the main bus (SA56004, PCA9502): behind
+    // channel 4 of the bench's PCA9548A (the chips at those addresses on the
+    // main bus answer along with them).
+    if (auto pca9548 = benchSwitchPCA9548A(adapter)) {
+        pca9548->channel(4).attach(pca9561);
         pca9548->channel(4).attach(pca9560);
+    }
 }
 
 } // namespace sim

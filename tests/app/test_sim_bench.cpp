@@ -47,6 +47,12 @@ private Q_SLOTS:
         QTest::newRow("PCA9956A") << 0x04;
         QTest::newRow("PCA9955") << 0xD6;
         QTest::newRow("SAA1064") << 0x72;
+        QTest::newRow("LM75A") << 0x90;
+        QTest::newRow("PCT2075") << 0x50;
+        QTest::newRow("PCT2202") << 0x94;
+        QTest::newRow("SA56004") << 0x98;
+        QTest::newRow("NE1617") << 0x30;
+        QTest::newRow("SE98, SE97, SE97B") << 0x32;
         QTest::newRow("PCA9539") << 0xE8;
         QTest::newRow("PCA9555") << 0x4C;
         QTest::newRow("PCA9574") << 0x42;
@@ -59,7 +65,6 @@ private Q_SLOTS:
         QTest::newRow("PCA9543A") << 0xE2;
         QTest::newRow("PCA9541") << 0xF0;
         QTest::newRow("PCA8550") << 0x9C;
-        QTest::newRow("PCA9561") << 0x98;
     }
     void windowsFindTheirChips()
     {

@@ -5,6 +5,7 @@
 #include "chips/io/switch_windows.h"
 #include "chips/led/led_windows.h"
 #include "chips/led/current_driver_windows.h"
+#include "chips/sensor/sensor_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
 #include "i2c/userdev/userdev_windows.h"
@@ -20,6 +21,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerSwitchWindows(registry, bus);
     registerExpanderWindows(registry, bus);
     registerLedWindows(registry, bus);
+    registerSensorWindows(registry, bus);
     ::registerMemoryWindows(registry, bus);
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);
