@@ -3,6 +3,7 @@
 #include "app/sim_bench.h"
 #include "spi/main/frm_main.h"
 #include "usbkit/libusb_kit.h"
+#include "widgets/app_icon.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorbit"));
     QApplication::setApplicationName(QStringLiteral("Molvane Prestan"));
     QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+    QApplication::setWindowIcon(prestanIcon(molvaneAccent()));
 
     // The window style.
     applySlateClassico(app);

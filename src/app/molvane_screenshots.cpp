@@ -7,6 +7,7 @@
 #include "spi/dialogs/warning.h"
 #include "spi/flash/frm_large_flash.h"
 #include "spi/main/frm_main.h"
+#include "widgets/app_icon.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorbit"));
     QApplication::setApplicationName(QStringLiteral("Molvane Prestan"));
     QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
+    QApplication::setWindowIcon(prestanIcon(molvaneAccent()));
     applySlateClassico(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(out);
