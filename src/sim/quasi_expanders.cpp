@@ -127,7 +127,7 @@ std::vector<uint8_t> spans(std::initializer_list<std::pair<int, int>> list)
 }
 
 // Device ID: NXP's manufacturer code 0x000, then the part (9 bits) and
-// revision 0, packed as the I²C-bus specification puts them.
+// revision 0, packed as the I²C-bus standard puts them.
 std::array<uint8_t, 3> nxpId(int part)
 {
     const uint32_t id = uint32_t(part & 0x1FF) << 3;

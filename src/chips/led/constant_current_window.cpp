@@ -239,14 +239,14 @@ QGroupBox* ConstantCurrentWindow::buildModeGroup(int mode, const std::vector<Mod
         l->addWidget(lblAutoIncrement);
     }
     auto& list = mode == 1 ? mode1Boxes : mode2Boxes;
-    for (const ModeBox& spec : boxes) {
+    for (const ModeBox& facts : boxes) {
         const char* caption =
-            spec.creation ? spec.creation : spec.checked ? spec.captions.clickedOn : spec.captions.clickedOff;
+            facts.creation ? facts.creation : facts.checked ? facts.captions.clickedOn : facts.captions.clickedOff;
         auto* box = new HtmlCheckBox(QString::fromUtf8(caption), g);
-        box->setObjectName(QString::fromLatin1(spec.name));
-        box->setChecked(spec.checked);
-        box->setReadOnly(spec.readOnly);
-        box->setProperty("bit", spec.bit);
+        box->setObjectName(QString::fromLatin1(facts.name));
+        box->setChecked(facts.checked);
+        box->setReadOnly(facts.readOnly);
+        box->setProperty("bit", facts.bit);
         l->addWidget(box);
         list.push_back(box);
     }
@@ -585,11 +585,11 @@ void ConstantCurrentWindow::edtSUBADRChange(int i)
 void ConstantCurrentWindow::modeBoxClick(HtmlCheckBox* box)
 {
     const bool mode1 = std::find(mode1Boxes.begin(), mode1Boxes.end(), box) != mode1Boxes.end();
-    const auto& specs = mode1 ? m_mode1 : m_mode2;
+    const auto& facts = mode1 ? m_mode1 : m_mode2;
     const int bit = box->property("bit").toInt();
-    for (const ModeBox& spec : specs)
-        if (spec.bit == bit)
-            box->setCaption(QString::fromUtf8(box->isChecked() ? spec.captions.clickedOn : spec.captions.clickedOff));
+    for (const ModeBox& facts : facts)
+        if (facts.bit == bit)
+            box->setCaption(QString::fromUtf8(box->isChecked() ? facts.captions.clickedOn : facts.captions.clickedOff));
     const size_t reg = mode1 ? 0 : 1;
     RegisterImage[reg] = box->isChecked() ? uint8_t(RegisterImage[reg] | (1 << bit))
                                           : uint8_t(RegisterImage[reg] & ~(1 << bit));
@@ -599,13 +599,13 @@ void ConstantCurrentWindow::modeBoxClick(HtmlCheckBox* box)
 
 // ---- showing values read ----------------------------------------------------------------
 
-void ConstantCurrentWindow::setModeBoxes(const std::vector<HtmlCheckBox*>& boxes, const std::vector<ModeBox>& spec,
+void ConstantCurrentWindow::setModeBoxes(const std::vector<HtmlCheckBox*>& boxes, const std::vector<ModeBox>& facts,
                                          uint8_t value, bool readMode2)
 {
     for (size_t i = 0; i < boxes.size(); ++i) {
-        const bool on = (value >> spec[i].bit) & 1;
-        const char* caption = readMode2 ? (on ? spec[i].captions.readMode2On : spec[i].captions.readMode2Off)
-                                        : (on ? spec[i].captions.readAllOn : spec[i].captions.readAllOff);
+        const bool on = (value >> facts[i].bit) & 1;
+        const char* caption = readMode2 ? (on ? facts[i].captions.readMode2On : facts[i].captions.readMode2Off)
+                                        : (on ? facts[i].captions.readAllOn : facts[i].captions.readAllOff);
         if (readMode2 && !caption)
             continue;   // a box this read does not set
         boxes[i]->setCaption(QString::fromUtf8(caption));

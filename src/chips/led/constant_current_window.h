@@ -193,7 +193,7 @@ protected:
 
     // Shows the mode boxes and group caption from a byte read (Read All).
     void showMode1(uint8_t value);
-    void setModeBoxes(const std::vector<HtmlCheckBox*>& boxes, const std::vector<ModeBox>& spec, uint8_t value,
+    void setModeBoxes(const std::vector<HtmlCheckBox*>& boxes, const std::vector<ModeBox>& facts, uint8_t value,
                       bool readMode2);
     // A MODE2 value from the Mode 2 Read button: "Mode2 = 0x.." and its boxes.
     void showMode2Read(uint8_t value);
@@ -205,8 +205,8 @@ protected:
     void showLedOut(const uint8_t* ledout);
     void setSubaddressTexts(const uint8_t* values, bool runHandlers);
 
-    const std::vector<ModeBox>& mode1Spec() const { return m_mode1; }
-    const std::vector<ModeBox>& mode2Spec() const { return m_mode2; }
+    const std::vector<ModeBox>& mode1Facts() const { return m_mode1; }
+    const std::vector<ModeBox>& mode2Facts() const { return m_mode2; }
     void setModeSpecs(std::vector<ModeBox> mode1, std::vector<ModeBox> mode2)
     {
         m_mode1 = std::move(mode1);

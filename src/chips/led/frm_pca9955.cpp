@@ -74,10 +74,10 @@ TfrmPCA9955::TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent)
     // This window writes register by register only.
     btnWriteAll->hide();
     btnReadAll->hide();
-    left->addWidget(buildModeGroup(1, mode1Spec(), nullptr));
+    left->addWidget(buildModeGroup(1, mode1Facts(), nullptr));
     btnReadMode2 = new QPushButton(QStringLiteral("Read"), this);
     btnReadMode2->setObjectName(QStringLiteral("btnReadMode2"));
-    left->addWidget(buildModeGroup(2, mode2Spec(), btnReadMode2));
+    left->addWidget(buildModeGroup(2, mode2Facts(), btnReadMode2));
     left->addWidget(buildSubaddressGroup());
     left->addStretch(1);
     outer->addLayout(left);

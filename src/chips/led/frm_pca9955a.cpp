@@ -93,7 +93,7 @@ TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
     left->addWidget(buildTopPanel(buildAddressCombo(addressItems()), QStringLiteral("I\u00B2C Address")));
     btnWriteAll->setToolTip(QStringLiteral("Write registers 0x00 through 0x43 (not PWMALL and IREFALL)"));
     btnReadAll->setToolTip(QStringLiteral("Read registers 0x00 through 0x43, and 0x46-0x49"));
-    left->addWidget(buildModeGroup(1, mode1Spec(), nullptr));
+    left->addWidget(buildModeGroup(1, mode1Facts(), nullptr));
 
     auto* clrerr = new QWidget(this);
     auto* cl = new QHBoxLayout(clrerr);
@@ -110,7 +110,7 @@ TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
     el->setContentsMargins(0, 0, 0, 0);
     el->addWidget(clrerr);
     el->addWidget(btnReadMode2, 0, Qt::AlignLeft);
-    left->addWidget(buildModeGroup(2, mode2Spec(), extra));
+    left->addWidget(buildModeGroup(2, mode2Facts(), extra));
     // CLRERR sits among the MODE2 boxes, after the group control box.
     left->addWidget(buildSubaddressGroup());
     left->addStretch(1);
@@ -159,7 +159,7 @@ void TfrmPCA9955A::UpdateControls1(const uint8_t* ReadData)
     // changes write the value just read back, as their handlers do.
     std::copy(ReadData, ReadData + 0x28, RegisterImage.begin());
     showMode1(ReadData[0x00]);
-    setModeBoxes(mode2Boxes, mode2Spec(), ReadData[kMode2], false);
+    setModeBoxes(mode2Boxes, mode2Facts(), ReadData[kMode2], false);
     grbMode2->setTitle(cc::modeCaption(2, ReadData[kMode2]));
     showLedOut(ReadData + layout().ledout);
     colGRPPWM->slider()->setValue(ReadData[layout().grppwm]);

@@ -100,7 +100,7 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
     left->addWidget(buildTopPanel(buildAddressCombo(addressItems()), QStringLiteral("I\u00B2C Address")));
     btnWriteAll->setToolTip(QStringLiteral("Write registers 0x00 through 0x3E (not PWMALL and IREFALL)"));
     btnReadAll->setToolTip(QStringLiteral("Read registers 0x00 through 0x3E, and 0x41-0x46"));
-    left->addWidget(buildModeGroup(1, mode1Spec(), nullptr));
+    left->addWidget(buildModeGroup(1, mode1Facts(), nullptr));
     auto* extra = new QWidget(this);
     auto* el = new QVBoxLayout(extra);
     el->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +114,7 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
     btnReadMode2 = new QPushButton(QStringLiteral("Read"), extra);
     btnReadMode2->setObjectName(QStringLiteral("btnReadMode2"));
     el->addWidget(btnReadMode2, 0, Qt::AlignLeft);
-    left->addWidget(buildModeGroup(2, mode2Spec(), extra));
+    left->addWidget(buildModeGroup(2, mode2Facts(), extra));
     left->addWidget(buildSubaddressGroup());
     left->addStretch(1);
     outer->addLayout(left);
@@ -152,11 +152,11 @@ void TfrmPCA9956A::chbMode1()
     // Built from the boxes, so the auto-increment bits always go out as 100.
     uint8_t value = 0x80;
     for (size_t i = 0; i < mode1Boxes.size(); ++i) {
-        const ModeBox& spec = mode1Spec()[i];
+        const ModeBox& facts = mode1Facts()[i];
         const bool on = mode1Boxes[i]->isChecked();
-        mode1Boxes[i]->setCaption(QString::fromUtf8(on ? spec.captions.clickedOn : spec.captions.clickedOff));
+        mode1Boxes[i]->setCaption(QString::fromUtf8(on ? facts.captions.clickedOn : facts.captions.clickedOff));
         if (on)
-            value = uint8_t(value | (1 << spec.bit));
+            value = uint8_t(value | (1 << facts.bit));
     }
     RegisterImage[0x00] = value;
     grbMode1->setTitle(cc::modeCaption(1, value));
@@ -170,9 +170,9 @@ void TfrmPCA9956A::chbMode2()
     const uint8_t value = uint8_t(0x05 | (och->isChecked() ? 0x08 : 0) | (group->isChecked() ? 0x20 : 0));
     for (size_t i = 0; i < mode2Boxes.size(); ++i)
         if (mode2Boxes[i] == och || mode2Boxes[i] == group) {
-            const ModeBox& spec = mode2Spec()[i];
+            const ModeBox& facts = mode2Facts()[i];
             mode2Boxes[i]->setCaption(
-                QString::fromUtf8(mode2Boxes[i]->isChecked() ? spec.captions.clickedOn : spec.captions.clickedOff));
+                QString::fromUtf8(mode2Boxes[i]->isChecked() ? facts.captions.clickedOn : facts.captions.clickedOff));
         }
     RegisterImage[kMode2] = value;
     grbMode2->setTitle(cc::modeCaption(2, value));
@@ -202,7 +202,7 @@ void TfrmPCA9956A::UpdateControls1(const uint8_t* ReadData)
     AutoWriteBox::Suspend held(*chbAutoWrite);
     std::copy(ReadData, ReadData + 0x22, RegisterImage.begin());
     showMode1(ReadData[0x00]);
-    setModeBoxes(mode2Boxes, mode2Spec(), ReadData[kMode2], false);
+    setModeBoxes(mode2Boxes, mode2Facts(), ReadData[kMode2], false);
     grbMode2->setTitle(cc::modeCaption(2, ReadData[kMode2]));
     showLedOut(ReadData + layout().ledout);
     colGRPPWM->slider()->setValue(ReadData[layout().grppwm]);

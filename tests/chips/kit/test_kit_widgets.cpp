@@ -1,7 +1,7 @@
 // The register-window kit, piece by piece: what each piece promises the
 // windows built on it (a programmatic set never looks like a user's click,
 // the address comes from the item shown, the Device ID fields sit where the
-// I²C-bus specification puts them).
+// I²C-bus standard puts them).
 
 #include "chips/kit/address_combo.h"
 #include "chips/kit/bit_view.h"
