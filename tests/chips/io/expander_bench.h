@@ -4,7 +4,7 @@
 // Device menu as a user does.
 
 #include "chips/io/io_windows.h"
-#include "i2c/main/main_bench.h"
+#include "i2c/main/window_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/pca9698.h"
 #include "sim/quasi_expanders.h"
@@ -16,19 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes bytes(const char* text)
-{
-    Bytes out;
-    for (const QString& b : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts))
-        out.push_back(uint8_t(b.toUInt(nullptr, 16)));
-    return out;
-}
-
-struct ExpanderBench : MainBench {
-    Plugged plugged;
-
+struct ExpanderBench : WindowBench {
     ExpanderBench()
     {
         i2c::registerIoWindows(frmMain->windowRegistry(), frmMain->bus());
@@ -41,37 +29,6 @@ struct ExpanderBench : MainBench {
         sim::addPca9698BenchChips(*plugged.adapter, clock);
     }
 
-    sim::SimI2cAdapter& adapter() { return *plugged.adapter; }
-
-    // The bench chip of this type answering the 8-bit address.
-    template <class Chip>
-    std::shared_ptr<Chip> chip(uint8_t address8)
-    {
-        for (const auto& t : adapter().bus().targets())
-            if (t->respondsTo(address8 >> 1))
-                if (auto c = std::dynamic_pointer_cast<Chip>(t))
-                    return c;
-        qFatal("no chip at 0x%02X", address8);
-    }
-
-    // Triggers the Device-menu item and returns the newest window of its form variable.
-    template <class Window>
-    Window* open(const QString& item, const QString& form)
-    {
-        QAction* action = frmMain->deviceItem(item);
-        if (!action || !action->isEnabled())
-            qFatal("item %s is not available", qPrintable(item));
-        action->trigger();
-        settle();
-        auto* w = qobject_cast<Window*>(frmMain->form(form));
-        if (!w)
-            qFatal("no window after %s", qPrintable(item));
-        adapter().clearTranscript();
-        services.clear();
-        return w;
-    }
-
-    std::vector<Bytes> sent() { return adapter().sentPackets(); }
     QString status() { return panel(0); }
 
     static void type(QLineEdit* edit, const QString& text)

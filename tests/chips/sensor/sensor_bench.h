@@ -4,7 +4,7 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/sensor/sensor_windows.h"
-#include "i2c/main/main_bench.h"
+#include "i2c/main/window_bench.h"
 #include "sim/temperature_sensors.h"
 
 #include <QAction>
@@ -13,16 +13,6 @@
 #include <QTest>
 
 #include <vector>
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes bytes(const char* text)
-{
-    Bytes out;
-    for (const QString& b : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts))
-        out.push_back(uint8_t(b.toUInt(nullptr, 16)));
-    return out;
-}
 
 // Picks a list item as the user does: the window hears activated().
 inline void choose(QComboBox* combo, const QString& text)
@@ -33,9 +23,7 @@ inline void choose(QComboBox* combo, const QString& text)
     Q_EMIT combo->activated(i);
 }
 
-struct SensorBench : MainBench {
-    Plugged plugged;
-
+struct SensorBench : WindowBench {
     SensorBench()
     {
         i2c::registerSensorWindows(frmMain->windowRegistry(), frmMain->bus());
@@ -55,36 +43,6 @@ struct SensorBench : MainBench {
         }
     }
 
-    sim::SimI2cAdapter& adapter() { return *plugged.adapter; }
-
-    template <class Chip>
-    std::shared_ptr<Chip> chip(uint8_t address8)
-    {
-        for (const auto& t : adapter().bus().targets())
-            if (t->respondsTo(address8 >> 1))
-                if (auto c = std::dynamic_pointer_cast<Chip>(t))
-                    return c;
-        qFatal("no such chip at 0x%02X", address8);
-    }
-
-    // Opens the item's window and starts with a clean transcript.
-    template <class Window>
-    Window* open(const QString& item, const QString& form)
-    {
-        QAction* action = frmMain->deviceItem(item);
-        if (!action || !action->isEnabled())
-            qFatal("item %s is not available", qPrintable(item));
-        action->trigger();
-        settle();
-        auto* w = qobject_cast<Window*>(frmMain->form(form));
-        if (!w)
-            qFatal("no window after %s", qPrintable(item));
-        adapter().clearTranscript();
-        services.clear();
-        return w;
-    }
-
-    std::vector<Bytes> sent() { return adapter().sentPackets(); }
     // Lets closed windows go.
     void flushDeletes()
     {
