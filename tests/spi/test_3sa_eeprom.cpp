@@ -7,6 +7,8 @@
 #include "spi/large/frm_3sa_eeprom.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/layout_check.h"
+#include "widgets/style.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBox>
 #include <QtTest>
 
 namespace {
@@ -463,6 +466,26 @@ private Q_SLOTS:
         w->cmbPageSize->setCurrentText(QStringLiteral("256"));
         w->btnWrite->click();
         QCOMPARE(b.sent().size(), size_t(512));
+    }
+
+    // At the program's start size under its style, every page of the
+    // navigation bar can be read and reached (last: the style stays applied).
+    void layoutAtStartSize()
+    {
+        applySlateClassico(*qApp);
+        Bench3sa b(nullptr);
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        auto* w = b.open("mnu1M");
+        QStringList problems;
+        for (int i = 0; i < w->NavBar->count(); ++i) {
+            w->NavBar->setCurrentIndex(i);
+            for (int k = 0; k < 5; ++k)
+                QCoreApplication::processEvents();
+            for (const QString& p : layoutcheck::problems(w))
+                problems << w->NavBar->itemText(i) + QStringLiteral(": ") + p;
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
 

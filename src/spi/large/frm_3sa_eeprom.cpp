@@ -25,6 +25,7 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace spi {
@@ -167,6 +168,12 @@ void Tfrm3saEEPROM::buildForm()
     ds->addWidget(instructions);
     ds->addStretch();
     NavBar->addItem(pnlDeviceSetup, QStringLiteral("Device Setup"));
+
+    // The bar keeps one width whichever page is open, so the grid stays put.
+    int barWidth = 0;
+    for (QWidget* page : {pnlReadWrite, pnlEdit, pnlDeviceSetup})
+        barWidth = std::max(barWidth, page->sizeHint().width());
+    NavBar->setFixedWidth(barWidth + NavBar->frameWidth() * 2 + 4);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
