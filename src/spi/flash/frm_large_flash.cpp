@@ -367,12 +367,7 @@ void TfrmLargeFlash::btnWriteBEClick()
     const auto detached = m_busy.enter();
     if (!detached)
         return;
-    // The status register is polled after the erase: its opcode must be good first.
-    if (!instructions->opcode(instructions->edtRDSR))
-        return;
-    if (!instructions->sendBulkErase())
-        return;
-    instructions->showReadyOutcome(instructions->waitUntilReady(maxEraseMs(deviceSize()), kPanelWidth));
+    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth);
 }
 
 // ---- housekeeping ---------------------------------------------------------------

@@ -185,6 +185,16 @@ uint8_t InstructionSet::waitUntilReady(int maxMs, int panelWidth)
     }
 }
 
+void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth)
+{
+    if (!opcode(edtRDSR))
+        return;
+    if (!sendBulkErase())
+        return;
+    // A part still erasing ignores the next write: report only once it is ready.
+    showReadyOutcome(waitUntilReady(maxEraseMs(deviceSize), panelWidth));
+}
+
 void InstructionSet::showReadyOutcome(uint8_t outcome)
 {
     HtmlStatusBar& bar = m_host.pnlStatusBar();

@@ -60,6 +60,10 @@ public:
     uint8_t waitUntilReady(int maxMs, int panelWidth);
     // What waitUntilReady found, in the status bar (nothing when ready).
     void showReadyOutcome(uint8_t outcome);
+    // Bulk Erase as the windows run it: the opcodes checked first (RDSR
+    // too, for the wait), the two packets, then the wait for a part of
+    // this size to be ready, its outcome in the status bar.
+    void bulkEraseAndWait(qint64 deviceSize, int panelWidth);
     // How long an erase may take at most, by the part's size.
     static int maxEraseMs(qint64 deviceSize);
 

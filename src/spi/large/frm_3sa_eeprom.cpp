@@ -418,14 +418,7 @@ void Tfrm3saEEPROM::btnWriteBEClick()
     const auto detached = m_busy.enter();
     if (!detached)
         return;
-    // The status register is polled after the erase: its opcode must be good first.
-    if (!instructions->opcode(instructions->edtRDSR))
-        return;
-    if (!instructions->sendBulkErase())
-        return;
-    // A part still erasing ignores the next Write All: report only once it is ready.
-    instructions->showReadyOutcome(
-        instructions->waitUntilReady(InstructionSet::maxEraseMs(deviceSize()), kPanelWidth));
+    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth);
 }
 
 // ---- grid and files -------------------------------------------------------------
