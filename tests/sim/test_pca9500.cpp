@@ -10,6 +10,22 @@
 
 using namespace bus_transfers;
 
+namespace {
+
+// A PCA9501 at the window's start pins: port 0x18, EEPROM 0x58.
+struct Board {
+    sim::VirtualClock clock;
+    sim::I2cBus bus;
+    sim::Pca9500Chip chip = sim::makePca9500(*sim::findPca9500Part("PCA9501"), 0x18, clock);
+    Board()
+    {
+        bus.attach(chip.port);
+        bus.attach(chip.eeprom);
+    }
+};
+
+} // namespace
+
 class TestPca9500 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -42,11 +58,9 @@ private Q_SLOTS:
 
     void portIsQuasiBidirectional()
     {
-        sim::VirtualClock clock;
-        sim::I2cBus bus;
-        const auto chip = sim::makePca9500(*sim::findPca9500Part("PCA9501"), 0x18, clock);
-        bus.attach(chip.port);
-        bus.attach(chip.eeprom);
+        Board board;
+        auto& bus = board.bus;
+        auto& chip = board.chip;
         // Power-up: every latch high, read back as the pins stand.
         QCOMPARE(read(bus, 0x18, 1), Bytes{0xFF});
         chip.port->setOutsidePins(0, 0x7E);
@@ -61,11 +75,10 @@ private Q_SLOTS:
 
     void eepromPagesWriteCycleAndReads()
     {
-        sim::VirtualClock clock;
-        sim::I2cBus bus;
-        const auto chip = sim::makePca9500(*sim::findPca9500Part("PCA9501"), 0x18, clock);
-        bus.attach(chip.port);
-        bus.attach(chip.eeprom);
+        Board board;
+        auto& bus = board.bus;
+        auto& chip = board.chip;
+        auto& clock = board.clock;
         chip.eeprom->fill(0x3C);
 
         // Five bytes from word 0x06: the fifth wraps to the start of the
