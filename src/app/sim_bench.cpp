@@ -17,6 +17,7 @@
 #include "sim/register_chip.h"
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
+#include "sim/pca9685.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addLedBenchChips(adapter, clock);
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
+    sim::addPca9685BenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
 }
 

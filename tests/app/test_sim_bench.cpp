@@ -65,6 +65,7 @@ private Q_SLOTS:
         QTest::newRow("PCA9543A") << 0xE2;
         QTest::newRow("PCA9541") << 0xF0;
         QTest::newRow("PCA8550") << 0x9C;
+        QTest::newRow("PCA9685") << 0xDA;
     }
     void windowsFindTheirChips()
     {
