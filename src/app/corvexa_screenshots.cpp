@@ -233,6 +233,22 @@ int main(int argc, char** argv)
     }
     closeAll();
 
+    // The PCA9685 window after reading the bench chip at 0xDA, on a PWM tab
+    // and on its control registers.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9685"))) {
+        settle(bench);
+        if (auto* address = w->findChild<HexEdit*>(QStringLiteral("edtAddress")))
+            address->setText(QStringLiteral("DA"));
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9685.png")) && ok;
+        if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pagRegisters")))
+            tabs->setCurrentIndex(4);
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9685-control.png")) && ok;
+    }
+    closeAll();
+
     // The register editors of the User Definable Device: Auto Write on, and
     // off after a click.
     if (auto* w = qobject_cast<i2c::TfrmLongI2C*>(frmMain.launch(QStringLiteral("mnuCustom")))) {

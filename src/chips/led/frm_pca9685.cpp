@@ -27,7 +27,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
@@ -74,15 +73,6 @@ QLabel* sunkenText(const QString& text, QWidget* parent, const QString& name)
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     return l;
-}
-
-QWidget* scrolled(QWidget* page)
-{
-    auto* area = new QScrollArea;
-    area->setWidget(page);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
 }
 } // namespace
 
@@ -162,11 +152,11 @@ TfrmPCA9685::TfrmPCA9685(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
 
     pagRegisters = new QTabWidget(this);
     pagRegisters->setObjectName(QStringLiteral("pagRegisters"));
-    pagRegisters->addTab(scrolled(buildSlotTab(0)), QStringLiteral(" PWM 0 to 3 "));
-    pagRegisters->addTab(scrolled(buildSlotTab(8)), QStringLiteral(" PWM 4 to 7 "));
-    pagRegisters->addTab(scrolled(buildSlotTab(16)), QStringLiteral("PWM 8 to 11 "));
-    pagRegisters->addTab(scrolled(buildSlotTab(24)), QStringLiteral("PWM 12 to 15 "));
-    pagRegisters->addTab(scrolled(buildControlTab()), QStringLiteral("Control Registers"));
+    pagRegisters->addTab(buildSlotTab(0), QStringLiteral(" PWM 0 to 3 "));
+    pagRegisters->addTab(buildSlotTab(8), QStringLiteral(" PWM 4 to 7 "));
+    pagRegisters->addTab(buildSlotTab(16), QStringLiteral("PWM 8 to 11 "));
+    pagRegisters->addTab(buildSlotTab(24), QStringLiteral("PWM 12 to 15 "));
+    pagRegisters->addTab(buildControlTab(), QStringLiteral("Control Registers"));
     pagRegisters->widget(0)->setObjectName(QStringLiteral("tabPWM0"));
     pagRegisters->widget(1)->setObjectName(QStringLiteral("tabPWM8"));
     pagRegisters->widget(2)->setObjectName(QStringLiteral("tabPWM9"));
