@@ -2,11 +2,11 @@
 
 #include "chips/kit/brightness_column.h"
 #include "chips/kit/kit_ui.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/number_text.h"
-#include "core/register_export.h"
 #include "core/status.h"
 #include "i2c/bus/i2c_bus.h"
 #include "widgets/auto_write_box.h"
@@ -21,12 +21,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
@@ -187,32 +185,20 @@ TfrmPCA9685::TfrmPCA9685(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     connect(btnReset, &QPushButton::clicked, this, &TfrmPCA9685::btnSoftwareResetClick);
 
     // Typed keys: hex digits, Backspace, Tab and Enter only.
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    kit::filterKeysToHex(this);
 }
 
 void TfrmPCA9685::buildFileMenu()
 {
-    mnuMain = new QMenuBar(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuMain->setNativeMenuBar(false);
-    mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    auto add = [this](const QString& name, const QString& caption, auto handler) {
-        QAction* a = mnuFile->addAction(caption);
-        a->setObjectName(name);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    mnuExport = add(QStringLiteral("mnuExport"), QStringLiteral("Export Register Data"), &TfrmPCA9685::mnuExportClick);
-    mnuClose = add(QStringLiteral("mnuClose"), QStringLiteral("Close"), &ChipWindow::closeOwnWindow);
-    mnuCloseAll = add(QStringLiteral("mnuCloseAll"), QStringLiteral("Close All"), &ChipWindow::closeAllWindows);
-    mnuFile->addSeparator();
-    mnuExit = add(QStringLiteral("mnuExit"), QStringLiteral("Exit"), &ChipWindow::exitProgram);
-    mnuExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    addAction(mnuExit);
+    mnuExport = new QAction(QStringLiteral("Export Register Data"), this);
+    mnuExport->setObjectName(QStringLiteral("mnuExport"));
+    connect(mnuExport, &QAction::triggered, this, &TfrmPCA9685::mnuExportClick);
+    const kit::FileMenu m = kit::makeFileMenu(this, {mnuExport});
+    mnuMain = m.bar;
+    mnuFile = m.file;
+    mnuClose = m.close;
+    mnuCloseAll = m.closeAll;
+    mnuExit = m.exit;
 }
 
 QWidget* TfrmPCA9685::buildPanel()
@@ -412,23 +398,6 @@ QLabel* TfrmPCA9685::stcDC(int slot) const
     return slotColumns[size_t(slot)]->valueText();
 }
 
-bool TfrmPCA9685::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        // Only characters are filtered; arrows, Delete and shortcuts are none.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const QChar c = text.at(0);
-            const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-            const bool control = c == QChar(8) || c == QChar(9) || c == QChar(13);
-            if (!hex && !control)
-                return true;
-        }
-    }
-    return ChipWindow::eventFilter(watched, event);
-}
-
 // ---- bus ----------------------------------------------------------------------------------
 
 std::optional<uint8_t> TfrmPCA9685::address() const
@@ -600,42 +569,36 @@ void TfrmPCA9685::trbPrescaleChange()
     }
 }
 
+void TfrmPCA9685::allLedChange(kit::BrightnessColumn* col, HtmlCheckBox* box, uint8_t reg, bool slider)
+{
+    const int position = col->slider()->value();
+    if (slider)
+        col->valueText()->setText(percentText(position));
+    const uint16_t value = uint16_t(box->isChecked() ? (position | kFullFlag) : (position & 0xFFF));
+    col->hexText()->setText(hex4(value));
+    // Not kept in the image; a failed write leaves Auto Write on.
+    if (chbAutoWrite->isChecked())
+        pairWrite(reg, value);
+}
+
 void TfrmPCA9685::trbAllOnChange()
 {
-    const int position = colAllOn->slider()->value();
-    colAllOn->valueText()->setText(percentText(position));
-    const uint16_t value = uint16_t(position | (chbAll_LED_On->isChecked() ? kFullFlag : 0));
-    colAllOn->hexText()->setText(hex4(value));
-    if (chbAutoWrite->isChecked())
-        pairWrite(kAllLedOn, value);
+    allLedChange(colAllOn, chbAll_LED_On, kAllLedOn, true);
 }
 
 void TfrmPCA9685::chbAll_LED_OnClick()
 {
-    const int position = colAllOn->slider()->value();
-    const uint16_t value = uint16_t(chbAll_LED_On->isChecked() ? (position | kFullFlag) : (position & 0xFFF));
-    colAllOn->hexText()->setText(hex4(value));
-    if (chbAutoWrite->isChecked())
-        pairWrite(kAllLedOn, value);
+    allLedChange(colAllOn, chbAll_LED_On, kAllLedOn, false);
 }
 
 void TfrmPCA9685::trbAllOffChange()
 {
-    const int position = colAllOff->slider()->value();
-    colAllOff->valueText()->setText(percentText(position));
-    const uint16_t value = uint16_t(position | (chbAll_LED_Off->isChecked() ? kFullFlag : 0));
-    colAllOff->hexText()->setText(hex4(value));
-    if (chbAutoWrite->isChecked())
-        pairWrite(kAllLedOff, value);
+    allLedChange(colAllOff, chbAll_LED_Off, kAllLedOff, true);
 }
 
 void TfrmPCA9685::chbAll_LED_OffClick()
 {
-    const int position = colAllOff->slider()->value();
-    const uint16_t value = uint16_t(chbAll_LED_Off->isChecked() ? (position | kFullFlag) : (position & 0xFFF));
-    colAllOff->hexText()->setText(hex4(value));
-    if (chbAutoWrite->isChecked())
-        pairWrite(kAllLedOff, value);
+    allLedChange(colAllOff, chbAll_LED_Off, kAllLedOff, false);
 }
 
 // ---- whole chip ------------------------------------------------------------------------------
@@ -766,20 +729,12 @@ std::vector<std::pair<uint8_t, uint8_t>> TfrmPCA9685::GetRegisterData() const
 
 void TfrmPCA9685::mnuExportClick()
 {
-    FileDialogSpec dialog;
-    dialog.filter = QStringLiteral("Text files (*.txt);;All files (*.*)");
-    dialog.defaultSuffix = QStringLiteral("txt");
-    dialog.confirmOverwrite = true;
-    const QString name = host().services().saveFileName(host().dialogParent(), dialog);
-    if (name.isEmpty())
-        return;
-    for (HexEdit* e : edtSUBADR)
-        if (!e->checkedByte(host().services()))
-            return;   // nothing is written for a text that is no byte
-    const QByteArray text = core::registerExportText("PCA9685 Data File", GetRegisterData());
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+    kit::exportRegisters(host(), "PCA9685 Data File", [this]() -> std::optional<kit::RegisterValues> {
+        for (HexEdit* e : edtSUBADR)
+            if (!e->checkedByte(host().services()))
+                return std::nullopt;   // a text that is no byte: nothing is written
+        return GetRegisterData();
+    });
 }
 
 void registerPca9685Window(WindowRegistry& registry, I2cBus& bus)

@@ -116,9 +116,6 @@ public:
     QLabel* lblPWM(int slot) const;
     QLabel* stcDC(int slot) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // A MODE1 or MODE2 box with its bit and its captions: as a click sets
     // them, and as Read All sets them where that differs (else null).
@@ -149,6 +146,8 @@ private:
     // Reads MODE1; sets AI, and nothing else, when the chip has it clear.
     // Returns the status (0 when the chip now auto-increments).
     uint8_t makeSureOfAutoIncrement(uint8_t address);
+    // An ALL_LED value from its slider and box; the percent text follows the slider.
+    void allLedChange(kit::BrightnessColumn* col, HtmlCheckBox* box, uint8_t reg, bool slider);
     void showSlot(int slot);
     void storeSlot(int slot);
     uint16_t slotValue(int slot) const;
