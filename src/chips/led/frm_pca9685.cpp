@@ -488,50 +488,40 @@ void TfrmPCA9685::chbLEDClick(int slot)
 
 // ---- mode registers ---------------------------------------------------------------------------
 
-void TfrmPCA9685::setMode1Caption()
+void TfrmPCA9685::writeModeRegister(uint8_t reg)
 {
-    grbMode1->setTitle(modeCaption(1, RegisterImage[kMode1]));
+    (reg == kMode1 ? grbMode1 : grbMode2)->setTitle(modeCaption(reg + 1, RegisterImage[reg]));
+    // Its status shows; a failure leaves Auto Write on.
+    if (const auto a = address(); a && chbAutoWrite->isChecked())
+        m_bus.I2CWriteByte(*a, reg, RegisterImage[reg]);
 }
 
-void TfrmPCA9685::setMode2Caption()
+void TfrmPCA9685::modeBoxClick(HtmlCheckBox* box, uint8_t reg)
 {
-    grbMode2->setTitle(modeCaption(2, RegisterImage[kMode2]));
+    for (const ModeBox& m : reg == kMode1 ? mode1Boxes() : mode2Boxes())
+        if (this->*m.box == box) {
+            const bool on = box->isChecked();
+            box->setCaption(QString::fromUtf8(on ? m.on : m.off));
+            RegisterImage[reg] = on ? uint8_t(RegisterImage[reg] | (1 << m.bit))
+                                    : uint8_t(RegisterImage[reg] & ~(1 << m.bit));
+        }
+    writeModeRegister(reg);
 }
 
 void TfrmPCA9685::mode1BoxClick(HtmlCheckBox* box)
 {
-    for (const ModeBox& m : mode1Boxes())
-        if (this->*m.box == box) {
-            const bool on = box->isChecked();
-            box->setCaption(QString::fromUtf8(on ? m.on : m.off));
-            RegisterImage[kMode1] = on ? uint8_t(RegisterImage[kMode1] | (1 << m.bit))
-                                       : uint8_t(RegisterImage[kMode1] & ~(1 << m.bit));
-        }
-    setMode1Caption();
-    if (const auto a = address(); a && chbAutoWrite->isChecked())
-        m_bus.I2CWriteByte(*a, kMode1, RegisterImage[kMode1]);
+    modeBoxClick(box, kMode1);
 }
 
 void TfrmPCA9685::mode2BoxClick(HtmlCheckBox* box)
 {
-    for (const ModeBox& m : mode2Boxes())
-        if (this->*m.box == box) {
-            const bool on = box->isChecked();
-            box->setCaption(QString::fromUtf8(on ? m.on : m.off));
-            RegisterImage[kMode2] = on ? uint8_t(RegisterImage[kMode2] | (1 << m.bit))
-                                       : uint8_t(RegisterImage[kMode2] & ~(1 << m.bit));
-        }
-    setMode2Caption();
-    if (const auto a = address(); a && chbAutoWrite->isChecked())
-        m_bus.I2CWriteByte(*a, kMode2, RegisterImage[kMode2]);
+    modeBoxClick(box, kMode2);
 }
 
 void TfrmPCA9685::cmbOUTNEChange()
 {
     RegisterImage[kMode2] = uint8_t((RegisterImage[kMode2] & 0xFC) | cmbOUTNE->currentIndex());
-    setMode2Caption();
-    if (const auto a = address(); a && chbAutoWrite->isChecked())
-        m_bus.I2CWriteByte(*a, kMode2, RegisterImage[kMode2]);
+    writeModeRegister(kMode2);
 }
 
 void TfrmPCA9685::edtSUBADRChange(int index)
@@ -635,8 +625,8 @@ void TfrmPCA9685::btnReadAllClick()
 void TfrmPCA9685::UpdateControls(std::span<const uint8_t, 70> ReadData)
 {
     AutoWriteBox::Suspend held(*chbAutoWrite);
-    showMode1(uint8_t(ReadData[kMode1] | kAutoIncrement));
-    showMode2(ReadData[kMode2]);
+    showMode(kMode1, uint8_t(ReadData[kMode1] | kAutoIncrement));
+    showMode(kMode2, ReadData[kMode2]);
     for (int i = 0; i < 4; ++i)
         edtSUBADR[size_t(i)]->setByte(ReadData[size_t(kSubadr1 + i)]);
     for (int s = 0; s < kSlots; ++s) {
@@ -654,31 +644,21 @@ void TfrmPCA9685::UpdateControls(std::span<const uint8_t, 70> ReadData)
     RegisterImage[kMode1] |= kAutoIncrement;
 }
 
-void TfrmPCA9685::showMode1(uint8_t value)
+void TfrmPCA9685::showMode(uint8_t reg, uint8_t value)
 {
-    RegisterImage[kMode1] = value;
-    for (const ModeBox& m : mode1Boxes()) {
+    RegisterImage[reg] = value;
+    for (const ModeBox& m : reg == kMode1 ? mode1Boxes() : mode2Boxes()) {
         const bool on = (value >> m.bit) & 1;
         const char* caption = on ? (m.readOn ? m.readOn : m.on) : (m.readOff ? m.readOff : m.off);
         (this->*m.box)->setChecked(on);
         (this->*m.box)->setCaption(QString::fromUtf8(caption));
     }
-    setMode1Caption();
-}
-
-void TfrmPCA9685::showMode2(uint8_t value)
-{
-    RegisterImage[kMode2] = value;
-    for (const ModeBox& m : mode2Boxes()) {
-        const bool on = (value >> m.bit) & 1;
-        const char* caption = on ? (m.readOn ? m.readOn : m.on) : (m.readOff ? m.readOff : m.off);
-        (this->*m.box)->setChecked(on);
-        (this->*m.box)->setCaption(QString::fromUtf8(caption));
+    if (reg == kMode2) {
+        // OUTNE 11 drives the outputs as 10 does, but no item says so: none is shown.
+        const int outne = value & 0x03;
+        cmbOUTNE->setCurrentIndex(outne < cmbOUTNE->count() ? outne : -1);
     }
-    // OUTNE 11 drives the outputs as 10 does, but no item says so: none is shown.
-    const int outne = value & 0x03;
-    cmbOUTNE->setCurrentIndex(outne < cmbOUTNE->count() ? outne : -1);
-    setMode2Caption();
+    (reg == kMode1 ? grbMode1 : grbMode2)->setTitle(modeCaption(reg + 1, value));
 }
 
 void TfrmPCA9685::btnSoftwareResetClick()

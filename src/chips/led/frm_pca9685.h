@@ -151,10 +151,11 @@ private:
     void showSlot(int slot);
     void storeSlot(int slot);
     uint16_t slotValue(int slot) const;
-    void showMode1(uint8_t value);
-    void showMode2(uint8_t value);
-    void setMode1Caption();
-    void setMode2Caption();
+    // A MODE register from a byte read: boxes, captions, OUTNE, group caption.
+    void showMode(uint8_t reg, uint8_t value);
+    // A MODE register's group caption from the image; written when Auto Write is on.
+    void writeModeRegister(uint8_t reg);
+    void modeBoxClick(HtmlCheckBox* box, uint8_t reg);
 
     I2cBus& m_bus;
     // After the window's own software reset the chip may have lost AI.
