@@ -220,19 +220,6 @@ int main(int argc, char** argv)
     }
     closeAll();
 
-    // The PCA9551 blinker window after reading its simulated chip at 0xC8.
-    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9551"))) {
-        settle(bench);
-        if (auto* address = w->findChild<QComboBox*>(QStringLiteral("cmbAddress"))) {
-            address->setCurrentIndex(4);
-            Q_EMIT address->activated(4);
-        }
-        click(w, "btnReadAll");
-        settle(bench);
-        ok = save(frmMain, out + QStringLiteral("/pca9551.png")) && ok;
-    }
-    closeAll();
-
     // The PCA9685 window after reading the bench chip at 0xDA, on a PWM tab
     // and on its control registers.
     if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9685"))) {
@@ -246,6 +233,19 @@ int main(int argc, char** argv)
             tabs->setCurrentIndex(4);
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/pca9685-control.png")) && ok;
+    }
+    closeAll();
+
+    // The PCA9551 blinker window after reading its simulated chip at 0xC8.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9551"))) {
+        settle(bench);
+        if (auto* address = w->findChild<QComboBox*>(QStringLiteral("cmbAddress"))) {
+            address->setCurrentIndex(4);
+            Q_EMIT address->activated(4);
+        }
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9551.png")) && ok;
     }
     closeAll();
 

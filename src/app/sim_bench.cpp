@@ -48,8 +48,8 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addLedBenchChips(adapter, clock);
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
-    sim::addPca9685BenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
+    sim::addPca9685BenchChips(adapter, clock);
 }
 
 void I2cBench::plug()
