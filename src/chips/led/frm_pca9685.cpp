@@ -1,6 +1,7 @@
 #include "chips/led/frm_pca9685.h"
 
 #include "chips/kit/brightness_column.h"
+#include "chips/kit/hex_key_filter.h"
 #include "chips/kit/kit_ui.h"
 #include "chips/kit/window_parts.h"
 #include "chips/led/html_check_box.h"
@@ -185,7 +186,7 @@ TfrmPCA9685::TfrmPCA9685(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     connect(btnReset, &QPushButton::clicked, this, &TfrmPCA9685::btnSoftwareResetClick);
 
     // Typed keys: hex digits, Backspace, Tab and Enter only.
-    kit::filterKeysToHex(this);
+    new kit::HexKeyFilter(this);
 }
 
 void TfrmPCA9685::buildFileMenu()
