@@ -14,6 +14,7 @@ class Host;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace kit {
 
