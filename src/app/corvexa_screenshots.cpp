@@ -262,6 +262,15 @@ int main(int argc, char** argv)
     }
     closeAll();
 
+    // The real-time clock after reading all its registers.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCF8563"))) {
+        settle(bench);
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pcf8563.png")) && ok;
+    }
+    closeAll();
+
     services.nextDialogFile = out + QStringLiteral("/about.png");
     frmMain.AboutItemClick();
     ok = services.ok && ok;

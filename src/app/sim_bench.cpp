@@ -15,6 +15,7 @@
 #include "sim/temperature_sensors.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
+#include "sim/rtc_clock.h"
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
 
@@ -48,6 +49,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
+    sim::addRtcBenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

@@ -5,6 +5,7 @@
 #include "chips/io/switch_windows.h"
 #include "chips/led/led_windows.h"
 #include "chips/led/current_driver_windows.h"
+#include "chips/rtc/rtc_windows.h"
 #include "chips/sensor/sensor_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
@@ -22,6 +23,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerExpanderWindows(registry, bus);
     registerLedWindows(registry, bus);
     registerSensorWindows(registry, bus);
+    registerRtcWindows(registry, bus);
     ::registerMemoryWindows(registry, bus);
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);
