@@ -75,7 +75,7 @@ QLCDNumber* makeDisplay(QWidget* parent, const char* name, int digits)
     auto* lcd = new QLCDNumber(digits, parent);
     lcd->setObjectName(QString::fromLatin1(name));
     lcd->setSegmentStyle(QLCDNumber::Flat);
-    lcd->setMinimumSize(22 * digits, 40);
+    lcd->setMinimumSize(26 * digits, 44);
     return lcd;
 }
 
@@ -85,6 +85,21 @@ kit::ArrowPair* makeArrows(QWidget* parent, const char* name)
     arrows->setObjectName(QString::fromLatin1(name));
     arrows->setRepeat(kArrowRepeatMs, kArrowRepeatMs);
     return arrows;
+}
+
+QHBoxLayout* arrowsUnder(std::initializer_list<kit::ArrowPair*> arrows)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    bool first = true;
+    for (kit::ArrowPair* a : arrows) {
+        if (!first)
+            row->addStretch(2);
+        first = false;
+        row->addWidget(a);
+    }
+    row->addStretch(1);
+    return row;
 }
 
 QCheckBox* makeBox(QWidget* parent, const char* name, const QString& text, int tag)
@@ -224,11 +239,7 @@ void TfrmPCF8563::buildUi()
     spnHours = makeArrows(grbTime, "spnHours");
     spnMinutes = makeArrows(grbTime, "spnMinutes");
     spnSeconds = makeArrows(grbTime, "spnSeconds");
-    auto* arrows = new QHBoxLayout;
-    for (auto* a : {spnHours, spnMinutes, spnSeconds})
-        arrows->addWidget(a);
-    arrows->addStretch(1);
-    t->addLayout(arrows, 2, 0, 1, 4);
+    t->addLayout(arrowsUnder({spnHours, spnMinutes, spnSeconds}), 2, 0, 1, 4);
     t->addWidget(new QLabel(QStringLiteral("Clock integrity"), grbTime), 3, 0, 1, 2);
     chbVL = makeBox(grbTime, "chbVL", QStringLiteral("not guaranteed"));
     t->addWidget(chbVL, 3, 2, 1, 2);

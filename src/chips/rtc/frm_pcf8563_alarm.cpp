@@ -72,14 +72,13 @@ QWidget* TfrmPCF8563::buildAlarmGroups()
     AlarmClock = makeDisplay(grbAlarm, "AlarmClock", 5);
     spnAlarmHours = makeArrows(grbAlarm, "spnAlarmHours");
     spnAlarmMinutes = makeArrows(grbAlarm, "spnAlarmMinutes");
-    a->addWidget(AlarmClock, 1, 0);
-    a->addWidget(spnAlarmHours, 1, 1);
-    a->addWidget(spnAlarmMinutes, 1, 2);
+    a->addWidget(AlarmClock, 1, 0, 1, 3);
+    a->addLayout(arrowsUnder({spnAlarmHours, spnAlarmMinutes}), 2, 0, 1, 3);
     chbMinuteAlarm = makeBox(grbAlarm, "chbMinuteAlarm", QString::fromLatin1(kMinuteAlarm.disabled));
     chbHourAlarm = makeBox(grbAlarm, "chbHourAlarm", QString::fromLatin1(kHourAlarm.disabled));
     chbDayAlarm = makeBox(grbAlarm, "chbDayAlarm", QString::fromLatin1(kDayAlarm.disabled));
     chbWeekdayAlarm = makeBox(grbAlarm, "chbWeekdayAlarm", QString::fromLatin1(kWeekdayAlarmShown.disabled));
-    int row = 2;
+    int row = 3;
     for (QCheckBox* b : {chbMinuteAlarm, chbHourAlarm, chbDayAlarm, chbWeekdayAlarm}) {
         b->setChecked(true);
         a->addWidget(b, row++, 0, 1, 3);
