@@ -23,8 +23,6 @@
 #include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -126,6 +124,7 @@ TfrmPCF8563::TfrmPCF8563(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     buildUi();
     setHints();
     sensor::maximizeWhenShown(this);
+    sensor::callWhenDeactivated(this, [this] { FormDeactivate(); });
 
     // FormCreate: the displays start from the computer's time, not the
     // chip's, and the chip is not read.
@@ -338,19 +337,6 @@ void TfrmPCF8563::setHints()
     };
     for (const auto& h : hints)
         h.control->setToolTip(QString::fromLatin1(h.off) + QStringLiteral("\r\n") + QString::fromLatin1(h.on));
-}
-
-void TfrmPCF8563::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (QMdiSubWindow* sub = subWindow(); sub && sub != m_watchedSub && sub->mdiArea()) {
-        // FormDeactivate: another child became the active one.
-        m_watchedSub = sub;
-        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
-            if (active && active != m_watchedSub)
-                FormDeactivate();
-        });
-    }
 }
 
 void TfrmPCF8563::closeEvent(QCloseEvent* event)
@@ -758,8 +744,7 @@ void TfrmPCF8563::setCyclic(bool running)
         Timer->start();
     else
         Timer->stop();
-    btnCyclic->setText(running ? QStringLiteral("Cyclic Read Stop") : QStringLiteral("Cyclic Read Start"));
-    sensor::setCaptionColour(btnCyclic, QString::fromLatin1(running ? sensor::kRed : sensor::kNavy));
+    sensor::showCyclicButton(btnCyclic, running);
 }
 
 void TfrmPCF8563::btnCyclicClick()

@@ -13,7 +13,6 @@
 #include "widgets/chip_window.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -25,7 +24,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLCDNumber;
-class QMdiSubWindow;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -200,7 +198,6 @@ public:
     HexEdit* edtTimer = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -222,7 +219,6 @@ private:
     void setCyclic(bool running);
 
     I2cBus& m_bus;
-    QPointer<QMdiSubWindow> m_watchedSub;
 };
 
 } // namespace i2c

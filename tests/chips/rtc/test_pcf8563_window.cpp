@@ -197,6 +197,22 @@ private Q_SLOTS:
         QCOMPARE(b->sent().back(), writeOf(0x08, 0x89));
     }
 
+    void monthChangeKeepsThe1900s()
+    {
+        auto* w = open();
+        b->rtc->setReg(0x07, 0x92);
+        b->rtc->setReg(0x08, 0x99);
+        w->btnReadDateClick();
+        QCOMPARE(w->Year, 1999);
+        w->chbAutoWrite->click();
+        b->adapter().clearTranscript();
+        up(w->spnMonth);
+        QCOMPARE(b->sent(), (std::vector<Bytes>{writeOf(0x07, 0x81)}));
+        w->btnReadDateClick();
+        QCOMPARE(w->Month, 1);
+        QCOMPARE(w->Year, 1999);
+    }
+
     void weekdayArrows()
     {
         auto* w = open();
