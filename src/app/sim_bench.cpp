@@ -16,6 +16,7 @@
 #include "sim/temperature_sensors.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
+#include "sim/rtc_clock.h"
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
 #include "sim/pca9685.h"
@@ -51,6 +52,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
+    sim::addRtcBenchChips(adapter, clock);
     sim::addPca9685BenchChips(adapter, clock);
 }
 
