@@ -65,6 +65,10 @@ private Q_SLOTS:
         QTest::newRow("PCA9543A") << 0xE2;
         QTest::newRow("PCA9541") << 0xF0;
         QTest::newRow("PCA8550") << 0x9C;
+        QTest::newRow("PCA9634, PCA9624") << 0xD0;
+        QTest::newRow("PCA9633, PCA9632") << 0xD2;
+        QTest::newRow("PCA9635, PCA9622") << 0xD4;
+        QTest::newRow("PCA9626") << 0xD8;
     }
     void windowsFindTheirChips()
     {

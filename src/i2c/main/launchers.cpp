@@ -5,6 +5,7 @@
 #include "chips/io/switch_windows.h"
 #include "chips/led/led_windows.h"
 #include "chips/led/current_driver_windows.h"
+#include "chips/led/pwm_led_window.h"
 #include "chips/sensor/sensor_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
@@ -26,6 +27,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);
     registerCurrentDriverWindows(registry, bus);
+    registerPwmLedWindows(registry, bus);
 }
 
 } // namespace i2c
