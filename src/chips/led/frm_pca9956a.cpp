@@ -2,9 +2,9 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
-#include "chips/kit/register_export_command.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_spin_box.h"
@@ -228,7 +228,13 @@ std::vector<uint8_t> TfrmPCA9956A::GetRegisterData() const
 
 void TfrmPCA9956A::mnuExportClick()
 {
-    kit::exportRegisterData(host(), "PCA9926 Data File", [this] { return kit::numberedRegisters(GetRegisterData()); });
+    kit::exportRegisters(host(), "PCA9926 Data File", [this] {
+        const auto values = GetRegisterData();
+        kit::RegisterValues lines;
+        for (size_t i = 0; i < values.size(); ++i)
+            lines.emplace_back(uint8_t(i), values[i]);
+        return std::optional(lines);
+    });
 }
 
 } // namespace i2c

@@ -1,10 +1,9 @@
 #include "chips/led/pwm_led_window.h"
 
 #include "chips/kit/brightness_column.h"
-#include "chips/kit/hex_key_filter.h"
 #include "chips/kit/kit_ui.h"
 #include "chips/kit/led_output_list.h"
-#include "chips/kit/register_export_command.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/constant_current_facts.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -108,7 +107,7 @@ PwmLedWindow::PwmLedWindow(Host& host, I2cBus& bus, const PwmProfile& profile, Q
     }
     buildControls();
     connectHandlers();
-    kit::installHexKeyFilter(this);
+    kit::filterKeysToHex(this);
 }
 
 // ---- facts ---------------------------------------------------------------------------
@@ -422,25 +421,15 @@ QGroupBox* PwmLedWindow::buildSubaddresses()
 
 void PwmLedWindow::buildFileMenu()
 {
-    mnuMain = new QMenuBar(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuMain->setNativeMenuBar(false);
-    mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    auto add = [this](const QString& name, const QString& caption, void (PwmLedWindow::*handler)()) {
-        QAction* a = mnuFile->addAction(caption);
-        a->setObjectName(name);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        return a;
-    };
-    mnuExport = add(QStringLiteral("mnuExport"), QStringLiteral("Export Register Data"), &PwmLedWindow::mnuExportClick);
-    mnuClose = add(QStringLiteral("mnuClose"), QStringLiteral("Close"), &PwmLedWindow::mnuCloseClick);
-    mnuCloseAll = add(QStringLiteral("mnuCloseAll"), QStringLiteral("Close All"), &PwmLedWindow::mnuCloseAllClick);
-    mnuFile->addSeparator();
-    mnuExit = add(QStringLiteral("mnuExit"), QStringLiteral("Exit"), &PwmLedWindow::mnuExitClick);
-    mnuExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    addAction(mnuExit);
+    mnuExport = new QAction(QStringLiteral("Export Register Data"), this);
+    mnuExport->setObjectName(QStringLiteral("mnuExport"));
+    connect(mnuExport, &QAction::triggered, this, &PwmLedWindow::mnuExportClick);
+    const kit::FileMenu m = kit::makeFileMenu(this, {mnuExport});
+    mnuMain = m.bar;
+    mnuFile = m.file;
+    mnuClose = m.close;
+    mnuCloseAll = m.closeAll;
+    mnuExit = m.exit;
 }
 
 void PwmLedWindow::connectHandlers()
@@ -867,11 +856,14 @@ void PwmLedWindow::btnSoftwareResetClick()
 
 void PwmLedWindow::mnuExportClick()
 {
-    kit::exportRegisterData(host(), m_profile.exportHeader, [this]() -> std::optional<kit::RegisterLines> {
+    kit::exportRegisters(host(), m_profile.exportHeader, [this]() -> std::optional<kit::RegisterValues> {
         const auto data = GetRegisterData();
         if (!data)
             return std::nullopt;
-        return kit::numberedRegisters(*data);
+        kit::RegisterValues lines;
+        for (size_t i = 0; i < data->size(); ++i)
+            lines.emplace_back(uint8_t(i), (*data)[i]);
+        return lines;
     });
 }
 

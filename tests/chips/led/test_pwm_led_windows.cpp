@@ -6,7 +6,7 @@
 #include "chips/kit/brightness_column.h"
 #include "chips/led/html_check_box.h"
 #include "chips/led/pwm_led_window.h"
-#include "i2c/main/main_bench.h"
+#include "i2c/main/window_bench.h"
 #include "sim/pwm_drivers.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
@@ -22,40 +22,20 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-using Bytes = std::vector<uint8_t>;
 using i2c::PwmLedWindow;
 
 namespace {
 
 // One chip of the window's family at the address every window starts with.
-struct PwmBench : MainBench {
-    Plugged plugged;
+struct PwmBench : WindowBench {
     std::shared_ptr<sim::PwmLedDriver> chip;
 
     explicit PwmBench(const sim::PwmDriverLayout& layout) : chip(sim::makePwmLedDriver(layout, 0x60))
     {
-        i2c::registerPwmLedWindows(frmMain->windowRegistry(), frmMain->bus());
-        frmMain->buildDeviceMenu();
         plugged = plug();
-        plugged.adapter->attach(chip);
+        adapter().attach(chip);
     }
-    sim::SimI2cAdapter& adapter() { return *plugged.adapter; }
-
-    PwmLedWindow* open(const QString& item, const QString& form)
-    {
-        QAction* action = frmMain->deviceItem(item);
-        if (!action || !action->isEnabled())
-            qFatal("item %s not available", qPrintable(item));
-        action->trigger();
-        settle();
-        auto* w = qobject_cast<PwmLedWindow*>(frmMain->form(form));
-        if (!w)
-            qFatal("no window after %s", qPrintable(item));
-        adapter().clearTranscript();
-        services.clear();
-        return w;
-    }
-    std::vector<Bytes> sent() { return adapter().sentPackets(); }
+    PwmLedWindow* open(const QString& item, const QString& form) { return WindowBench::open<PwmLedWindow>(item, form); }
     Bytes chipRegs()
     {
         Bytes out;
