@@ -6,8 +6,6 @@
 #include "widgets/services.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
@@ -38,38 +36,6 @@ FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first)
     m.exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
     window->addAction(m.exit);
     return m;
-}
-
-namespace {
-class HexKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                const QChar c = text.at(0);
-                const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-                const bool control = c == QChar(8) || c == QChar(9) || c == QChar(13);
-                if (!hex && !control)
-                    return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-} // namespace
-
-void filterKeysToHex(QWidget* window)
-{
-    auto* filter = new HexKeyFilter(window);
-    window->installEventFilter(filter);
-    for (QWidget* w : window->findChildren<QWidget*>())
-        w->installEventFilter(filter);
 }
 
 void exportRegisters(Host& host, std::string_view header, const std::function<std::optional<RegisterValues>()>& values)

@@ -1,7 +1,6 @@
 #pragma once
-// Parts the LED driver windows build the same way: their own File menu, the
-// key filter that lets only hex digits through, and the register export
-// command.
+// Parts the LED driver windows build the same way: their own File menu and
+// the register export command.
 
 #include <cstdint>
 #include <functional>
@@ -30,11 +29,6 @@ struct FileMenu {
     QAction* exit = nullptr;
 };
 FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first = {});
-
-// Typed characters other than 0-9, A-F, a-f, Backspace, Tab and Enter are
-// dropped for the window and every child it has now. Keys that type no
-// character (arrows, Delete, shortcuts) pass.
-void filterKeysToHex(QWidget* window);
 
 // "Export Register Data": asks for a text file, then takes the window's
 // values (register, value) in file order and writes the register export

@@ -2,7 +2,7 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
-#include "chips/kit/window_parts.h"
+#include "chips/kit/hex_key_filter.h"
 #include "chips/led/error_flag_list.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -434,7 +434,9 @@ void ConstantCurrentWindow::connectShared()
 
 void ConstantCurrentWindow::installKeyFilter()
 {
-    kit::filterKeysToHex(this);
+    // Only characters are filtered: hex digits, Backspace, Tab and Enter
+    // get through. Arrows, Delete and shortcuts are no characters.
+    new kit::HexKeyFilter(this);
 }
 
 void ConstantCurrentWindow::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "chips/led/pwm_led_window.h"
 
 #include "chips/kit/brightness_column.h"
+#include "chips/kit/hex_key_filter.h"
 #include "chips/kit/kit_ui.h"
 #include "chips/kit/led_output_list.h"
 #include "chips/kit/window_parts.h"
@@ -107,7 +108,7 @@ PwmLedWindow::PwmLedWindow(Host& host, I2cBus& bus, const PwmProfile& profile, Q
     }
     buildControls();
     connectHandlers();
-    kit::filterKeysToHex(this);
+    new kit::HexKeyFilter(this);
 }
 
 // ---- facts ---------------------------------------------------------------------------

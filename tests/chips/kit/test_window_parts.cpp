@@ -1,5 +1,5 @@
-// The parts the LED driver windows share: their File menu, the hex key
-// filter and the register export command.
+// The parts the LED driver windows share: their File menu and the register
+// export command.
 
 #include "chips/kit/window_parts.h"
 #include "widgets/chip_window.h"
@@ -7,11 +7,9 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtTest>
 
 class TestWindowParts : public QObject {
@@ -30,32 +28,6 @@ private Q_SLOTS:
         QCOMPARE(items, (QStringList{"Export Register Data", "Close", "Close All", "-", "Exit"}));
         QCOMPARE(m.exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
         QVERIFY(window.actions().contains(m.exit));
-    }
-
-    void keyFilter_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("hex digits either case") << "0aF9" << "0aF9";
-        QTest::newRow("others dropped") << "g-Z x." << "";
-        QTest::newRow("mixed") << "1G2" << "12";
-    }
-    void keyFilter()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
-        FakeHost host;
-        ChipWindow window(host);
-        auto* edit = new QLineEdit(&window);
-        (new QVBoxLayout(&window))->addWidget(edit);
-        kit::filterKeysToHex(&window);
-        QTest::keyClicks(edit, typed);
-        QCOMPARE(edit->text(), shown);
-        // Keys that type nothing pass: Backspace and the arrows edit as usual.
-        QTest::keyClick(edit, Qt::Key_Left);
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        if (shown.size() > 1)
-            QCOMPARE(edit->text(), shown.left(shown.size() - 2) + shown.right(1));
     }
 
     void exportCommand()

@@ -351,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(Bytes(packets[0].begin() + 6, packets[0].end()), image);
     }
 
-    // A failed reset changes no control; Auto Write stays as it was.
+    // A failed reset or Read All changes no control; Auto Write stays as it was.
     void failedSoftwareResetChangesNothing()
     {
         PwmBench b(sim::pca9634Layout());
@@ -364,6 +364,17 @@ private Q_SLOTS:
         QCOMPARE(w->trbDC(0)->value(), 5);
         QVERIFY(!w->chbAutoWrite->isChecked());
         QCOMPARE(w->chbAutoWrite->text(), QStringLiteral("Auto Write Off"));
+        // A Read All the chip does not answer, or answers short, changes no control either.
+        b.chip->setPresent(false);
+        w->btnReadAll->click();
+        QCOMPARE(b.panel(0), QStringLiteral("Address not acknowledged"));
+        b.chip->setPresent(true);
+        b.chip->setReg(0x02, 0x33);
+        b.adapter().injectFault(sim::SimI2cAdapter::Fault::ShortReply, 10);
+        w->btnReadAll->click();
+        QCOMPARE(b.panel(0), QStringLiteral("Hardware Not Detected"));
+        QCOMPARE(w->trbDC(0)->value(), 5);
+        QCOMPARE(w->grbMode1->title(), QStringLiteral("Mode 1 = 0x91"));
     }
 
     // The export file, byte for byte, for each exporting window.
