@@ -3,6 +3,7 @@
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
 #include "chips/kit/hex_key_filter.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/error_flag_list.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
