@@ -19,6 +19,7 @@
 #include "sim/register_chip.h"
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
+#include "sim/pca9685.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addSaa1064BenchChips(adapter, clock);
     sim::addPwmDriverBenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
+    sim::addPca9685BenchChips(adapter, clock);
 }
 
 void I2cBench::plug()
