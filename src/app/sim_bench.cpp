@@ -74,6 +74,11 @@ void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
     adapter.attach(2, std::make_shared<sim::LoopbackSlave>());
 }
 
+void populateSpiMemoryBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
+{
+    adapter.attach(1, sim::makeSpiMemory("25xx8M", clock));
+}
+
 void SpiBench::plug()
 {
     adapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM2");
@@ -83,6 +88,9 @@ void SpiBench::plug()
     info.productId = sim::SimSpiAdapter::kDefaultProductId;
     info.location = "simulated";
     id = kit.plug(adapter, info);
+    memoryAdapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM3");
+    populateSpiMemoryBench(*memoryAdapter, clock);
+    memoryId = kit.plug(memoryAdapter, info);
 }
 
 } // namespace app
