@@ -3,6 +3,7 @@
 // Without a size the main window has its own start size.
 
 #include "app/sim_bench.h"
+#include "chips/led/pwm_led_window.h"
 #include "core/i2c_packets.h"
 #include "i2c/expert/expert_file.h"
 #include "i2c/expert/frm_editors.h"
@@ -266,6 +267,33 @@ int main(int argc, char** argv)
         ok = save(frmMain, out + QStringLiteral("/pca9551.png")) && ok;
     }
     closeAll();
+
+    // The PWM LED drivers after reading their simulated chips (0xD0 to 0xD8),
+    // the 24-channel window on its LED output page.
+    const struct {
+        const char* item;
+        const char* address;
+        const char* file;
+        int tab;
+    } pwmDrivers[] = {
+        {"mnuPCA9634", "D0", "/pca9634.png", -1},
+        {"mnuPCA9633", "D2", "/pca9633.png", -1},
+        {"mnuPCA9635", "D4", "/pca9635.png", -1},
+        {"mnuPCA9626", "D8", "/pca9626.png", 4},
+    };
+    for (const auto& item : pwmDrivers) {
+        if (auto* w = qobject_cast<i2c::PwmLedWindow*>(frmMain.launch(QString::fromLatin1(item.item)))) {
+            settle(bench);
+            w->edtAddress->setText(QString::fromLatin1(item.address));
+            w->edtAddressExit();
+            w->btnReadAllClick();
+            if (w->pagRegisters && item.tab >= 0)
+                w->pagRegisters->setCurrentIndex(item.tab);
+            settle(bench);
+            ok = save(frmMain, out + QString::fromLatin1(item.file)) && ok;
+        }
+        closeAll();
+    }
 
     // The register editors of the User Definable Device: Auto Write on, and
     // off after a click.

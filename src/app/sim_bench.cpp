@@ -10,6 +10,7 @@
 #include "sim/led_blinkers.h"
 #include "sim/memory_chips.h"
 #include "sim/pca9698.h"
+#include "sim/pwm_drivers.h"
 #include "sim/quasi_expanders.h"
 #include "sim/register_arrays.h"
 #include "sim/small_memories.h"
@@ -51,6 +52,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addLedBenchChips(adapter, clock);
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
+    sim::addPwmDriverBenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
     sim::addRtcBenchChips(adapter, clock);
     sim::addPca9685BenchChips(adapter, clock);

@@ -97,6 +97,10 @@ private Q_SLOTS:
         // Behind the PCA9548A's channel 6, which the bench selects; no
         // main-bus chip shares its address (the PCF8570 sits behind the PCA9546A).
         QTest::newRow("PCF8563") << 0xA2;
+        QTest::newRow("PCA9634, PCA9624") << 0xD0;
+        QTest::newRow("PCA9633, PCA9632") << 0xD2;
+        QTest::newRow("PCA9635, PCA9622") << 0xD4;
+        QTest::newRow("PCA9626") << 0xD8;
     }
     void windowsFindTheirChips()
     {

@@ -6,6 +6,7 @@
 #include "chips/led/frm_pca9685.h"
 #include "chips/led/led_windows.h"
 #include "chips/led/current_driver_windows.h"
+#include "chips/led/pwm_led_window.h"
 #include "chips/rtc/rtc_windows.h"
 #include "chips/sensor/sensor_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
@@ -30,6 +31,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);
     registerCurrentDriverWindows(registry, bus);
+    registerPwmLedWindows(registry, bus);
 }
 
 } // namespace i2c
