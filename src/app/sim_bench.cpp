@@ -68,6 +68,11 @@ void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
     adapter.attach(2, std::make_shared<sim::LoopbackSlave>());
 }
 
+void populateSecondSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
+{
+    adapter.attach(0, sim::makeSpiMemory("25xx040A", clock));
+}
+
 void SpiBench::plug()
 {
     adapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM2");
@@ -77,6 +82,9 @@ void SpiBench::plug()
     info.productId = sim::SimSpiAdapter::kDefaultProductId;
     info.location = "simulated";
     id = kit.plug(adapter, info);
+    secondAdapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM3");
+    populateSecondSpiBench(*secondAdapter, clock);
+    secondId = kit.plug(secondAdapter, info);
 }
 
 } // namespace app

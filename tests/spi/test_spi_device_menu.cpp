@@ -83,9 +83,12 @@ private Q_SLOTS:
             QAction* a = b.frmMain->deviceItem(e.componentName);
             QVERIFY2(a, qPrintable(e.componentName));
             QCOMPARE(a->text(), e.caption);
-            QCOMPARE(a->isEnabled(), e.windowClass == QStringLiteral("TfrmLargeFlash"));
+            const bool built = e.windowClass == QStringLiteral("TfrmLargeFlash") ||
+                               e.windowClass == QStringLiteral("TfrmSmallEE") ||
+                               e.windowClass == QStringLiteral("TfrmEEPROM");
+            QCOMPARE(a->isEnabled(), built);
         }
-        QVERIFY(!b.frmMain->launch(QStringLiteral("mnu16Byte")));
+        QVERIFY(!b.frmMain->launch(QStringLiteral("mnu128k")));
     }
 };
 
