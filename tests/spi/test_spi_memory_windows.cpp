@@ -6,11 +6,14 @@
 // an adapter.
 #include "spi_bench.h"
 
+#include "memory/goto_dialog.h"
 #include "spi/kit/instruction_set.h"
 #include "spi/memory/frm_eeprom.h"
 #include "spi/memory/frm_small_ee.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/layout_check.h"
+#include "widgets/style.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -70,7 +73,35 @@ Bytes head(const Bytes& packet, size_t n) { return Bytes(packet.begin(), packet.
 class TestSpiMemoryWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { SpiBench::isolateSettings(); }
+    void initTestCase()
+    {
+        SpiBench::isolateSettings();
+        qApp->setPalette(slateClassicoPalette());
+        qApp->setStyleSheet(slateClassicoStyleSheet());
+    }
+
+    // Each window at the main window's start size, on each of its pages:
+    // no clipped text, nothing outside its window or over a sibling.
+    void startSizeLayouts()
+    {
+        EeBench b("25xx512");
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        QStringList problems;
+        for (const char* item : {"mnu16Byte", "mnu4K", "mnu8K", "mnu64Kx8"}) {
+            auto* w = b.open(item);
+            QVERIFY(w);
+            for (int page = 0; page < w->NavBar->count(); ++page) {
+                w->NavBar->setCurrentIndex(page);
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                for (const QString& p : layoutcheck::problems(w))
+                    problems << QString::fromLatin1(item) + u' ' + w->NavBar->itemText(page) + QStringLiteral(": ") + p;
+            }
+            w->mnuCloseClick();
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
 
     // Every row of the launcher table: class, caption, size, rows, last row
     // header, page entry, the fill and copy texts with their lengths, and
@@ -527,6 +558,11 @@ private Q_SLOTS:
         wide->edtTargetStart->setText(QStringLiteral("10"));
         leave(wide->edtTargetStart);
         QCOMPARE(wide->edtTargetStart->text(), QStringLiteral("0010"));
+        // Go-To offers the part's last address, whatever its size.
+        two->mnuGoto->trigger();
+        QVERIFY(memory::TfrmGoTo::current());
+        QCOMPARE(memory::TfrmGoTo::current()->GotoMaxAddress(), 0x3FFu);
+        delete memory::TfrmGoTo::current();
         // "Fill to" beyond the part is corrected to its last address.
         two->edtTo->setText(QStringLiteral("400"));
         QTest::mouseClick(two->btnFill, Qt::LeftButton);

@@ -68,102 +68,73 @@ void TfrmEEPROM::Enable() { m_grid->setBusy(false); }
 
 void TfrmEEPROM::btnReadOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto read = opcode(instructions->edtReadOpCode);
-    if (!read)
-        return;
-    uint8_t data[1] = {};
-    if (bus().SPI_ReadArrayDB(*read, uint8_t(*address >> 8), uint8_t(*address), 2, 1, data) == 0) {
-        // Nothing came back: the cell keeps its byte and the failure shows.
-        host().ErrorMessage(core::status::HardwareNotDetected);
-        return;
-    }
-    image().setByte(int(*address), data[0]);
+    transfer(Scope::OneByte, {instructions->edtReadOpCode}, false, [this](const Transfer& t) {
+        uint8_t data[1] = {};
+        if (bus().SPI_ReadArrayDB(t.opcodes[0], uint8_t(t.address >> 8), uint8_t(t.address), 2, 1, data) == 0) {
+            // Nothing came back: the cell keeps its byte and the failure shows.
+            host().ErrorMessage(core::status::HardwareNotDetected);
+            return;
+        }
+        image().setByte(int(t.address), data[0]);
+    });
 }
 
 void TfrmEEPROM::btnReadClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto read = opcode(instructions->edtReadOpCode);
-    if (!read || size <= 0)
-        return;
-    setMessage(QStringLiteral("<P align=\"left\"><BODY bgcolor=\"clYellow\"><FONT color=\"clBlack\"> Reading "
-                              "eeprom...please wait</FONT>"));
-    std::vector<uint8_t> data(kReadBlock);
-    for (int b = 0; b < size / kReadBlock; ++b) {
-        if (bus().SPI_ReadArrayDB(*read, uint8_t(b * 4), 0, 2, kReadBlock, data.data()) == 0) {
-            // Blocks read before stay in the grid.
-            host().ErrorMessage(core::status::HardwareNotDetected);
-            return;
+    // The buttons stay attached while Read All runs.
+    transfer(Scope::WholeMemory, {instructions->edtReadOpCode}, false, [this](const Transfer& t) {
+        setMessage(QStringLiteral("<P align=\"left\"><BODY bgcolor=\"clYellow\"><FONT color=\"clBlack\"> Reading "
+                                  "eeprom...please wait</FONT>"));
+        std::vector<uint8_t> data(kReadBlock);
+        for (int b = 0; b < t.size / kReadBlock; ++b) {
+            if (bus().SPI_ReadArrayDB(t.opcodes[0], uint8_t(b * 4), 0, 2, kReadBlock, data.data()) == 0) {
+                // Blocks read before stay in the grid.
+                host().ErrorMessage(core::status::HardwareNotDetected);
+                return;
+            }
+            DisplayData(b * (kReadBlock / 16) + 1, data);
+            pump();
         }
-        DisplayData(b * (kReadBlock / 16) + 1, data);
-        pump();
-    }
-    host().ErrorMessage(core::status::SpiComplete);
+        host().ErrorMessage(core::status::SpiComplete);
+    });
 }
 
 void TfrmEEPROM::btnWriteOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto wren = opcode(instructions->edtWREN);
-    if (!wren)
-        return;
-    const auto write = opcode(instructions->edtWriteOpCode);
-    if (!write)
-        return;
-    // The address's low byte and the data follow the high byte as data.
-    const uint8_t bytes[2] = {uint8_t(*address), image().byte(int(*address))};
-    uint8_t reply[2] = {};
-    bus().SPI_WriteArrayOC(*wren, *write, uint8_t(*address >> 8), 2, bytes, reply);
+    transfer(Scope::OneByte, {instructions->edtWREN, instructions->edtWriteOpCode}, false, [this](const Transfer& t) {
+        // The address's low byte and the data follow the high byte as data.
+        const uint8_t bytes[2] = {uint8_t(t.address), image().byte(int(t.address))};
+        uint8_t reply[2] = {};
+        bus().SPI_WriteArrayOC(t.opcodes[0], t.opcodes[1], uint8_t(t.address >> 8), 2, bytes, reply);
+    });
 }
 
 void TfrmEEPROM::btnWriteClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto wren = opcode(instructions->edtWREN);
-    if (!wren)
-        return;
-    const auto write = opcode(instructions->edtWriteOpCode);
-    int page = pageSize();
-    if (!write || size <= 0 || page <= 0)
-        return;
-    page = std::min(page, size);
-    m_writeTime = spnCycleTime->value();
-    Disable();
-    OnExit enable([this] { Enable(); });
-    ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
-    const std::vector<uint8_t> buffer = image().imageCopy();
-    const int pages = size / page;
-    uint8_t status = core::status::SpiComplete;
-    for (int k = 0; k < pages; ++k) {
-        const auto packet = cmd::pageWrite(bus().SlaveSelect, *wren, *write, uint32_t(k * page), 2,
-                                           std::span(buffer).subspan(size_t(k * page), size_t(page)));
-        // The two reply bytes mean nothing, but they must arrive.
-        if (!bus().transact(packet, cmd::kOpcodeWriteReplyLength).ok()) {
-            status = core::status::HardwareNotDetected;
-            break;
+    transfer(Scope::WholeMemory, {instructions->edtWREN, instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
+        int page = pageSize();
+        if (page <= 0)
+            return;
+        page = std::min(page, t.size);
+        m_writeTime = spnCycleTime->value();
+        ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
+        const std::vector<uint8_t> buffer = image().imageCopy();
+        const int pages = t.size / page;
+        uint8_t status = core::status::SpiComplete;
+        for (int k = 0; k < pages; ++k) {
+            const auto packet = cmd::pageWrite(bus().SlaveSelect, t.opcodes[0], t.opcodes[1], uint32_t(k * page), 2,
+                                               std::span(buffer).subspan(size_t(k * page), size_t(page)));
+            // The two reply bytes mean nothing, but they must arrive.
+            if (!bus().transact(packet, cmd::kOpcodeWriteReplyLength).ok()) {
+                status = core::status::HardwareNotDetected;
+                break;
+            }
+            progress.setPosition(pages > 1 ? k * 100 / (pages - 1) : 100);
+            pump();
+            host().services().sleep(m_writeTime);
         }
-        progress.setPosition(pages > 1 ? k * 100 / (pages - 1) : 100);
-        pump();
-        host().services().sleep(m_writeTime);
-    }
-    progress.setOutcome(status);
+        progress.setOutcome(status);
+    });
 }
 
 std::optional<uint8_t> TfrmEEPROM::Verify()

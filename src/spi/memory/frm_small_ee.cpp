@@ -81,111 +81,80 @@ void TfrmSmallEE::edtPresetExit(HexEdit* edit)
 
 void TfrmSmallEE::btnReadOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto read = opcode(instructions->edtReadOpCode);
-    if (!read)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    uint8_t reply[3] = {};
-    const uint8_t result = bus().SPI_ReadArray(opcodeFor(*read, *address), uint8_t(*address), 1, reply);
-    if (result != 0) {
-        host().ErrorMessage(result);
-        return;
-    }
-    image().setByte(int(*address), reply[2]);
-    host().ErrorMessage(core::status::SpiComplete);
+    transfer(Scope::OneByte, {instructions->edtReadOpCode}, true, [this](const Transfer& t) {
+        uint8_t reply[3] = {};
+        const uint8_t result = bus().SPI_ReadArray(opcodeFor(t.opcodes[0], t.address), uint8_t(t.address), 1, reply);
+        if (result != 0) {
+            host().ErrorMessage(result);
+            return;
+        }
+        image().setByte(int(t.address), reply[2]);
+        host().ErrorMessage(core::status::SpiComplete);
+    });
 }
 
 void TfrmSmallEE::btnReadClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto read = opcode(instructions->edtReadOpCode);
-    if (!read || size <= 0)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    const BlockRun blocks = blocksOf(size);
-    std::vector<uint8_t> reply(size_t(blocks.length) + 2);
-    for (int b = 0; b < blocks.count; ++b) {
-        const uint32_t start = uint32_t(b * blocks.length);
-        if (bus().SPI_ReadArray(opcodeFor(*read, start), 0, uint16_t(blocks.length), reply.data()) != 0) {
-            // Blocks read before stay in the grid.
-            host().ErrorMessage(core::status::VerifyError);
-            return;
+    transfer(Scope::WholeMemory, {instructions->edtReadOpCode}, true, [this](const Transfer& t) {
+        const BlockRun blocks = blocksOf(t.size);
+        std::vector<uint8_t> reply(size_t(blocks.length) + 2);
+        for (int b = 0; b < blocks.count; ++b) {
+            const uint32_t start = uint32_t(b * blocks.length);
+            if (bus().SPI_ReadArray(opcodeFor(t.opcodes[0], start), 0, uint16_t(blocks.length), reply.data()) != 0) {
+                // Blocks read before stay in the grid.
+                host().ErrorMessage(core::status::VerifyError);
+                return;
+            }
+            DisplayData(int(start) / 16 + 1, std::span(reply).subspan(2));
+            pump();
         }
-        DisplayData(int(start) / 16 + 1, std::span(reply).subspan(2));
-        pump();
-    }
-    host().ErrorMessage(core::status::SpiComplete);
+        host().ErrorMessage(core::status::SpiComplete);
+    });
 }
 
 void TfrmSmallEE::btnWriteOneClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const auto address = readWordAddress();
-    if (!address)
-        return;
-    const auto wren = opcode(instructions->edtWREN);
-    if (!wren)
-        return;
-    const auto write = opcode(instructions->edtWriteOpCode);
-    if (!write)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    uint8_t reply[2] = {};
-    // The bus call shows its outcome itself.
-    bus().SPI_WriteByteOC(*wren, opcodeFor(*write, *address), uint8_t(*address), image().byte(int(*address)), reply);
+    transfer(Scope::OneByte, {instructions->edtWREN, instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
+        uint8_t reply[2] = {};
+        // The bus call shows its outcome itself.
+        bus().SPI_WriteByteOC(t.opcodes[0], opcodeFor(t.opcodes[1], t.address), uint8_t(t.address),
+                              image().byte(int(t.address)), reply);
+    });
 }
 
 void TfrmSmallEE::btnWriteClick()
 {
-    const auto scope = m_busy.enter();
-    if (!scope)
-        return;
-    const int size = deviceSize();
-    const auto write = opcode(instructions->edtWriteOpCode);
-    int page = pageSize();
-    if (!write || size <= 0 || page <= 0)
-        return;
-    Disable();
-    OnExit enable([this] { Enable(); });
-    m_writeTime = spnCycleTime->value();
-    const int halves = size > kHalf ? 2 : 1;
-    const int half = size / halves;
-    // A page larger than the part is written as pages of the part's size.
-    page = std::min(page, half);
-    const int pages = half / page;
-    ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
-    const std::vector<uint8_t> buffer = image().imageCopy();
-    uint8_t status = core::status::SpiComplete;
-    for (int h = 0; h < halves && status == core::status::SpiComplete; ++h) {
-        for (int k = 0; k < pages; ++k) {
-            uint8_t reply[2] = {};
-            const uint32_t start = uint32_t(h * kHalf + k * page);
-            const uint8_t sent = bus().SPI_WriteArrayOC(kWriteAllWren, opcodeFor(*write, start), uint8_t(k * page),
-                                                        uint16_t(page), buffer.data() + start, reply);
-            if (sent != uint8_t(page + 7)) {
-                status = core::status::HardwareNotDetected;
-                break;
+    transfer(Scope::WholeMemory, {instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
+        int page = pageSize();
+        if (page <= 0)
+            return;
+        m_writeTime = spnCycleTime->value();
+        const int halves = t.size > kHalf ? 2 : 1;
+        const int half = t.size / halves;
+        // A page larger than the part is written as pages of the part's size.
+        page = std::min(page, half);
+        const int pages = half / page;
+        ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
+        const std::vector<uint8_t> buffer = image().imageCopy();
+        uint8_t status = core::status::SpiComplete;
+        for (int h = 0; h < halves && status == core::status::SpiComplete; ++h) {
+            for (int k = 0; k < pages; ++k) {
+                uint8_t reply[2] = {};
+                const uint32_t start = uint32_t(h * kHalf + k * page);
+                const uint8_t sent = bus().SPI_WriteArrayOC(kWriteAllWren, opcodeFor(t.opcodes[0], start),
+                                                            uint8_t(k * page), uint16_t(page), buffer.data() + start,
+                                                            reply);
+                if (sent != uint8_t(page + 7)) {
+                    status = core::status::HardwareNotDetected;
+                    break;
+                }
+                progress.setPosition((h * pages + k + 1) * 100 / (halves * pages));
+                pump();
+                host().services().sleep(m_writeTime);
             }
-            progress.setPosition((h * pages + k + 1) * 100 / (halves * pages));
-            pump();
-            host().services().sleep(m_writeTime);
         }
-    }
-    progress.setOutcome(status);
+        progress.setOutcome(status);
+    });
 }
 
 std::optional<uint8_t> TfrmSmallEE::Verify()

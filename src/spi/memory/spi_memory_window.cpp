@@ -192,6 +192,37 @@ std::optional<uint8_t> SpiMemoryWindow::opcode(HexEdit* edit) const
     return instructions->opcode(edit);
 }
 
+void SpiMemoryWindow::transfer(Scope scope, std::initializer_list<HexEdit*> edits, bool disable,
+                               const std::function<void(const Transfer&)>& run)
+{
+    const auto busy = m_busy.enter();
+    if (!busy)
+        return;
+    Transfer t;
+    t.size = deviceSize();
+    if (t.size <= 0)
+        return;
+    if (scope == Scope::OneByte) {
+        const auto address = readWordAddress();
+        if (!address)
+            return;
+        t.address = *address;
+    }
+    for (HexEdit* edit : edits) {
+        const auto op = opcode(edit);
+        if (!op)
+            return;
+        t.opcodes.push_back(*op);
+    }
+    if (!disable) {
+        run(t);
+        return;
+    }
+    Disable();
+    OnExit enable([this] { Enable(); });
+    run(t);
+}
+
 int SpiMemoryWindow::pageSize() const
 {
     return cmbPageSize->currentText().toInt();

@@ -12,7 +12,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class HexEdit;
 class QAction;
@@ -89,6 +92,19 @@ protected:
 
     // An opcode of the instruction set; a bad text is reported and refused.
     std::optional<uint8_t> opcode(HexEdit* edit) const;
+
+    // The frame of a transfer button: nothing while another operation runs;
+    // the byte address (for a one-byte operation) and the opcodes of `edits`
+    // are read first, and a refused text ends it before any traffic; with
+    // `disable`, Disable and Enable come around run on every way out.
+    enum class Scope { OneByte, WholeMemory };
+    struct Transfer {
+        uint32_t address = 0;        // one-byte operations
+        int size = 0;                // the device size
+        std::vector<uint8_t> opcodes;  // in the order of `edits`
+    };
+    void transfer(Scope scope, std::initializer_list<HexEdit*> edits, bool disable,
+                  const std::function<void(const Transfer&)>& run);
     // The page size as cmbPageSize shows it (decimal).
     int pageSize() const;
     // Write All's panels: the message panel gives its room to a progress
