@@ -6,6 +6,7 @@
 #include "spi/dialogs/about.h"
 #include "spi/dialogs/warning.h"
 #include "spi/flash/frm_large_flash.h"
+#include "spi/large/frm_3sa_eeprom.h"
 #include "spi/main/frm_main.h"
 #include "spi/memory/frm_eeprom.h"
 #include "spi/memory/frm_small_ee.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBox>
 
 namespace {
 void settle(app::SpiBench& bench)
@@ -111,6 +113,15 @@ int main(int argc, char** argv)
         ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-flash")) && ok;
     }
 
+    // The 1 MB window with three address bytes, each page of its navigation bar.
+    if (auto* eeprom = qobject_cast<spi::Tfrm3saEEPROM*>(frmMain.launch(QStringLiteral("mnu1M")))) {
+        eeprom->mnuCheckerboardClick();
+        const char* pages[] = {"/spi-3sa-eeprom", "/spi-3sa-eeprom-edit", "/spi-3sa-eeprom-setup"};
+        for (int i = 0; i < 3; ++i) {
+            eeprom->NavBar->setCurrentIndex(i);
+            ok = saveBoth(frmMain, bench, out + QString::fromLatin1(pages[i])) && ok;
+        }
+    }
     // The EEPROM windows: the 64 KB part on SSN1 read back, a 512-byte window's instruction page.
     frmMain.mnuSSN1->trigger();
     if (auto* eeprom = qobject_cast<spi::TfrmEEPROM*>(frmMain.launch(QStringLiteral("mnu64Kx8")))) {

@@ -30,18 +30,21 @@ struct I2cBench {
 // The SPI program's bench: a 16 MB flash on SSN0, a 64 KB EEPROM on SSN1
 // and a loopback slave on SSN2.
 void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
-// The first adapter's three slave-select lines are taken: a second adapter
-// carries the parts that find no line there (a 512-byte EEPROM on SSN0).
-void populateSecondSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
+// An adapter has three slave-select lines: the further memories sit on a
+// second adapter of the bench (chosen in the Options menu), a 512-byte
+// EEPROM with the address bit in the opcode on its SSN0 and a 1 MB
+// three-byte EEPROM on its SSN1.
+void populateSpiMemoryBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
 
 struct SpiBench {
     sim::VirtualClock clock;
     usbkit::SimKit kit;
     std::shared_ptr<sim::SimSpiAdapter> adapter;
     usbkit::DeviceId id = 0;
-    std::shared_ptr<sim::SimSpiAdapter> secondAdapter;
-    usbkit::DeviceId secondId = 0;
-    // Plugs the adapters in (their attach arrives once the kit starts).
+    std::shared_ptr<sim::SimSpiAdapter> memoryAdapter;
+    usbkit::DeviceId memoryId = 0;
+    // Plugs the adapters in (their attach arrives once the kit starts); the
+    // first one is chosen.
     void plug();
 };
 

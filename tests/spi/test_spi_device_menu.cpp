@@ -83,12 +83,11 @@ private Q_SLOTS:
             QAction* a = b.frmMain->deviceItem(e.componentName);
             QVERIFY2(a, qPrintable(e.componentName));
             QCOMPARE(a->text(), e.caption);
-            const bool built = e.windowClass == QStringLiteral("TfrmLargeFlash") ||
-                               e.windowClass == QStringLiteral("TfrmSmallEE") ||
-                               e.windowClass == QStringLiteral("TfrmEEPROM");
-            QCOMPARE(a->isEnabled(), built);
+            const QStringList built{QStringLiteral("TfrmLargeFlash"), QStringLiteral("Tfrm3saEEPROM"),
+                                    QStringLiteral("TfrmSmallEE"), QStringLiteral("TfrmEEPROM")};
+            QCOMPARE(a->isEnabled(), built.contains(e.windowClass));
         }
-        QVERIFY(!b.frmMain->launch(QStringLiteral("mnu128k")));
+        QVERIFY(!b.frmMain->launch(QStringLiteral("mnuExpert")));
     }
 };
 
