@@ -8,6 +8,8 @@
 #include "spi/flash/frm_large_flash.h"
 #include "spi/large/frm_3sa_eeprom.h"
 #include "spi/main/frm_main.h"
+#include "spi/memory/frm_eeprom.h"
+#include "spi/memory/frm_small_ee.h"
 #include "widgets/app_icon.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
@@ -119,6 +121,17 @@ int main(int argc, char** argv)
             eeprom->NavBar->setCurrentIndex(i);
             ok = saveBoth(frmMain, bench, out + QString::fromLatin1(pages[i])) && ok;
         }
+    }
+    // The EEPROM windows: the 64 KB part on SSN1 read back, a 512-byte window's instruction page.
+    frmMain.mnuSSN1->trigger();
+    if (auto* eeprom = qobject_cast<spi::TfrmEEPROM*>(frmMain.launch(QStringLiteral("mnu64Kx8")))) {
+        eeprom->btnRead->click();
+        settle(bench);
+        ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-eeprom")) && ok;
+    }
+    if (frmMain.launch(QStringLiteral("mnu4K"))) {
+        settle(bench);
+        ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-small-eeprom")) && ok;
     }
 
     spi::TdlgWarning warning(&frmMain);

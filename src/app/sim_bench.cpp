@@ -78,6 +78,7 @@ void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
 
 void populateSpiMemoryBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
 {
+    adapter.attach(0, sim::makeSpiMemory("25xx040A", clock));
     adapter.attach(1, sim::makeSpiMemory("25xx8M", clock));
 }
 

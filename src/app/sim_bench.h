@@ -31,7 +31,8 @@ struct I2cBench {
 // and a loopback slave on SSN2.
 void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
 // An adapter has three slave-select lines: the further memories sit on a
-// second adapter of the bench (chosen in the Options menu), a 1 MB
+// second adapter of the bench (chosen in the Options menu), a 512-byte
+// EEPROM with the address bit in the opcode on its SSN0 and a 1 MB
 // three-byte EEPROM on its SSN1.
 void populateSpiMemoryBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
 

@@ -209,7 +209,8 @@ uint8_t MemoryWindow::VerifyData(int RowPointer, std::span<const uint8_t> data)
             break;
         const uint8_t expected = image().byte(address);
         if (data[i] != expected) {
-            host().services().error(memory::verifyFailureText(uint32_t(address), data[i], expected));
+            host().services().error(
+                memory::verifyFailureText(uint32_t(address), data[i], expected, m_verifyExpectedLabel));
             return core::status::VerifyError;
         }
     }
@@ -233,7 +234,10 @@ void MemoryWindow::fillRange(HexEdit* fromEdit, HexEdit* toEdit, HexEdit* withEd
     switch (memory::checkFill(uint32_t(size), *from, *to)) {
     case memory::FillCheck::ToBeyondEnd:
         services.warning(memory::fillToBeyondEndText(lblDeviceSize->text(), uint32_t(size)));
-        toEdit->setText(hexText(uint32_t(std::max(size - 1, 0)), 3));
+        // Three digits, or fewer where the edit holds fewer: a cut text
+        // would change the value.
+        toEdit->setText(hexText(uint32_t(std::max(size - 1, 0)),
+                                toEdit->maxLength() > 0 ? std::min(3, toEdit->maxLength()) : 3));
         return;
     case memory::FillCheck::FromAboveTo:
         services.warning(memory::fillFromAboveToText());
@@ -660,7 +664,7 @@ void MemoryWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_dataChanged) {
+    if (m_asksToSave && m_dataChanged) {
         switch (host().services().question(QStringLiteral("Save changes?"), windowTitle(), true)) {
         case Services::Answer::Cancel:
             event->ignore();

@@ -218,6 +218,10 @@ protected:
     bool m_dataChanged = false;
     // Close All empties the message panel instead of ResetWarning.
     bool m_closeAllClearsMessage = false;
+    // Windows that keep no "changed" flag close without asking to save.
+    bool m_asksToSave = true;
+    // The third line of a verify failure names the grid's byte this way.
+    QString m_verifyExpectedLabel = QStringLiteral("Correct value=0x");
 
 private:
     std::optional<FileType> offeredType(const QString& name) const;

@@ -83,10 +83,11 @@ private Q_SLOTS:
             QAction* a = b.frmMain->deviceItem(e.componentName);
             QVERIFY2(a, qPrintable(e.componentName));
             QCOMPARE(a->text(), e.caption);
-            const QStringList built{QStringLiteral("TfrmLargeFlash"), QStringLiteral("Tfrm3saEEPROM")};
+            const QStringList built{QStringLiteral("TfrmLargeFlash"), QStringLiteral("Tfrm3saEEPROM"),
+                                    QStringLiteral("TfrmSmallEE"), QStringLiteral("TfrmEEPROM")};
             QCOMPARE(a->isEnabled(), built.contains(e.windowClass));
         }
-        QVERIFY(!b.frmMain->launch(QStringLiteral("mnu16Byte")));
+        QVERIFY(!b.frmMain->launch(QStringLiteral("mnuExpert")));
     }
 };
 
