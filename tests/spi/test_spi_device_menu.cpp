@@ -83,7 +83,8 @@ private Q_SLOTS:
             QAction* a = b.frmMain->deviceItem(e.componentName);
             QVERIFY2(a, qPrintable(e.componentName));
             QCOMPARE(a->text(), e.caption);
-            QCOMPARE(a->isEnabled(), e.windowClass == QStringLiteral("TfrmLargeFlash"));
+            QCOMPARE(a->isEnabled(), e.windowClass == QStringLiteral("TfrmLargeFlash") ||
+                                         e.windowClass == QStringLiteral("TfrmMessage"));
         }
         QVERIFY(!b.frmMain->launch(QStringLiteral("mnu16Byte")));
     }

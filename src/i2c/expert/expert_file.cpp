@@ -50,38 +50,6 @@ void fillRecord(MessageRecord& record, uint8_t address, bool read, bool noStop,
         record[size_t(5 + i)] = data[size_t(i)];
 }
 
-std::optional<std::vector<uint8_t>> parseDataText(const QString& text)
-{
-    std::vector<uint8_t> bytes;
-    if (text.isEmpty())
-        return bytes;
-    if ((text.size() + 1) % 3 != 0)
-        return std::nullopt;
-    const int n = int((text.size() + 1) / 3);
-    if (n > kMaxDataBytes)
-        return std::nullopt;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && text[3 * i - 1] != u',')
-            return std::nullopt;
-        const QString group = text.mid(3 * i, 2);
-        if (group.size() != 2)
-            return std::nullopt;
-        const auto b = hexByte(group);
-        if (!b)
-            return std::nullopt;
-        bytes.push_back(*b);
-    }
-    return bytes;
-}
-
-QString dataText(const uint8_t* bytes, int count)
-{
-    QStringList parts;
-    for (int i = 0; i < count; ++i)
-        parts << QString::fromStdString(core::hexByte(bytes[i]));
-    return parts.join(u',');
-}
-
 bool buildRecord(const TGridRecord& row, MessageRecord& record)
 {
     const auto address = hexByte(row.Address);
@@ -114,14 +82,6 @@ std::optional<std::vector<int>> parseSequenceText(const QString& text)
         entries.push_back(n);
     }
     return entries;
-}
-
-QString sequenceText(const std::vector<int>& entries)
-{
-    QStringList parts;
-    for (int n : entries)
-        parts << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-    return parts.join(u',');
 }
 
 ExpertFileResult parseExpertModeFile(const QByteArray& bytes)

@@ -1,9 +1,11 @@
 #include "i2c/expert/frm_message.h"
 #include "i2c/expert/expert_windows.h"
 
+#include "core/expert_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/expert/frm_editors.h"
+#include "widgets/expert_kit.h"
 #include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
@@ -37,10 +39,6 @@ namespace i2c {
 namespace {
 
 const QString kCaption = QStringLiteral("I\u00B2C Expert Mode");
-const QString kSendContinuously = QStringLiteral("Send Continuously");
-const QString kStopSequencing = QStringLiteral("Stop Sequencing");
-const QString kSaveChanges = QStringLiteral("Save changes?");
-const QString kConfirm = QStringLiteral("Confirm");
 
 constexpr int kNewRows = 8;
 constexpr uint8_t kReadFailed = core::status::NoHardwareConnected;   // a read request not sent
@@ -182,11 +180,12 @@ void TfrmMessage::buildControls()
                         QStringLiteral("Send all messages once"));
     btnSequence = button(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
                          QStringLiteral("Send a sequence of messages"));
-    btnSendContinuous = button(tlbSend, QStringLiteral("btnSendContinuous"), kSendContinuously,
+    btnSendContinuous = button(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
                                QStringLiteral("Send all messages, defined in sequence, continuously"));
     btnIgnore = button(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
                        QStringLiteral("Ignore Acknowledge"));
     btnIgnore->setCheckable(true);
+    m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
     static_cast<QHBoxLayout*>(tlbSend->layout())->addStretch();
     layout->addWidget(tlbMain);
     layout->addWidget(tlbSend);
@@ -371,7 +370,7 @@ void TfrmMessage::grdDataSelectCell()
 
 // ---- sequence ----------------------------------------------------------------
 
-int TfrmMessage::sequenceCount() const { return int((edtSequence->text().size() + 1) / 3); }
+int TfrmMessage::sequenceCount() const { return core::expert::sequenceCount(edtSequence->text()); }
 
 QString TfrmMessage::sequence() const { return edtSequence->text(); }
 
@@ -441,16 +440,14 @@ void TfrmMessage::delayAfter(int n)
 {
     if (n < 1 || n > messageCount())
         return;
-    bool ok = false;
-    const int ms = cell(n, colDelay).toInt(&ok);
-    if (ok && ms > 0)
+    if (const int ms = core::expert::delayMs(cell(n, colDelay)); ms > 0)
         host().services().sleep(ms);
 }
 
 void TfrmMessage::btnSendOneClick()
 {
     const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous)
+    if (!detached || m_continuous->running())
         return;
     const int n = currentMessage();
     if (n > messageCount() || cell(n, colAddress).isEmpty())
@@ -461,7 +458,7 @@ void TfrmMessage::btnSendOneClick()
 void TfrmMessage::btnSendAllClick()
 {
     const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous)
+    if (!detached || m_continuous->running())
         return;
     uint8_t status = 0;
     bool sentAny = false;
@@ -506,7 +503,7 @@ bool TfrmMessage::sequencePass(int count, uint8_t& status, bool& sentAny)
 void TfrmMessage::btnSequenceClick()
 {
     const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous)
+    if (!detached || m_continuous->running())
         return;
     uint8_t status = 0;
     bool sentAny = false;
@@ -518,63 +515,19 @@ void TfrmMessage::btnSequenceClick()
 
 void TfrmMessage::btnSendContinuousClick()
 {
-    if (btnSendContinuous->text() == kSendContinuously) {
-        if (m_continuous || m_sendGuard.busy())
-            return;
-        btnSendContinuous->setText(kStopSequencing);
-        btnSendContinuous->repaint();
-        ContinuousSequence();
-    } else {
-        btnSendContinuous->setText(kSendContinuously);  // the stop request
-    }
-}
-
-void TfrmMessage::ContinuousSequence()
-{
-    const int count = sequenceCount();
-    if (count == 0) {
-        // Nothing to send would only spin.
-        btnSendContinuous->setText(kSendContinuously);
+    if (!m_continuous->running() && m_sendGuard.busy())
         return;
-    }
-    QPointer<TfrmMessage> self(this);
-    m_continuous = true;
-    setControlsEnabled(false);
-    for (;;) {
-        uint8_t status = 0;
-        bool sentAny = false;
-        if (!sequencePass(count, status, sentAny)) {
-            btnSendContinuous->setText(kSendContinuously);
-            break;
-        }
-        // The one place where user input runs during a transfer loop: the
-        // stop click (and a close request, which only stops the loop).
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!self)
-            return;
-        if (m_closePending)
-            btnSendContinuous->setText(kSendContinuously);
-        if (btnSendContinuous->text() == kSendContinuously)
-            break;
-    }
-    m_continuous = false;
-    setControlsEnabled(true);
-    if (m_closePending) {
-        m_closePending = false;
-        QTimer::singleShot(0, this, &TfrmMessage::closeWindow);
-    }
+    m_continuous->click([this] { return ContinuousSequence(); });
 }
 
-void TfrmMessage::setControlsEnabled(bool enabled)
+expertkit::ContinuousSending::Pass TfrmMessage::ContinuousSequence()
 {
-    mnuMain->setEnabled(enabled);
-    grdData->setEnabled(enabled);
-    edtSequence->setEnabled(enabled);
-    for (QAction* a : actions())
-        a->setEnabled(enabled);
-    for (QToolButton* b : findChildren<QToolButton*>())
-        if (b != btnSendContinuous)
-            b->setEnabled(enabled);
+    // The entries are counted once, at the start of each pass.
+    uint8_t status = 0;
+    bool sentAny = false;
+    if (!sequencePass(sequenceCount(), status, sentAny))
+        return expertkit::ContinuousSending::Pass::Stopped;
+    return sentAny ? expertkit::ContinuousSending::Pass::Sent : expertkit::ContinuousSending::Pass::Idle;
 }
 
 // ---- trigger and input pin ---------------------------------------------------
@@ -634,7 +587,7 @@ void TfrmMessage::removeRow(int n)
 
 void TfrmMessage::btnAddRowClick()
 {
-    if (m_continuous || messageCount() >= expert::kMaxMessages)
+    if (m_continuous->running() || messageCount() >= expert::kMaxMessages)
         return;
     const int current = currentMessage();
     const int inserted = current + 1;
@@ -646,7 +599,7 @@ void TfrmMessage::btnAddRowClick()
 
 void TfrmMessage::btnDeleteRowClick()
 {
-    if (m_continuous || messageCount() <= 1)
+    if (m_continuous->running() || messageCount() <= 1)
         return;
     const int current = currentMessage();
     removeRow(current);
@@ -657,7 +610,7 @@ void TfrmMessage::btnDeleteRowClick()
 
 void TfrmMessage::btnClearRowClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     const int n = currentMessage();
     setRowCells(n, {});
@@ -670,7 +623,7 @@ void TfrmMessage::btnCopyClick() { CopiedRow = rowCells(currentMessage()); }
 void TfrmMessage::btnPasteClick()
 {
     // Nothing copied yet: nothing to paste.
-    if (m_continuous || !CopiedRow)
+    if (m_continuous->running() || !CopiedRow)
         return;
     const int n = currentMessage();
     setRowCells(n, *CopiedRow);
@@ -683,7 +636,7 @@ void TfrmMessage::btnPasteClick()
 
 void TfrmMessage::btnCompressClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     for (int n = messageCount(); n >= 1; --n)
         if (messageCount() > 1 && rowCells(n).isEmpty())
@@ -697,7 +650,7 @@ void TfrmMessage::btnCompressClick()
 
 void TfrmMessage::openMessageEditor()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     MessagesChanged = true;
     if (!m_editor)
@@ -709,7 +662,7 @@ void TfrmMessage::grdDataDblClick() { openMessageEditor(); }
 
 void TfrmMessage::edtSequenceDblClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     if (!m_sequenceEditor)
         m_sequenceEditor = new TfrmSequenceEditor(*this);
@@ -765,23 +718,15 @@ bool TfrmMessage::mnuSaveClick()
 bool TfrmMessage::settleChanges(bool withCancel, bool& saved)
 {
     saved = false;
-    if (!MessagesChanged)
-        return true;
-    switch (host().services().question(kSaveChanges, kConfirm, withCancel)) {
-    case Services::Answer::Yes:
-        // A save that did not happen keeps the work.
+    return expertkit::settleChanges(host().services(), MessagesChanged, withCancel, [this, &saved] {
         saved = mnuSaveClick();
         return saved;
-    case Services::Answer::No:
-        return true;
-    default:
-        return false;
-    }
+    });
 }
 
 void TfrmMessage::mnuNewClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     if (!MessagesChanged) {
         setWindowTitle(kCaption);
@@ -798,7 +743,7 @@ void TfrmMessage::mnuNewClick()
 
 void TfrmMessage::mnuOpenClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     bool saved = false;
     if (!settleChanges(false, saved))
@@ -889,10 +834,8 @@ void TfrmMessage::mnuExitClick()
 
 void TfrmMessage::closeEvent(QCloseEvent* event)
 {
-    if (m_continuous) {
-        // The loop still uses this window: stop it, close when it is done.
-        m_closePending = true;
-        btnSendContinuous->setText(kSendContinuously);
+    // The loop still uses this window: stop it, close when it is done.
+    if (m_continuous->deferClose([this] { closeWindow(); })) {
         event->ignore();
         return;
     }

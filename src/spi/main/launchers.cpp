@@ -1,6 +1,7 @@
 #include "spi/main/launchers.h"
 
 #include "spi/dialogs/frm_config.h"
+#include "spi/expert/expert_windows.h"
 #include "spi/flash/frm_large_flash.h"
 #include "widgets/window_registry.h"
 
@@ -10,6 +11,7 @@ void registerSpiWindows(WindowRegistry& registry, SpiBus& bus)
 {
     registry.add(QStringLiteral("TfrmConfig"), [&bus](Host& host) { return new TfrmConfig(host, bus); });
     registry.add(QStringLiteral("TfrmLargeFlash"), [&bus](Host& host) { return new TfrmLargeFlash(host, bus); });
+    registerExpertWindows(registry, bus);
 }
 
 } // namespace spi
