@@ -6,8 +6,7 @@
 
 namespace core::expert {
 
-namespace {
-bool isDecimal(const QString& text, int maxDigits)
+bool isDecimalText(const QString& text, int maxDigits)
 {
     if (text.isEmpty() || text.size() > maxDigits)
         return false;
@@ -16,7 +15,22 @@ bool isDecimal(const QString& text, int maxDigits)
             return false;
     return true;
 }
-} // namespace
+
+QStringList fileLines(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.mid(3));
+    else
+        text = QString::fromLatin1(bytes);
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 QString dataText(const uint8_t* bytes, int count)
 {
@@ -57,7 +71,7 @@ QString sequenceGroup(const QString& text, int i) { return text.mid(3 * i, 2); }
 std::optional<int> sequenceEntry(const QString& text, int i)
 {
     const QString group = sequenceGroup(text, i);
-    if (!isDecimal(group, 2))
+    if (!isDecimalText(group, 2))
         return std::nullopt;
     return group.toInt();
 }
@@ -73,7 +87,7 @@ QString sequenceText(const std::vector<int>& entries)
 int delayMs(const QString& cell)
 {
     const QString text = cell.trimmed();
-    if (!isDecimal(text, 9))
+    if (!isDecimalText(text, 9))
         return 0;
     return text.toInt();
 }

@@ -5,7 +5,9 @@
 // (length + 1) div 3; the grid's delay cell is a decimal number of
 // milliseconds.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -35,5 +37,12 @@ QString sequenceText(const std::vector<int>& entries);
 
 // A delay cell in milliseconds; a text that is no decimal number counts as 0.
 int delayMs(const QString& cell);
+
+// 1 to maxDigits decimal digits, nothing else.
+bool isDecimalText(const QString& text, int maxDigits);
+
+// The lines of an Expert Mode file: Latin-1, or UTF-8 after a BOM; CRLF or
+// LF. The line end after the last line opens no further line.
+QStringList fileLines(const QByteArray& bytes);
 
 } // namespace core::expert

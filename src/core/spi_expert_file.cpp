@@ -44,18 +44,7 @@ SpiFileResult parseSpiDataFile(const QByteArray& bytes, uint8_t slaveSelect)
         return result;
     };
 
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = QString::fromLatin1(bytes);
-    QStringList lines = text.split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    // The line end after the last line does not open another one.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = core::expert::fileLines(bytes);
     if (lines.isEmpty() || lines.first() != QLatin1String(kFileHeader))
         return fail(1, QStringLiteral("not an SPI data file"));
 

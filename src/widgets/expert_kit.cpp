@@ -5,11 +5,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <utility>
@@ -90,6 +94,59 @@ void ContinuousSending::lock(bool locked)
     for (QToolButton* b : m_window.findChildren<QToolButton*>())
         if (b != &m_button)
             b->setEnabled(!locked);
+}
+
+QWidget* buttonRow(QWidget& parent, const QString& name)
+{
+    auto* row = new QWidget(&parent);
+    row->setObjectName(name);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    return row;
+}
+
+QToolButton* addButton(QWidget* bar, const QString& name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (auto* toolBar = qobject_cast<QToolBar*>(bar))
+        toolBar->addWidget(b);
+    else
+        bar->layout()->addWidget(b);
+    return b;
+}
+
+void addSeparator(QWidget* row)
+{
+    auto* line = new QFrame(row);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    row->layout()->addWidget(line);
+}
+
+bool opensEditor(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier));
+    return plain && text.size() == 1 && QStringLiteral("0123456789ABCDEFabcdef").contains(text[0]);
+}
+
+void showInputState(QLabel& label, std::optional<uint8_t> value)
+{
+    if (!value) {
+        label.setStyleSheet(QStringLiteral("QLabel { background-color: yellow; color: black; }"));
+        return;
+    }
+    label.setStyleSheet(QStringLiteral("QLabel { background-color: green; color: white; }"));
+    // Other values leave the text as it was.
+    if (*value == 0)
+        label.setText(QStringLiteral("Input Low"));
+    else if (*value == 1)
+        label.setText(QStringLiteral("Input High"));
 }
 
 ArrowSpinBox::ArrowSpinBox(QWidget* parent) : QSpinBox(parent)

@@ -8,11 +8,14 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCloseEvent;
 class QEvent;
 class QKeyEvent;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -64,6 +67,24 @@ private:
     bool m_running = false;
     std::function<void()> m_closeAfter;
 };
+
+// ---- the window ------------------------------------------------------------
+
+// A row of command buttons in a plain layout, which asks for the room of all
+// its buttons, so none can drop off the window's edge (a tool bar would hide
+// them behind its extension arrow).
+QWidget* buttonRow(QWidget& parent, const QString& name);
+// A text-only tool button added to `bar` (a QToolBar or a button row).
+QToolButton* addButton(QWidget* bar, const QString& name, const QString& text, const QString& hint);
+void addSeparator(QWidget* row);
+
+// A key typed on the message grid that opens the message editor: a hex
+// digit of the main keyboard.
+bool opensEditor(const QKeyEvent& key);
+
+// The input pin's label after a read: green with "Input Low" (0) or "Input
+// High" (1), yellow when the read failed (none).
+void showInputState(QLabel& label, std::optional<uint8_t> value);
 
 // ---- the editors ----------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "i2c/expert/expert_file.h"
 
+#include "core/expert_text.h"
 #include "core/hex_text.h"
 
 #include <QStringList>
@@ -18,15 +19,7 @@ std::optional<uint8_t> hexByte(const QString& text)
     return core::parseHexByte(text.toLatin1().toStdString());
 }
 
-bool isDecimal(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
+bool isDecimal(const QString& text) { return core::expert::isDecimalText(text, 9); }
 
 } // namespace
 
@@ -94,18 +87,7 @@ ExpertFileResult parseExpertModeFile(const QByteArray& bytes)
         return result;
     };
 
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = QString::fromLatin1(bytes);
-    QStringList lines = text.split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    // The line end after the last line does not open another one.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = core::expert::fileLines(bytes);
 
     static const QStringList headers{QString::fromLatin1(kFileHeader), QStringLiteral("Drumvale Data File"),
                                      QStringLiteral("Brennick Data File")};

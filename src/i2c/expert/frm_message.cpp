@@ -67,6 +67,7 @@ TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::buildControls()
 {
+    using expertkit::addButton;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -127,62 +128,34 @@ void TfrmMessage::buildControls()
     mnuEdit->addActions({mnuInsertRow, mnuDeleteRow, mnuClearRow, mnuCopyRow, mnuPasteRow, mnuCompactRows});
     layout->setMenuBar(mnuMain);
 
-    auto button = [this](QWidget* bar, const QString& name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        if (auto* toolBar = qobject_cast<QToolBar*>(bar))
-            toolBar->addWidget(b);
-        else
-            bar->layout()->addWidget(b);
-        return b;
-    };
-    // The command buttons sit in two rows of plain layouts: a row asks for
-    // the room of all its buttons, so none can drop off the window's edge.
-    auto buttonRow = [this](const QString& name) {
-        auto* row = new QWidget(this);
-        row->setObjectName(name);
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(2);
-        return row;
-    };
-    auto separator = [](QWidget* row) {
-        auto* line = new QFrame(row);
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-        row->layout()->addWidget(line);
-    };
 
-    tlbMain = buttonRow(QStringLiteral("tlbMain"));
-    btnNew = button(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
-    btnOpen = button(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
-    btnSave = button(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
-    btnClose = button(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
+    tlbMain = expertkit::buttonRow(*this, QStringLiteral("tlbMain"));
+    btnNew = addButton(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
+    btnOpen = addButton(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
+    btnSave = addButton(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
+    btnClose = addButton(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
                       QStringLiteral("Close Expert Mode"));
-    separator(tlbMain);
-    btnAddRow = button(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
-    btnDeleteRow = button(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
+    expertkit::addSeparator(tlbMain);
+    btnAddRow = addButton(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
+    btnDeleteRow = addButton(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
                           QStringLiteral("Delete Row"));
-    btnClearRow = button(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
+    btnClearRow = addButton(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
                          QStringLiteral("Clear current message (current row)"));
-    btnCopy = button(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Row"));
-    btnPaste = button(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Row"));
-    btnCompress = button(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
+    btnCopy = addButton(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Row"));
+    btnPaste = addButton(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Row"));
+    btnCompress = addButton(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
                          QStringLiteral("Compress Data"));
     static_cast<QHBoxLayout*>(tlbMain->layout())->addStretch();
-    tlbSend = buttonRow(QStringLiteral("tlbSend"));
-    btnSendOne = button(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
+    tlbSend = expertkit::buttonRow(*this, QStringLiteral("tlbSend"));
+    btnSendOne = addButton(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
                         QStringLiteral("Send Active Message"));
-    btnSendAll = button(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
+    btnSendAll = addButton(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
                         QStringLiteral("Send all messages once"));
-    btnSequence = button(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
+    btnSequence = addButton(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
                          QStringLiteral("Send a sequence of messages"));
-    btnSendContinuous = button(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
+    btnSendContinuous = addButton(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
                                QStringLiteral("Send all messages, defined in sequence, continuously"));
-    btnIgnore = button(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
+    btnIgnore = addButton(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
                        QStringLiteral("Ignore Acknowledge"));
     btnIgnore->setCheckable(true);
     m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
@@ -208,10 +181,10 @@ void TfrmMessage::buildControls()
     // The trigger output and input pin bars.
     tlbTriggerOut = new QToolBar(this);
     tlbTriggerOut->setObjectName(QStringLiteral("tlbTriggerOut"));
-    btnTriggerHigh = button(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
+    btnTriggerHigh = addButton(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
                             QStringLiteral("Trigger Out High"));
     btnTriggerHigh->setProperty("Tag", 1);
-    btnTriggerLow = button(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
+    btnTriggerLow = addButton(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
                            QStringLiteral("Trigger Out Low"));
     lblTriggerOut = new QLabel(tlbTriggerOut);
     lblTriggerOut->setObjectName(QStringLiteral("lblTriggerOut"));
@@ -219,7 +192,7 @@ void TfrmMessage::buildControls()
     layout->addWidget(tlbTriggerOut);
     tlbTriggerIn = new QToolBar(this);
     tlbTriggerIn->setObjectName(QStringLiteral("tlbTriggerIn"));
-    btnRead = button(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
+    btnRead = addButton(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
     lblTrigger = new QLabel(QStringLiteral("Input State unkown"), tlbTriggerIn);
     lblTrigger->setObjectName(QStringLiteral("lblTrigger"));
     tlbTriggerIn->addWidget(lblTrigger);
@@ -552,15 +525,7 @@ void TfrmMessage::btnReadClick()
     uint8_t value = 0;
     const bool ok = host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size()) &&
                     host().UsbBulkRead(1, &value) == 1;
-    if (!ok) {
-        lblTrigger->setStyleSheet(QStringLiteral("QLabel { background-color: yellow; }"));
-        return;
-    }
-    lblTrigger->setStyleSheet(QStringLiteral("QLabel { background-color: green; color: white; }"));
-    if (value == 0)
-        lblTrigger->setText(QStringLiteral("Input Low"));
-    else if (value == 1)
-        lblTrigger->setText(QStringLiteral("Input High"));
+    expertkit::showInputState(*lblTrigger, ok ? std::optional<uint8_t>(value) : std::nullopt);
 }
 
 // ---- row editing -------------------------------------------------------------
@@ -676,10 +641,7 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == grdData && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier));
-        if (plain && text.size() == 1 && QStringLiteral("0123456789ABCDEFabcdef").contains(text[0])) {
+        if (expertkit::opensEditor(*static_cast<QKeyEvent*>(event))) {
             openMessageEditor();
             return true;
         }

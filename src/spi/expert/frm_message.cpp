@@ -69,6 +69,7 @@ TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::buildControls()
 {
+    using expertkit::addButton;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -124,75 +125,47 @@ void TfrmMessage::buildControls()
         {mnuInsertRow, mnuDeleteRow, mnuClear, mnuClearMISO, mnuCopyRow, mnuPasteRow, mnuCompactRows});
     layout->setMenuBar(mnuMain);
 
-    auto button = [this](QWidget* bar, const QString& name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        if (auto* toolBar = qobject_cast<QToolBar*>(bar))
-            toolBar->addWidget(b);
-        else
-            bar->layout()->addWidget(b);
-        return b;
-    };
-    // Command buttons sit in rows of plain layouts, which ask for the room
-    // of all their buttons, so none can drop off the window's edge.
-    auto buttonRow = [this](const QString& name) {
-        auto* row = new QWidget(this);
-        row->setObjectName(name);
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(2);
-        return row;
-    };
-    auto separator = [](QWidget* row) {
-        auto* line = new QFrame(row);
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-        row->layout()->addWidget(line);
-    };
 
-    tlbMain = buttonRow(QStringLiteral("tlbMain"));
-    btnNew = button(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
-    btnOpen = button(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
-    btnSave = button(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
-    btnClose = button(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
+    tlbMain = expertkit::buttonRow(*this, QStringLiteral("tlbMain"));
+    btnNew = addButton(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
+    btnOpen = addButton(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
+    btnSave = addButton(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
+    btnClose = addButton(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
                       QStringLiteral("Close Expert Mode"));
-    separator(tlbMain);
-    btnAddRow = button(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
-    btnDeleteRow = button(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
+    expertkit::addSeparator(tlbMain);
+    btnAddRow = addButton(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
+    btnDeleteRow = addButton(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
                           QStringLiteral("Delete Row"));
-    btnClearRow = button(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
+    btnClearRow = addButton(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
                          QStringLiteral("Clear current message (current row)"));
-    btnClearMISO = button(tlbMain, QStringLiteral("btnClearMISO"), QStringLiteral("Clear MISO"),
+    btnClearMISO = addButton(tlbMain, QStringLiteral("btnClearMISO"), QStringLiteral("Clear MISO"),
                           QStringLiteral("Clear all MISO rows"));
-    btnCopy = button(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy MOSI Row Data"));
-    btnPaste = button(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"),
+    btnCopy = addButton(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy MOSI Row Data"));
+    btnPaste = addButton(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"),
                       QStringLiteral("Paste MOSI Row Data"));
-    btnCompress = button(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
+    btnCompress = addButton(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
                          QStringLiteral("Compress Data"));
     static_cast<QHBoxLayout*>(tlbMain->layout())->addStretch();
 
-    tlbSend = buttonRow(QStringLiteral("tlbSend"));
-    btnSendOne = button(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
+    tlbSend = expertkit::buttonRow(*this, QStringLiteral("tlbSend"));
+    btnSendOne = addButton(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
                         QStringLiteral("Send Message"));
-    btnSendAll = button(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"), QStringLiteral("Send All"));
-    btnSequence = button(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
+    btnSendAll = addButton(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"), QStringLiteral("Send All"));
+    btnSequence = addButton(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
                          QStringLiteral("Send Sequence"));
-    btnSendContinuous = button(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
+    btnSendContinuous = addButton(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
                                expertkit::kSendContinuously);
     m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
-    separator(tlbSend);
+    expertkit::addSeparator(tlbSend);
 
     // The trigger output sits beside the send buttons; the input pin bar is
     // hidden by the launcher.
     tlbTriggerOut = new QToolBar(tlbSend);
     tlbTriggerOut->setObjectName(QStringLiteral("tlbTriggerOut"));
-    btnTriggerHigh = button(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
+    btnTriggerHigh = addButton(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
                             QStringLiteral("Set Trigger Out High"));
     btnTriggerHigh->setProperty("Tag", 1);
-    btnTriggerLow = button(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
+    btnTriggerLow = addButton(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
                            QStringLiteral("Set Trigger Low"));
     btnTriggerLow->setProperty("Tag", 0);
     lblTriggerOut = new QLabel(QStringLiteral("GPIO4 ?"), tlbTriggerOut);
@@ -202,7 +175,7 @@ void TfrmMessage::buildControls()
     tlbSend->layout()->addWidget(tlbTriggerOut);
     tlbTriggerIn = new QToolBar(tlbSend);
     tlbTriggerIn->setObjectName(QStringLiteral("tlbTriggerIn"));
-    btnRead = button(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
+    btnRead = addButton(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
     lblTrigger = new QLabel(QStringLiteral("Input State unkown"), tlbTriggerIn);
     lblTrigger->setObjectName(QStringLiteral("lblTrigger"));
     lblTrigger->setMargin(4);
@@ -227,8 +200,10 @@ void TfrmMessage::buildControls()
     connect(btnSendAll, &QToolButton::clicked, this, &TfrmMessage::btnSendAllClick);
     connect(btnSequence, &QToolButton::clicked, this, &TfrmMessage::btnSequenceClick);
     connect(btnSendContinuous, &QToolButton::clicked, this, &TfrmMessage::btnSendContinuousClick);
-    connect(btnTriggerHigh, &QToolButton::clicked, this, [this] { btnTriggerClick(btnTriggerHigh->property("Tag").toInt()); });
-    connect(btnTriggerLow, &QToolButton::clicked, this, [this] { btnTriggerClick(btnTriggerLow->property("Tag").toInt()); });
+    connect(btnTriggerHigh, &QToolButton::clicked, this,
+            [this] { btnTriggerClick(btnTriggerHigh->property("Tag").toInt()); });
+    connect(btnTriggerLow, &QToolButton::clicked, this,
+            [this] { btnTriggerClick(btnTriggerLow->property("Tag").toInt()); });
     connect(btnRead, &QToolButton::clicked, this, &TfrmMessage::btnReadClick);
 
     auto* status = new QHBoxLayout;
@@ -511,15 +486,7 @@ void TfrmMessage::btnTriggerClick(int Tag)
 void TfrmMessage::btnReadClick()
 {
     const SpiBus::Reply reply = m_bus.transact({0x01, cmdReadInput}, 1);
-    if (!reply.ok()) {
-        lblTrigger->setStyleSheet(QStringLiteral("QLabel { background-color: yellow; color: black; }"));
-        return;
-    }
-    lblTrigger->setStyleSheet(QStringLiteral("QLabel { background-color: green; color: white; }"));
-    if (reply.data[0] == 0)
-        lblTrigger->setText(QStringLiteral("Input Low"));
-    else if (reply.data[0] == 1)
-        lblTrigger->setText(QStringLiteral("Input High"));
+    expertkit::showInputState(*lblTrigger, reply.ok() ? std::optional<uint8_t>(reply.data[0]) : std::nullopt);
 }
 
 // ---- row editing -------------------------------------------------------------
@@ -650,10 +617,7 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
         fitColumns();
     if (watched == grdData && event->type() == QEvent::KeyPress) {
         // A hex digit typed on the grid opens the editor.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier));
-        if (plain && text.size() == 1 && QStringLiteral("0123456789ABCDEFabcdef").contains(text[0])) {
+        if (expertkit::opensEditor(*static_cast<QKeyEvent*>(event))) {
             openMessageEditor();
             return true;
         }
