@@ -241,6 +241,9 @@ void TfrmMessage::buildControls()
     grdData->setWordWrap(false);
     grdData->setToolTip(QStringLiteral("Double-click on the desired message to edit the message"));
     grdData->installEventFilter(this);
+    // Data takes the width left whenever the visible part of the grid
+    // changes (window size, a scroll bar coming or going).
+    grdData->viewport()->installEventFilter(this);
     connect(grdData, &QTableWidget::cellDoubleClicked, this, [this] { grdDataDblClick(); });
     connect(grdData, &QTableWidget::currentCellChanged, this, [this] { grdDataSelectCell(); });
     layout->addWidget(grdData, 1);
@@ -613,7 +616,7 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
         edtSequenceDblClick();
         return true;
     }
-    if (watched == grdData && event->type() == QEvent::Resize)
+    if (watched == grdData->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     if (watched == grdData && event->type() == QEvent::KeyPress) {
         // A hex digit typed on the grid opens the editor.
