@@ -3,6 +3,7 @@
 // Without a size the main window has its own start size.
 
 #include "app/sim_bench.h"
+#include "core/i2c_packets.h"
 #include "i2c/expert/expert_file.h"
 #include "i2c/expert/frm_editors.h"
 #include "i2c/expert/frm_message.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -217,6 +219,22 @@ int main(int argc, char** argv)
             tabs->setCurrentIndex(2);
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/pca9698-bank.png")) && ok;
+    }
+    closeAll();
+
+    // The PCA9500/PCA9501 window after reading the bench's PCA9501, which
+    // sits behind channel 7 of the PCA9548A at 0xEA.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9500"))) {
+        settle(bench);
+        frmMain.bus().transact(core::i2c::write(0xEA, {0x80}), 0);
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edtAddress")))
+            e->setText(QStringLiteral("BA"));
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edtIOAddress")))
+            e->setText(QStringLiteral("3A"));
+        click(w, "btnRead");
+        click(w, "btnIORead");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9500.png")) && ok;
     }
     closeAll();
 

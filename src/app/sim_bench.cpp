@@ -5,6 +5,7 @@
 #include "sim/io_expanders.h"
 #include "sim/bus_switches.h"
 #include "sim/nv_registers.h"
+#include "sim/pca9500.h"
 #include "sim/agile_expanders.h"
 #include "sim/led_blinkers.h"
 #include "sim/memory_chips.h"
@@ -36,6 +37,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addIoExpanderBenchChips(adapter, clock);
     sim::addBusSwitchBenchChips(adapter, clock);
     sim::addNvRegisterBenchChips(adapter, clock);
+    sim::addPca9500BenchChips(adapter, clock);
     sim::addAgileExpanderBenchChips(adapter, clock);
     sim::addQuasiExpanderBenchChips(adapter, clock);
     sim::addRegisterArrayBenchChips(adapter, clock);

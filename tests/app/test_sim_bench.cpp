@@ -2,6 +2,7 @@
 // on one address would read as garbage), and the chips the windows start
 // with are there.
 #include "app/sim_bench.h"
+#include "sim/bus_switches.h"
 
 #include <QtTest>
 
@@ -23,6 +24,33 @@ private Q_SLOTS:
             QVERIFY2(answering <= 1, qPrintable(QStringLiteral("0x%1 answered by %2 chips")
                                                     .arg(address, 2, 16, QLatin1Char('0'))
                                                     .arg(answering)));
+        }
+    }
+
+    // The PCA9501 behind channel 7 of the PCA9548A: with the channel
+    // connected, its port (0x3A) and EEPROM (0xBA) answer alone.
+    void channelSevenChipsAnswerAlone()
+    {
+        sim::VirtualClock clock;
+        sim::SimI2cAdapter adapter(clock);
+        app::populateI2cBench(adapter, clock);
+        const auto pca9548 = sim::benchSwitchPCA9548A(adapter);
+        QVERIFY(pca9548);
+        const auto behind = pca9548->channel(7).targets();
+        QCOMPARE(behind.size(), size_t(2));
+        QVERIFY(behind[0]->respondsTo(0x3A >> 1));
+        QVERIFY(behind[1]->respondsTo(0xBA >> 1));
+        for (int address = 1; address < 0x80; ++address) {
+            int answering = 0;
+            for (const auto& t : behind)
+                answering += t->respondsTo(uint8_t(address)) ? 1 : 0;
+            if (answering == 0)
+                continue;
+            QCOMPARE(answering, 1);
+            // Every channel is disconnected here, so the main bus answers alone.
+            for (const auto& t : adapter.bus().targets())
+                QVERIFY2(!t->respondsTo(uint8_t(address)),
+                         qPrintable(QStringLiteral("0x%1 taken on the main bus").arg(address * 2, 2, 16)));
         }
     }
 

@@ -8,6 +8,7 @@
 #include "chips/io/frm_pca9698.h"
 #include "chips/io/frm_pca9670.h"
 #include "chips/io/frm_pca9671.h"
+#include "chips/io/frm_ptn3500.h"
 #include "widgets/window_registry.h"
 
 namespace i2c {
@@ -23,6 +24,7 @@ void registerIoWindows(WindowRegistry& registry, I2cBus& bus)
     registry.add(QStringLiteral("TfrmPCA9698"), [&bus](Host& h) { return new TfrmPCA9698(h, bus); });
     registry.add(QStringLiteral("TfrmPCA9670"), [&bus](Host& h) { return new TfrmPCA9670(h, bus); });
     registry.add(QStringLiteral("TfrmPCA9671"), [&bus](Host& h) { return new TfrmPCA9671(h, bus); });
+    registry.add(QStringLiteral("TfrmPTN3500"), [&bus](Host& h) { return new TfrmPTN3500(h, bus); });
 }
 
 } // namespace i2c

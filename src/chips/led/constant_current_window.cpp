@@ -2,6 +2,7 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
+#include "chips/kit/hex_key_filter.h"
 #include "chips/led/error_flag_list.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -448,27 +449,9 @@ void ConstantCurrentWindow::connectShared()
 
 void ConstantCurrentWindow::installKeyFilter()
 {
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-}
-
-bool ConstantCurrentWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        // Only characters are filtered: hex digits, Backspace, Tab and
-        // Enter get through. Arrows, Delete and shortcuts are no characters.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const QChar c = text.at(0);
-            const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-            const bool control = c == QChar(8) || c == QChar(9) || c == QChar(13);
-            if (!hex && !control)
-                return true;
-        }
-    }
-    return ChipWindow::eventFilter(watched, event);
+    // Only characters are filtered: hex digits, Backspace, Tab and Enter
+    // get through. Arrows, Delete and shortcuts are no characters.
+    new kit::HexKeyFilter(this);
 }
 
 void ConstantCurrentWindow::showEvent(QShowEvent* event)

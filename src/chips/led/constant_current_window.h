@@ -215,7 +215,6 @@ protected:
     const Policy& policy() const { return m_policy; }
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString dutyText(int position, bool fullAt255, const char* unit) const;
