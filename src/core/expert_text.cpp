@@ -16,6 +16,17 @@ bool isDecimalText(const QString& text, int maxDigits)
     return true;
 }
 
+QString takeComments(QString& line)
+{
+    static const QString marker = QStringLiteral(",Comments: ");
+    const qsizetype at = line.indexOf(marker);
+    if (at < 0)
+        return {};
+    const QString notes = line.mid(at + marker.size()).left(255);
+    line.truncate(at);
+    return notes;
+}
+
 QStringList fileLines(const QByteArray& bytes)
 {
     QString text;

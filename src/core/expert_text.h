@@ -41,6 +41,10 @@ int delayMs(const QString& cell);
 // 1 to maxDigits decimal digits, nothing else.
 bool isDecimalText(const QString& text, int maxDigits);
 
+// The notes of a file line: the text after its first ",Comments: " (at
+// most 255 characters), which is cut off the line; empty when there is none.
+QString takeComments(QString& line);
+
 // The lines of an Expert Mode file: Latin-1, or UTF-8 after a BOM; CRLF or
 // LF. The line end after the last line opens no further line.
 QStringList fileLines(const QByteArray& bytes);

@@ -64,11 +64,7 @@ SpiFileResult parseSpiDataFile(const QByteArray& bytes, uint8_t slaveSelect)
             return fail(lineNo, QStringLiteral("more than 128 rows"));
 
         TGridRecord row;
-        const qsizetype comment = line.indexOf(kComments);
-        if (comment >= 0) {
-            row.Comments = line.mid(comment + kComments.size()).left(kNotesLimit);
-            line.truncate(comment);
-        }
+        row.Comments = core::expert::takeComments(line);
         const qsizetype comma = line.indexOf(u',');
         if (comma >= 0) {
             row.DelayTime = line.left(comma);

@@ -18,7 +18,6 @@ constexpr int kMaxMessages = 64;
 constexpr int kMaxRows = 2 * kMaxMessages;  // a MOSI and a MISO row each
 constexpr int kRecordSize = 134;
 constexpr int kMaxDataBytes = 129;
-constexpr int kNotesLimit = 255;
 constexpr int kSequenceLimit = 255;
 constexpr uint8_t kTransfer = 0x70;  // ORed with the slave select when sent
 

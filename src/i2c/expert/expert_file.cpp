@@ -110,11 +110,7 @@ ExpertFileResult parseExpertModeFile(const QByteArray& bytes)
             return fail(lineNo, QStringLiteral("more than 64 messages"));
 
         TGridRecord row;
-        const qsizetype comment = line.indexOf(kComments);
-        if (comment >= 0) {
-            row.Comments = line.mid(comment + kComments.size()).left(kNotesLimit);
-            line.truncate(comment);
-        }
+        row.Comments = core::expert::takeComments(line);
         QString* fields[] = {&row.Address, &row.RW, &row.Stop, &row.DelayTime};
         for (QString* field : fields) {
             const qsizetype comma = line.indexOf(u',');
