@@ -222,6 +222,22 @@ int main(int argc, char** argv)
     }
     closeAll();
 
+    // The PCA9685 window after reading the bench chip at 0xDA, on a PWM tab
+    // and on its control registers.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9685"))) {
+        settle(bench);
+        if (auto* address = w->findChild<HexEdit*>(QStringLiteral("edtAddress")))
+            address->setText(QStringLiteral("DA"));
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9685.png")) && ok;
+        if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pagRegisters")))
+            tabs->setCurrentIndex(4);
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9685-control.png")) && ok;
+    }
+    closeAll();
+
     // The PCA9500/PCA9501 window after reading the bench's PCA9501, which
     // sits behind channel 7 of the PCA9548A at 0xEA.
     if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9500"))) {

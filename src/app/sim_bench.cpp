@@ -18,6 +18,7 @@
 #include "sim/register_chip.h"
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
+#include "sim/pca9685.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
+    sim::addPca9685BenchChips(adapter, clock);
 }
 
 void I2cBench::plug()

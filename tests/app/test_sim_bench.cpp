@@ -74,6 +74,7 @@ private Q_SLOTS:
         QTest::newRow("PCA9955A") << 0x02;
         QTest::newRow("PCA9956A") << 0x04;
         QTest::newRow("PCA9955") << 0xD6;
+        QTest::newRow("PCA9685") << 0xDA;
         QTest::newRow("SAA1064") << 0x72;
         QTest::newRow("LM75A") << 0x90;
         QTest::newRow("PCT2075") << 0x50;

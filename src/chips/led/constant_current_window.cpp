@@ -3,6 +3,7 @@
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
 #include "chips/kit/hex_key_filter.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/error_flag_list.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
@@ -399,27 +400,12 @@ QWidget* ConstantCurrentWindow::buildErrorFlags(int listCount)
 
 void ConstantCurrentWindow::buildFileMenu(const std::vector<QAction*>& extraFirst)
 {
-    mnuMain = new QMenuBar(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuMain->setNativeMenuBar(false);
-    mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    for (QAction* a : extraFirst)
-        mnuFile->addAction(a);
-    auto add = [this](const QString& name, const QString& caption, void (ConstantCurrentWindow::*handler)()) {
-        QAction* a = mnuFile->addAction(caption);
-        a->setObjectName(name);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        return a;
-    };
-    mnuClose = add(QStringLiteral("mnuClose"), QStringLiteral("Close"), &ConstantCurrentWindow::mnuCloseClick);
-    mnuCloseAll = add(QStringLiteral("mnuCloseAll"), QStringLiteral("Close All"),
-                      &ConstantCurrentWindow::mnuCloseAllClick);
-    mnuFile->addSeparator();
-    mnuExit = add(QStringLiteral("mnuExit"), QStringLiteral("Exit"), &ConstantCurrentWindow::mnuExitClick);
-    mnuExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    addAction(mnuExit);
+    const kit::FileMenu m = kit::makeFileMenu(this, extraFirst);
+    mnuMain = m.bar;
+    mnuFile = m.file;
+    mnuClose = m.close;
+    mnuCloseAll = m.closeAll;
+    mnuExit = m.exit;
 }
 
 void ConstantCurrentWindow::connectShared()

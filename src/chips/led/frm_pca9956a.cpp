@@ -2,9 +2,9 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
-#include "core/register_export.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_spin_box.h"
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -229,21 +228,13 @@ std::vector<uint8_t> TfrmPCA9956A::GetRegisterData() const
 
 void TfrmPCA9956A::mnuExportClick()
 {
-    FileDialogSpec dialog;
-    dialog.filter = QStringLiteral("Text files (*.txt);;All files (*.*)");
-    dialog.defaultSuffix = QStringLiteral("txt");
-    dialog.confirmOverwrite = true;
-    const QString name = host().services().saveFileName(host().dialogParent(), dialog);
-    if (name.isEmpty())
-        return;
-    const auto values = GetRegisterData();
-    std::vector<std::pair<uint8_t, uint8_t>> lines;
-    for (size_t i = 0; i < values.size(); ++i)
-        lines.emplace_back(uint8_t(i), values[i]);
-    const QByteArray text = core::registerExportText("PCA9926 Data File", lines);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+    kit::exportRegisters(host(), "PCA9926 Data File", [this] {
+        const auto values = GetRegisterData();
+        kit::RegisterValues lines;
+        for (size_t i = 0; i < values.size(); ++i)
+            lines.emplace_back(uint8_t(i), values[i]);
+        return std::optional(lines);
+    });
 }
 
 } // namespace i2c

@@ -3,6 +3,7 @@
 #include "chips/io/io_windows.h"
 #include "chips/io/expander_windows.h"
 #include "chips/io/switch_windows.h"
+#include "chips/led/frm_pca9685.h"
 #include "chips/led/led_windows.h"
 #include "chips/led/current_driver_windows.h"
 #include "chips/sensor/sensor_windows.h"
@@ -21,6 +22,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerSwitchWindows(registry, bus);
     registerExpanderWindows(registry, bus);
     registerLedWindows(registry, bus);
+    registerPca9685Window(registry, bus);
     registerSensorWindows(registry, bus);
     ::registerMemoryWindows(registry, bus);
     registerExpertWindows(registry, bus);

@@ -1,0 +1,59 @@
+#include "chips/kit/window_parts.h"
+
+#include "core/register_export.h"
+#include "widgets/chip_window.h"
+#include "widgets/host.h"
+#include "widgets/services.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+
+namespace kit {
+
+FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first)
+{
+    FileMenu m;
+    m.bar = new QMenuBar(window);
+    m.bar->setObjectName(QStringLiteral("mnuMain"));
+    m.bar->setNativeMenuBar(false);
+    m.file = m.bar->addMenu(QStringLiteral("&File"));
+    m.file->setObjectName(QStringLiteral("mnuFile"));
+    for (QAction* a : first)
+        m.file->addAction(a);
+    auto add = [&](const QString& name, const QString& caption, void (ChipWindow::*handler)()) {
+        QAction* a = m.file->addAction(caption);
+        a->setObjectName(name);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(a, &QAction::triggered, window, [window, handler] { (window->*handler)(); });
+        return a;
+    };
+    m.close = add(QStringLiteral("mnuClose"), QStringLiteral("Close"), &ChipWindow::closeOwnWindow);
+    m.closeAll = add(QStringLiteral("mnuCloseAll"), QStringLiteral("Close All"), &ChipWindow::closeAllWindows);
+    m.file->addSeparator();
+    m.exit = add(QStringLiteral("mnuExit"), QStringLiteral("Exit"), &ChipWindow::exitProgram);
+    m.exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    window->addAction(m.exit);
+    return m;
+}
+
+void exportRegisters(Host& host, std::string_view header, const std::function<std::optional<RegisterValues>()>& values)
+{
+    FileDialogSpec dialog;
+    dialog.filter = QStringLiteral("Text files (*.txt);;All files (*.*)");
+    dialog.defaultSuffix = QStringLiteral("txt");
+    dialog.confirmOverwrite = true;
+    const QString name = host.services().saveFileName(host.dialogParent(), dialog);
+    if (name.isEmpty())
+        return;
+    const auto registers = values();
+    if (!registers)
+        return;
+    const QByteArray text = core::registerExportText(header, *registers);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        host.services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+}
+
+} // namespace kit
