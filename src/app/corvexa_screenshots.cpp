@@ -296,6 +296,18 @@ int main(int argc, char** argv)
     }
     closeAll();
 
+    // The real-time clock after reading all its registers; it sits behind
+    // channel 6 of the PCA9548A, which the bench selects at start (selected
+    // again here, after the PCA9501's channel).
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCF8563"))) {
+        settle(bench);
+        frmMain.bus().transact(core::i2c::write(0xEA, {0x40}), 0);
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pcf8563.png")) && ok;
+    }
+    closeAll();
+
     services.nextDialogFile = out + QStringLiteral("/about.png");
     frmMain.AboutItemClick();
     ok = services.ok && ok;

@@ -8,6 +8,7 @@
 #include "spi/expert/frm_editors.h"
 #include "spi/expert/frm_message.h"
 #include "spi/flash/frm_large_flash.h"
+#include "spi/large/frm_3sa_eeprom.h"
 #include "spi/main/frm_main.h"
 #include "widgets/app_icon.h"
 #include "widgets/services.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
+#include <QToolBox>
 
 namespace {
 void settle(app::SpiBench& bench)
@@ -144,6 +146,16 @@ int main(int argc, char** argv)
         expert->setMessagesChanged(false);
         expert->btnCloseClick();
         settle(bench);
+    }
+
+    // The 1 MB window with three address bytes, each page of its navigation bar.
+    if (auto* eeprom = qobject_cast<spi::Tfrm3saEEPROM*>(frmMain.launch(QStringLiteral("mnu1M")))) {
+        eeprom->mnuCheckerboardClick();
+        const char* pages[] = {"/spi-3sa-eeprom", "/spi-3sa-eeprom-edit", "/spi-3sa-eeprom-setup"};
+        for (int i = 0; i < 3; ++i) {
+            eeprom->NavBar->setCurrentIndex(i);
+            ok = saveBoth(frmMain, bench, out + QString::fromLatin1(pages[i])) && ok;
+        }
     }
 
     spi::TdlgWarning warning(&frmMain);

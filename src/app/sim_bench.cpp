@@ -16,6 +16,7 @@
 #include "sim/temperature_sensors.h"
 #include "sim/userdev_bench.h"
 #include "sim/register_chip.h"
+#include "sim/rtc_clock.h"
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
 #include "sim/pca9685.h"
@@ -51,6 +52,7 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addConstantCurrentBenchChips(adapter, clock);
     sim::addSaa1064BenchChips(adapter, clock);
     sim::addTemperatureSensorBenchChips(adapter, clock);
+    sim::addRtcBenchChips(adapter, clock);
     sim::addPca9685BenchChips(adapter, clock);
 }
 
@@ -72,6 +74,11 @@ void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
     adapter.attach(2, std::make_shared<sim::LoopbackSlave>());
 }
 
+void populateSpiMemoryBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)
+{
+    adapter.attach(1, sim::makeSpiMemory("25xx8M", clock));
+}
+
 void SpiBench::plug()
 {
     adapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM2");
@@ -81,6 +88,9 @@ void SpiBench::plug()
     info.productId = sim::SimSpiAdapter::kDefaultProductId;
     info.location = "simulated";
     id = kit.plug(adapter, info);
+    memoryAdapter = std::make_shared<sim::SimSpiAdapter>(clock, sim::SimSpiAdapter::kDefaultProductId, "5IM3");
+    populateSpiMemoryBench(*memoryAdapter, clock);
+    memoryId = kit.plug(memoryAdapter, info);
 }
 
 } // namespace app

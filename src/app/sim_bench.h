@@ -30,13 +30,20 @@ struct I2cBench {
 // The SPI program's bench: a 16 MB flash on SSN0, a 64 KB EEPROM on SSN1
 // and a loopback slave on SSN2.
 void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
+// An adapter has three slave-select lines: the further memories sit on a
+// second adapter of the bench (chosen in the Options menu), a 1 MB
+// three-byte EEPROM on its SSN1.
+void populateSpiMemoryBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock);
 
 struct SpiBench {
     sim::VirtualClock clock;
     usbkit::SimKit kit;
     std::shared_ptr<sim::SimSpiAdapter> adapter;
     usbkit::DeviceId id = 0;
-    // Plugs the adapter in (its attach arrives once the kit starts).
+    std::shared_ptr<sim::SimSpiAdapter> memoryAdapter;
+    usbkit::DeviceId memoryId = 0;
+    // Plugs the adapters in (their attach arrives once the kit starts); the
+    // first one is chosen.
     void plug();
 };
 

@@ -562,7 +562,7 @@ bool MemoryWindow::openFile()
         result = core::HexFile::read(bytes, size, current);
         break;
     case FileType::Csv:
-        result = core::CsvFile::read(bytes, size, current, core::CsvFile::CellPolicy::Strict);
+        result = core::CsvFile::read(bytes, size, current, m_files.csvCells);
         break;
     case FileType::Mem:
         result = readMemFile(bytes, current);

@@ -89,6 +89,7 @@ protected:
         QString saveSuffix = QStringLiteral("mem");
         bool resetWarningFirst = true;                // Open and Save As clear the status text first
         QString memOpenFailed;                        // text for a .mem file that cannot be opened
+        core::CsvFile::CellPolicy csvCells = core::CsvFile::CellPolicy::Strict;
     };
     FileSetup m_files;
     QString fileFilter() const;

@@ -429,8 +429,13 @@ void addBusSwitchBenchChips(SimI2cAdapter& adapter, VirtualClock& /*clock*/)
 
 std::shared_ptr<BusSwitch> benchSwitchPCA9548A(SimI2cAdapter& adapter)
 {
+    return benchSwitch(adapter, "PCA9548A");
+}
+
+std::shared_ptr<BusSwitch> benchSwitch(SimI2cAdapter& adapter, std::string_view part)
+{
     for (const auto& t : adapter.bus().targets())
-        if (auto s = std::dynamic_pointer_cast<BusSwitch>(t); s && s->part().name == "PCA9548A")
+        if (auto s = std::dynamic_pointer_cast<BusSwitch>(t); s && s->part().name == part)
             return s;
     return nullptr;
 }

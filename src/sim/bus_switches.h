@@ -193,5 +193,7 @@ void addBusSwitchBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
 // The bench's PCA9548A, which other families put chips behind; nullptr
 // when the bench has none.
 std::shared_ptr<BusSwitch> benchSwitchPCA9548A(SimI2cAdapter& adapter);
+// The bench's switch of that part; nullptr when the bench has none.
+std::shared_ptr<BusSwitch> benchSwitch(SimI2cAdapter& adapter, std::string_view part);
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/small_memories.h"
 
+#include "sim/bus_switches.h"
 #include "sim/sim_i2c_adapter.h"
 
 namespace sim {
@@ -358,7 +359,9 @@ bool Pca34c02::busy() const
 
 void addSmallMemoryBenchChips(SimI2cAdapter& adapter, VirtualClock& clock)
 {
-    adapter.attach(makeSmallRam(*findSmallMemoryPart("PCF8570"), kBenchSmallRamAddress));
+    // Off the main bus: 0xA2 is also the real-time clock's only address.
+    if (auto pca9546 = benchSwitch(adapter, "PCA9546A"))
+        pca9546->channel(0).attach(makeSmallRam(*findSmallMemoryPart("PCF8570"), kBenchSmallRamAddress));
     Pca34c02::Config spd;
     spd.pins = kBenchPca34c02Pins;
     adapter.attach(std::make_shared<Pca34c02>(spd, clock));

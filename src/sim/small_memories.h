@@ -157,7 +157,9 @@ private:
 };
 
 // Where the bench puts them (7-bit), clear of the 24C512 at 0x50 and the
-// FRAM at 0x52: a 256-byte RAM at 0x51 ("A2"), the PCA34C02 at 0x53 ("A6",
+// FRAM at 0x52: a 256-byte RAM at 0x51 ("A2") behind channel 0 of the
+// PCA9546A (0xEC), since the real-time clock has that fixed address and
+// sits behind channel 6 of the PCA9548A, the PCA34C02 at 0x53 ("A6",
 // high voltage on A0, so 0x62 / 0x66 reach its reversible protection), and
 // the PCA24S08 at its fixed 0x54-0x57 (0xA8 ... 0xAE) with its registers at
 // 0x5C (0xB8). The small EEPROM windows of up to 1 KB reach the PCA24S08's

@@ -28,6 +28,9 @@ const std::vector<SpiMemoryPart>& spiEepromParts()
         {"25xx1024", K::Eeprom, 131072, 256, 3, false, 2, 2, true, 6000, 6000, 0, 0, 10000, kNoId},
         {"M95M02", K::Eeprom, 262144, 256, 3, false, 2, 2, true, 10000, 10000, 0, 0, 0, kNoId},
         {"M95M04", K::Eeprom, 524288, 512, 3, false, 2, 2, true, 10000, 10000, 0, 0, 0, kNoId},
+        // The largest part the three-byte window serves: the M95M04 at twice
+        // its size, with the chip erase (C7) of the 1 Mbit Microchip part.
+        {"25xx8M", K::Eeprom, 1048576, 512, 3, false, 2, 2, true, 10000, 10000, 0, 0, 10000, kNoId},
     };
     return parts;
 }

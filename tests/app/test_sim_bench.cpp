@@ -94,6 +94,9 @@ private Q_SLOTS:
         QTest::newRow("PCA9543A") << 0xE2;
         QTest::newRow("PCA9541") << 0xF0;
         QTest::newRow("PCA8550") << 0x9C;
+        // Behind the PCA9548A's channel 6, which the bench selects; no
+        // main-bus chip shares its address (the PCF8570 sits behind the PCA9546A).
+        QTest::newRow("PCF8563") << 0xA2;
     }
     void windowsFindTheirChips()
     {

@@ -386,7 +386,7 @@ void TestSpiMemories::partTables()
 {
     std::set<std::string> names;
     const std::vector<size_t> eepromSizes{128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072,
-                                          262144, 524288};
+                                          262144, 524288, 1048576};
     std::vector<size_t> sizes;
     for (const SpiMemoryPart& p : spiEepromParts()) {
         QVERIFY(names.insert(p.name).second);

@@ -83,8 +83,9 @@ private Q_SLOTS:
             QAction* a = b.frmMain->deviceItem(e.componentName);
             QVERIFY2(a, qPrintable(e.componentName));
             QCOMPARE(a->text(), e.caption);
-            QCOMPARE(a->isEnabled(), e.windowClass == QStringLiteral("TfrmLargeFlash") ||
-                                         e.windowClass == QStringLiteral("TfrmMessage"));
+            const QStringList built{QStringLiteral("TfrmLargeFlash"), QStringLiteral("Tfrm3saEEPROM"),
+                                    QStringLiteral("TfrmMessage")};
+            QCOMPARE(a->isEnabled(), built.contains(e.windowClass));
         }
         QVERIFY(!b.frmMain->launch(QStringLiteral("mnu16Byte")));
     }

@@ -19,8 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -100,6 +98,7 @@ TfrmSA56004::TfrmSA56004(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     connect(Timer, &QTimer::timeout, this, &TfrmSA56004::TimerTimer);
     buildUi();
     sensor::maximizeWhenShown(this);
+    sensor::callWhenDeactivated(this, [this] { FormDeactivate(); });
 }
 
 // ---- layout -------------------------------------------------------------------------------------
@@ -361,19 +360,6 @@ void TfrmSA56004::buildUi()
     connect(btnWriteAll, &QPushButton::clicked, this, &TfrmSA56004::btnWriteAllClick);
     connect(chbAutoWrite, &QCheckBox::clicked, this, &TfrmSA56004::chbAutoWriteClick);
     connect(btnCyclicRead, &QPushButton::clicked, this, &TfrmSA56004::btnCyclicReadClick);
-}
-
-void TfrmSA56004::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (QMdiSubWindow* sub = subWindow(); sub && sub != m_watchedSub && sub->mdiArea()) {
-        // FormDeactivate: another child became the active one.
-        m_watchedSub = sub;
-        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
-            if (active && active != m_watchedSub)
-                FormDeactivate();
-        });
-    }
 }
 
 void TfrmSA56004::closeEvent(QCloseEvent* event)
@@ -764,8 +750,7 @@ void TfrmSA56004::setCyclic(bool running)
         Timer->start();
     else
         Timer->stop();
-    btnCyclicRead->setText(running ? QStringLiteral("Cyclic Read Stop") : QStringLiteral("Cyclic Read Start"));
-    sensor::setCaptionColour(btnCyclicRead, QString::fromLatin1(running ? sensor::kRed : sensor::kNavy));
+    sensor::showCyclicButton(btnCyclicRead, running);
 }
 
 void TfrmSA56004::btnCyclicReadClick()

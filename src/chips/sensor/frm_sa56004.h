@@ -10,7 +10,6 @@
 
 #include "widgets/chip_window.h"
 
-#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -20,7 +19,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QMdiSubWindow;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -165,7 +163,6 @@ public:
     QPushButton* btnCyclicRead = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -182,7 +179,6 @@ private:
     I2cBus& m_bus;
     std::vector<QCheckBox*> m_statusBoxes;
     std::vector<QCheckBox*> m_criticalBoxes;
-    QPointer<QMdiSubWindow> m_watchedSub;
 };
 
 } // namespace i2c

@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -142,6 +144,50 @@ private:
 void maximizeWhenShown(ChipWindow* window)
 {
     new MaximizeOnShow(window);
+}
+
+namespace {
+// Watches the area of the window's sub-window, from its first show on.
+class DeactivationWatch : public QObject {
+public:
+    DeactivationWatch(ChipWindow* window, std::function<void()> deactivated)
+        : QObject(window), m_window(window), m_deactivated(std::move(deactivated))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Show)
+            return false;
+        QMdiSubWindow* sub = m_window->subWindow();
+        if (!sub || sub == m_sub || !sub->mdiArea())
+            return false;
+        m_sub = sub;
+        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+            if (active && active != m_sub)
+                m_deactivated();
+        });
+        return false;
+    }
+
+private:
+    ChipWindow* m_window;
+    std::function<void()> m_deactivated;
+    QPointer<QMdiSubWindow> m_sub;
+};
+} // namespace
+
+void callWhenDeactivated(ChipWindow* window, std::function<void()> deactivated)
+{
+    new DeactivationWatch(window, std::move(deactivated));
+}
+
+void showCyclicButton(QPushButton* button, bool running)
+{
+    button->setText(running ? QStringLiteral("Cyclic Read Stop") : QStringLiteral("Cyclic Read Start"));
+    setCaptionColour(button, QString::fromLatin1(running ? kRed : kNavy));
 }
 
 kit::AddressCombo* addressCombo(QWidget* parent, const QStringList& items)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -68,6 +69,16 @@ void showFlags(const std::vector<QCheckBox*>& boxes, std::span<const FlagText> f
 // The window shows maximised: once it is first shown in its sub-window,
 // the sub-window is maximised.
 void maximizeWhenShown(ChipWindow* window);
+
+// Calls `deactivated` whenever another child of the MDI area the window
+// is shown in becomes the active one (FormDeactivate). A null activation
+// (the main window itself lost the focus, say to a message box) is not
+// another child.
+void callWhenDeactivated(ChipWindow* window, std::function<void()> deactivated);
+
+// The cyclic read's button: "Cyclic Read Stop" in red while the read runs,
+// "Cyclic Read Start" in navy while it does not.
+void showCyclicButton(QPushButton* button, bool running);
 
 // Red or green caption (or the font colour when `colour` is empty).
 void setCaptionColour(QWidget* control, const QString& colour);

@@ -6,6 +6,7 @@
 #include "chips/led/frm_pca9685.h"
 #include "chips/led/led_windows.h"
 #include "chips/led/current_driver_windows.h"
+#include "chips/rtc/rtc_windows.h"
 #include "chips/sensor/sensor_windows.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "i2c/expert/expert_windows.h"
@@ -24,6 +25,7 @@ void registerAllWindows(WindowRegistry& registry, I2cBus& bus)
     registerLedWindows(registry, bus);
     registerPca9685Window(registry, bus);
     registerSensorWindows(registry, bus);
+    registerRtcWindows(registry, bus);
     ::registerMemoryWindows(registry, bus);
     registerExpertWindows(registry, bus);
     registerUserDeviceWindows(registry, bus);

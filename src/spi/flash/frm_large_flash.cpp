@@ -39,10 +39,6 @@ namespace cmd = core::spi;
 
 namespace {
 constexpr int kPanelWidth = 220;
-constexpr int kPollMs = 100;
-constexpr uint8_t kWip = 0x01;
-// An erase that did not end in time; shown as its own text.
-constexpr uint8_t kStillBusy = 0xFE;
 
 QString verifyingHtml()
 {
@@ -172,11 +168,7 @@ qint64 TfrmLargeFlash::deviceSize() const
 
 int TfrmLargeFlash::maxEraseMs(qint64 deviceSize)
 {
-    // The parts' data sheets allow about 12.5 s per MB for a chip erase.
-    constexpr qint64 kPerMb = 12500;
-    if (deviceSize <= 0)
-        return int(16 * kPerMb);
-    return int(std::max<qint64>(2, deviceSize / (1024 * 1024)) * kPerMb);
+    return InstructionSet::maxEraseMs(deviceSize);
 }
 
 // ---- file -----------------------------------------------------------------------
@@ -375,46 +367,7 @@ void TfrmLargeFlash::btnWriteBEClick()
     const auto detached = m_busy.enter();
     if (!detached)
         return;
-    // The status register is polled after the erase: its opcode must be good first.
-    if (!instructions->opcode(instructions->edtRDSR))
-        return;
-    if (!instructions->sendBulkErase())
-        return;
-    const uint8_t outcome = waitUntilReady();
-    if (outcome == kStillBusy)
-        host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage,
-                                           core::panelHtml(QStringLiteral("Erase not completed: the device is still busy"),
-                                                           QStringLiteral("clRed")));
-    else if (outcome != 0)
-        host().ErrorMessage(outcome);
-    host().pnlStatusBar().refresh();
-}
-
-uint8_t TfrmLargeFlash::waitUntilReady()
-{
-    // A flash takes seconds to erase and ignores every page written meanwhile.
-    const int maxMs = maxEraseMs(deviceSize());
-    LongRun run(host());
-    ProgressScope progress(host().pnlStatusBar(), 100, {}, kPanelWidth, kPanelWidth);
-    int waited = 0;
-    int shown = 0;
-    for (;;) {
-        const auto sr = instructions->readStatusRegister();
-        if (!sr)
-            return core::status::HardwareNotDetected;
-        if (!(*sr & kWip))
-            return 0;
-        if (waited >= maxMs)
-            return kStillBusy;
-        host().services().sleep(kPollMs);
-        waited += kPollMs;
-        const int position = std::min(99, int(qint64(waited) * 100 / maxMs));
-        if (position != shown) {
-            progress.setPosition(position);
-            shown = position;
-        }
-        run.pump();
-    }
+    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth);
 }
 
 // ---- housekeeping ---------------------------------------------------------------

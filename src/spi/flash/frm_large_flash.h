@@ -84,8 +84,6 @@ private:
     // file that is gone or larger than the part.
     std::optional<qint64> measureFile();
     qint64 deviceSize() const;
-    // Waits for the part to finish an erase, polling its status register.
-    uint8_t waitUntilReady();
 
     SpiBus& m_bus;
     QString m_fileName;

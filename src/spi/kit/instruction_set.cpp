@@ -3,15 +3,26 @@
 #include "core/spi_packets.h"
 #include "spi/bus/spi_bus.h"
 #include "widgets/hex_edit.h"
+#include "core/status.h"
 #include "widgets/host.h"
+#include "widgets/html_status_bar.h"
+#include "widgets/long_run.h"
+#include "widgets/services.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace spi {
 
 namespace cmd = core::spi;
+
+namespace {
+constexpr int kPollMs = 100;
+constexpr uint8_t kWip = 0x01;
+} // namespace
 
 InstructionSet::InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWidget* parent)
     : QGroupBox(QStringLiteral("Instruction Set"), parent), m_host(host), m_bus(bus)
@@ -136,6 +147,64 @@ bool InstructionSet::sendBulkErase()
     const bool enabled = m_bus.SPI_Write(1, &*wren) != 255;
     const bool erased = m_bus.SPI_Write(1, &*be) != 255;
     return enabled && erased;
+}
+
+int InstructionSet::maxEraseMs(qint64 deviceSize)
+{
+    // The parts' data sheets allow about 12.5 s per MB for a chip erase.
+    constexpr qint64 kPerMb = 12500;
+    if (deviceSize <= 0)
+        return int(16 * kPerMb);
+    return int(std::max<qint64>(2, deviceSize / (1024 * 1024)) * kPerMb);
+}
+
+uint8_t InstructionSet::waitUntilReady(int maxMs, int panelWidth)
+{
+    // An erasing part ignores every write meanwhile: only a ready part
+    // may be reported done.
+    LongRun run(m_host);
+    ProgressScope progress(m_host.pnlStatusBar(), 100, {}, panelWidth, panelWidth);
+    int waited = 0;
+    int shown = 0;
+    for (;;) {
+        const auto sr = readStatusRegister();
+        if (!sr)
+            return core::status::HardwareNotDetected;
+        if (!(*sr & kWip))
+            return 0;
+        if (waited >= maxMs)
+            return kStillBusy;
+        m_host.services().sleep(kPollMs);
+        waited += kPollMs;
+        const int position = std::min(99, int(qint64(waited) * 100 / maxMs));
+        if (position != shown) {
+            progress.setPosition(position);
+            shown = position;
+        }
+        run.pump();
+    }
+}
+
+void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth)
+{
+    if (!opcode(edtRDSR))
+        return;
+    if (!sendBulkErase())
+        return;
+    // A part still erasing ignores the next write: report only once it is ready.
+    showReadyOutcome(waitUntilReady(maxEraseMs(deviceSize), panelWidth));
+}
+
+void InstructionSet::showReadyOutcome(uint8_t outcome)
+{
+    HtmlStatusBar& bar = m_host.pnlStatusBar();
+    if (outcome == kStillBusy)
+        bar.setPanelText(HtmlStatusBar::StatusPanelMessage,
+                         core::panelHtml(QStringLiteral("Erase not completed: the device is still busy"),
+                                         QStringLiteral("clRed")));
+    else if (outcome != 0)
+        m_host.ErrorMessage(outcome);
+    bar.refresh();
 }
 
 } // namespace spi

@@ -53,6 +53,20 @@ public:
     // not go out or the reply was short.
     std::optional<uint8_t> readStatusRegister();
 
+    // After an erase: polls the status register until the part is ready
+    // or maxMs have passed, with the progress panel showing. 0 when ready,
+    // 255 when a read failed, kStillBusy when the time ran out.
+    static constexpr uint8_t kStillBusy = 0xFE;
+    uint8_t waitUntilReady(int maxMs, int panelWidth);
+    // What waitUntilReady found, in the status bar (nothing when ready).
+    void showReadyOutcome(uint8_t outcome);
+    // Bulk Erase as the windows run it: the opcodes checked first (RDSR
+    // too, for the wait), the two packets, then the wait for a part of
+    // this size to be ready, its outcome in the status bar.
+    void bulkEraseAndWait(qint64 deviceSize, int panelWidth);
+    // How long an erase may take at most, by the part's size.
+    static int maxEraseMs(qint64 deviceSize);
+
 private:
     HexEdit* addRow(QGridLayout* grid, int row, const char* label, const char* name, const char* text,
                     const char* hint, QPushButton** button, const char* buttonName, const char* buttonText);

@@ -3,6 +3,7 @@
 #include "spi/dialogs/frm_config.h"
 #include "spi/expert/expert_windows.h"
 #include "spi/flash/frm_large_flash.h"
+#include "spi/large/frm_3sa_eeprom.h"
 #include "widgets/window_registry.h"
 
 namespace spi {
@@ -11,6 +12,7 @@ void registerSpiWindows(WindowRegistry& registry, SpiBus& bus)
 {
     registry.add(QStringLiteral("TfrmConfig"), [&bus](Host& host) { return new TfrmConfig(host, bus); });
     registry.add(QStringLiteral("TfrmLargeFlash"), [&bus](Host& host) { return new TfrmLargeFlash(host, bus); });
+    registry.add(QStringLiteral("Tfrm3saEEPROM"), [&bus](Host& host) { return new Tfrm3saEEPROM(host, bus); });
     registerExpertWindows(registry, bus);
 }
 

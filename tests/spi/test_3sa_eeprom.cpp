@@ -1,0 +1,493 @@
+// The memory window with three address bytes against simulated EEPROMs: its
+// Device-menu rows, the packets of every transfer, Bulk Erase with its ready
+// wait, Verify, the raw and CSV files, and what happens with no adapter.
+#include "spi_bench.h"
+
+#include "spi/kit/instruction_set.h"
+#include "spi/large/frm_3sa_eeprom.h"
+#include "widgets/hex_edit.h"
+#include "widgets/html_status_bar.h"
+#include "widgets/layout_check.h"
+#include "widgets/style.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolBox>
+#include <QtTest>
+
+namespace {
+constexpr int kMessage = HtmlStatusBar::StatusPanelMessage;
+constexpr int kProgress = HtmlStatusBar::StatusPanelProgress;
+
+// Bytes that are neither 00 nor FF and change from address to address.
+uint8_t pattern(size_t a)
+{
+    const uint8_t v = uint8_t((a * 7 + (a >> 8) * 13 + 0x21) & 0xFF);
+    return v == 0x00 || v == 0xFF ? 0x5A : v;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFileBytes(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+struct Bench3sa : SpiBench {
+    Plugged plugged;
+    std::shared_ptr<sim::SpiMemory> chip;
+    QTemporaryDir dir;
+
+    // part: a chip on SSN0; nullptr: no adapter at all.
+    explicit Bench3sa(const char* part = "25xx1024")
+    {
+        if (!part)
+            return;
+        chip = sim::makeSpiMemory(part, clock);
+        plugged = plug("3SA1", 0x1000, [this](sim::SimSpiAdapter& a) { a.attach(0, chip); });
+    }
+
+    spi::Tfrm3saEEPROM* open(const char* item = "mnu128k")
+    {
+        auto* w = qobject_cast<spi::Tfrm3saEEPROM*>(frmMain->launch(QString::fromLatin1(item)));
+        if (plugged.adapter)
+            plugged.adapter->clearTranscript();
+        services.clear();
+        return w;
+    }
+
+    std::vector<Bytes> sent() const { return plugged.adapter->sentPackets(); }
+
+    static bool stgEnabled(spi::Tfrm3saEEPROM* w) { return w->stgMemory->isEnabled(); }
+
+    void fillChip()
+    {
+        for (size_t a = 0; a < chip->size(); ++a)
+            chip->setByte(a, pattern(a));
+    }
+};
+} // namespace
+
+class Test3saEEPROM : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { SpiBench::isolateSettings(); }
+
+    // Every row of the menu opens a new window as its launcher sets it up.
+    void launcherRows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("sizeText");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastHeader");
+        QTest::addColumn<QString>("fillTo");
+        QTest::newRow("128k") << "mnu128k" << "128k Byte (1M bit)" << "131072" << 8192 << "1FFF" << "1FFFF";
+        QTest::newRow("256k") << "mnu256k" << "256k Byte (2M bit)" << "262144" << 16384 << "3FFF" << "3FFFF";
+        QTest::newRow("512k") << "mnu512k" << "512k Byte (4M bit)" << "524288" << 32768 << "7FFF" << "7FFFF";
+        QTest::newRow("1M") << "mnu1M" << "1M Byte (8M bit)" << "1048576" << 65536 << "FFFF" << "FFFFF";
+    }
+    void launcherRows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(QString, sizeText);
+        QFETCH(int, rows);
+        QFETCH(QString, lastHeader);
+        QFETCH(QString, fillTo);
+        Bench3sa b(nullptr);
+        QAction* action = b.frmMain->deviceItem(item);
+        QVERIFY(action && action->isEnabled());
+        auto* w = b.open(item.toLatin1().constData());
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->lblDeviceSize->text(), sizeText);
+        QCOMPARE(w->stgMemory->rowCount(), rows + 1);
+        QVERIFY(!w->stgText);
+        QCOMPARE(w->stgMemory->model()->headerData(rows - 1, Qt::Vertical).toString(), lastHeader);
+        QCOMPARE(w->stgMemory->model()->headerData(15, Qt::Horizontal).toString(), QStringLiteral("F"));
+        QCOMPARE(w->image().byte(0), uint8_t(0xFF));
+        QCOMPARE(w->image().byte(rows * 16 - 1), uint8_t(0xFF));
+        QCOMPARE(w->edtFrom->text(), QStringLiteral("0"));
+        QCOMPARE(w->edtFrom->maxLength(), 5);
+        QCOMPARE(w->edtTo->text(), fillTo);
+        QCOMPARE(w->edtTo->maxLength(), 5);
+        QCOMPARE(w->edtPreset->text(), QStringLiteral("FF"));
+        QCOMPARE(w->cmbPageSize->currentText(), QStringLiteral("16"));
+        QCOMPARE(w->cmbPageSize->count(), 5);
+        QCOMPARE(w->cmbPageSize->itemText(4), QStringLiteral("256"));
+        QCOMPARE(w->spnCycleTime->value(), 10);
+        QCOMPARE(w->spnCycleTime->maximum(), 100);
+        QCOMPARE(w->lblWordAddress->text(), QStringLiteral("00000"));
+        QCOMPARE(w->instructions->edtBE->text(), QStringLiteral("C7"));
+        QVERIFY(w->subWindow()->isMaximized());
+
+        // A second click: a second, independent window.
+        auto* second = b.open(item.toLatin1().constData());
+        QVERIFY(second && second != w);
+        second->image().setByte(5, 0x12);
+        QCOMPARE(w->image().byte(5), uint8_t(0xFF));
+    }
+
+    // A click on a cell names its address, five digits, on both pages.
+    void cellClickSetsAddress()
+    {
+        Bench3sa b(nullptr);
+        auto* w = b.open("mnu1M");
+        w->grid().goTo(0xABCDE);
+        QCOMPARE(w->lblWordAddress->text(), QStringLiteral("ABCDE"));
+        QCOMPARE(w->lblWordAddress2->text(), QStringLiteral("ABCDE"));
+        w->grid().goTo(0x12);
+        QCOMPARE(w->lblWordAddress->text(), QStringLiteral("00012"));
+    }
+
+    // The whole 1 MB part in 4096 reads of 256 bytes.
+    void readAllOneMegabyte()
+    {
+        Bench3sa b("25xx8M");
+        b.fillChip();
+        auto* w = b.open("mnu1M");
+        w->btnRead->click();
+        const auto sent = b.sent();
+        QCOMPARE(sent.size(), size_t(4096));
+        QCOMPARE(sent.front(), (Bytes{0x01, 0x80, 0x00, 0x04, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00}));
+        QCOMPARE(sent[1], (Bytes{0x01, 0x80, 0x00, 0x04, 0x01, 0x00, 0x03, 0x00, 0x01, 0x00}));
+        QCOMPARE(sent.back(), (Bytes{0x01, 0x80, 0x00, 0x04, 0x01, 0x00, 0x03, 0x0F, 0xFF, 0x00}));
+        QVERIFY(b.plugged.adapter->protocolErrors().empty());
+        QCOMPARE(w->image().imageCopy(), b.chip->contents());
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Transmission successful"));
+        QCOMPARE(b.bar().panelWidth(kMessage), 220);
+        QCOMPARE(b.bar().panelWidth(kProgress), 0);
+    }
+
+    // 128 KB with 256-byte pages: 512 packets of 265 bytes, the write time
+    // after each; then the part holds the grid and Verify agrees.
+    void writeAllPagesAndVerify()
+    {
+        Bench3sa b("25xx1024");
+        auto* w = b.open("mnu128k");
+        w->image().modify([](std::span<uint8_t> bytes) {
+            for (size_t a = 0; a < bytes.size(); ++a)
+                bytes[a] = pattern(a);
+        });
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        w->btnWrite->click();
+        const auto sent = b.sent();
+        QCOMPARE(sent.size(), size_t(512));
+        for (const Bytes& p : sent) {
+            QCOMPARE(p.size(), size_t(265));
+            QCOMPARE(p[0], uint8_t(5));
+            QCOMPARE(p[1], uint8_t(0x90));
+            QCOMPARE(p[2], uint8_t(0x01));
+            QCOMPARE(p[3], uint8_t(0x04));
+            QCOMPARE(p[4], uint8_t(0x06));
+            QCOMPARE(p[5], uint8_t(0x02));
+        }
+        QCOMPARE(Bytes(sent[1].begin() + 6, sent[1].begin() + 10), (Bytes{0x00, 0x01, 0x00, pattern(0x100)}));
+        QCOMPARE(Bytes(sent.back().begin() + 6, sent.back().begin() + 9), (Bytes{0x01, 0xFF, 0x00}));
+        QCOMPARE(b.services.sleeps.size(), 512);
+        QCOMPARE(b.services.totalSleepMs(), 512 * 10);
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        QCOMPARE(b.chip->contents(), w->image().imageCopy());
+        QVERIFY(b.stgEnabled(w));
+
+        b.plugged.adapter->clearTranscript();
+        w->btnVerify->click();
+        QCOMPARE(b.sent().size(), size_t(512));
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Successful"));
+        QVERIFY(b.services.messages.isEmpty());
+    }
+
+    // Verify names the first difference, five address digits when needed.
+    void verifyNamesFirstDifference()
+    {
+        Bench3sa b("M95M02");
+        b.fillChip();
+        auto* w = b.open("mnu256k");
+        w->btnRead->click();
+        b.chip->setByte(0x1A3C5, 0x00);
+        b.chip->setByte(0x30000, 0x00);
+        b.plugged.adapter->clearTranscript();
+        w->btnVerify->click();
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("Device failed Verify at Address 0x1A3C5\nRead value=0x00\n"
+                                            "Expected value=0xCB")});
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Error"));
+        QCOMPARE(b.sent().size(), size_t(0x1A3 + 1));   // stops at the block of the difference
+        QVERIFY(b.stgEnabled(w));
+    }
+
+    // One byte each way, with the three address bytes highest first.
+    void singleBytes()
+    {
+        Bench3sa b("25xx8M");
+        b.fillChip();
+        auto* w = b.open("mnu1M");
+        w->grid().goTo(0x12345);
+        w->btnReadOne->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x80, 0x00, 0x04, 0x00, 0x01, 0x03, 0x01, 0x23, 0x45}}));
+        QCOMPARE(w->image().byte(0x12345), pattern(0x12345));
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Transmission successful"));
+
+        w->image().setByte(0x12345, 0x3C);
+        b.plugged.adapter->clearTranscript();
+        w->btnWriteOne->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x90, 0x00, 0x05, 0x06, 0x02, 0x01, 0x23, 0x45, 0x3C}}));
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        b.clock.advanceMs(20);
+        QCOMPARE(b.chip->byte(0x12345), uint8_t(0x3C));
+        QCOMPARE(b.chip->byte(0x12346), pattern(0x12346));
+    }
+
+    // WREN and the erase instruction as two packets, then the status
+    // register is polled until the part is ready.
+    void bulkEraseWaitsUntilReady()
+    {
+        Bench3sa b("25xx8M");
+        b.fillChip();
+        auto* w = b.open("mnu1M");
+        b.bar().setPanelText(kMessage, QStringLiteral("before"));
+        w->instructions->btnWriteBE->click();
+        const auto sent = b.sent();
+        QVERIFY(sent.size() >= 3);
+        QCOMPARE(sent[0], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
+        QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
+        for (size_t i = 2; i < sent.size(); ++i)
+            QCOMPARE(sent[i], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        // The part erases for 10 ms: busy at the first poll, ready after one wait.
+        QCOMPARE(sent.size(), size_t(4));
+        QCOMPARE(b.services.sleeps, QList<int>{100});
+        QVERIFY(!b.chip->busy());
+        QCOMPARE(b.chip->byte(0), uint8_t(0xFF));
+        QCOMPARE(b.chip->byte(0xFFFFF), uint8_t(0xFF));
+        // No question, no status of its own; the grid is not changed.
+        QVERIFY(b.services.questions.isEmpty());
+        QCOMPARE(b.panel(kMessage), QStringLiteral("before"));
+        QCOMPARE(b.bar().panelWidth(kProgress), 0);
+        QCOMPARE(w->image().byte(0), uint8_t(0xFF));
+    }
+
+    // The 1 MB window's Write All right after Bulk Erase lands whole,
+    // because the erase was waited for.
+    void writeAfterEraseLands()
+    {
+        Bench3sa b("25xx1024");
+        auto* w = b.open("mnu128k");
+        w->image().modify([](std::span<uint8_t> bytes) {
+            for (size_t a = 0; a < bytes.size(); ++a)
+                bytes[a] = pattern(a);
+        });
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        w->btnWriteBEClick();
+        w->btnWriteClick();
+        w->btnVerifyClick();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Successful"));
+    }
+
+    // A CSV cell that is not hex counts its stray character as 0: "G1" is 01,
+    // and Write All sends 01.
+    void lenientCsvCells()
+    {
+        Bench3sa b("25xx1024");
+        auto* w = b.open("mnu128k");
+        QByteArray csv;
+        csv += "G1,ff,0A,123";
+        for (int i = 4; i < 16; ++i)
+            csv += ",5A";
+        csv += "\r\n";
+        const QString path = b.dir.filePath(QStringLiteral("cells.csv"));
+        writeFileBytes(path, csv);
+        b.services.openNames.enqueue(path);
+        w->mnuOpen->trigger();
+        QCOMPARE(w->image().byte(0), uint8_t(0x01));
+        QCOMPARE(w->image().byte(1), uint8_t(0xFF));
+        QCOMPARE(w->image().byte(2), uint8_t(0x0A));
+        QCOMPARE(w->image().byte(3), uint8_t(0x23));
+        QCOMPARE(w->image().byte(4), uint8_t(0x5A));
+        QCOMPARE(w->image().byte(16), uint8_t(0xFF));   // rows the file lacks keep their bytes
+        QCOMPARE(w->windowTitle(), path);
+
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        w->btnWrite->click();
+        QCOMPARE(b.sent().front()[9], uint8_t(0x01));
+        QCOMPARE(b.chip->byte(0), uint8_t(0x01));
+    }
+
+    // Raw and CSV files: the filter decides the extension of a bare name, a
+    // short raw file changes only its own bytes, both round-trip.
+    void files()
+    {
+        Bench3sa b(nullptr);
+        auto* w = b.open("mnu128k");
+        w->image().modify([](std::span<uint8_t> bytes) {
+            for (size_t a = 0; a < bytes.size(); ++a)
+                bytes[a] = pattern(a);
+        });
+        const QString bare = b.dir.filePath(QStringLiteral("image"));
+        b.services.saveNames.enqueue(bare);
+        b.services.saveFilters.enqueue(1);
+        QVERIFY(w->mnuEESaveAsClick());
+        const FileDialogSpec& spec = b.services.saveDialogs.last();
+        QCOMPARE(spec.title, QStringLiteral("Save EEPROM Data As"));
+        QCOMPARE(spec.filter, QStringLiteral("bin files (*.bin)|*.bin|csv files (*.csv)|*.csv"));
+        const QByteArray bin = fileBytes(bare + QStringLiteral(".bin"));
+        QCOMPARE(bin.size(), 131072);
+        QCOMPARE(uint8_t(bin[0x1FFFF]), pattern(0x1FFFF));
+        QCOMPARE(w->windowTitle(), bare + QStringLiteral(".bin"));
+
+        b.services.saveNames.enqueue(bare);
+        b.services.saveFilters.enqueue(2);
+        QVERIFY(w->mnuEESaveAsClick());
+        const QByteArray csv = fileBytes(bare + QStringLiteral(".csv"));
+        QVERIFY(csv.startsWith(QStringLiteral("%1,%2,")
+                                   .arg(pattern(0), 2, 16, QLatin1Char('0'))
+                                   .arg(pattern(1), 2, 16, QLatin1Char('0'))
+                                   .toUpper()
+                                   .toLatin1()));
+        QCOMPARE(csv.count("\r\n"), 8192);
+
+        // Both load back into a fresh window.
+        for (const QString& name : {bare + QStringLiteral(".bin"), bare + QStringLiteral(".csv")}) {
+            auto* fresh = b.open("mnu128k");
+            b.services.openNames.enqueue(name);
+            fresh->mnuOpen->trigger();
+            QCOMPARE(b.services.openDialogs.last().title, QStringLiteral("Open EEPROM File"));
+            QCOMPARE(fresh->image().imageCopy(), w->image().imageCopy());
+        }
+
+        // 100 bytes change the first 100 cells only.
+        const QString shortFile = b.dir.filePath(QStringLiteral("short.bin"));
+        writeFileBytes(shortFile, QByteArray(100, '\x11'));
+        auto* fresh = b.open("mnu128k");
+        b.services.openNames.enqueue(shortFile);
+        fresh->mnuOpen->trigger();
+        QCOMPARE(fresh->image().byte(99), uint8_t(0x11));
+        QCOMPARE(fresh->image().byte(100), uint8_t(0xFF));
+
+        // Closing after edits asks nothing.
+        fresh->image().setByte(3, 0x00);
+        fresh->mnuClose->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(b.services.questions.isEmpty());
+    }
+
+    // Fill with its range checks and five-digit addresses, and the two checkerboards.
+    void fillAndCheckerboards()
+    {
+        Bench3sa b(nullptr);
+        auto* w = b.open("mnu1M");
+        w->edtFrom->setText(QStringLiteral("FFFF0"));
+        w->edtTo->setText(QStringLiteral("FFFFF"));
+        w->edtPreset->setText(QStringLiteral("3C"));
+        w->btnFill->click();
+        QCOMPARE(w->image().byte(0xFFFEF), uint8_t(0xFF));
+        QCOMPARE(w->image().byte(0xFFFF0), uint8_t(0x3C));
+        QCOMPARE(w->image().byte(0xFFFFF), uint8_t(0x3C));
+        QVERIFY(b.services.messages.isEmpty());
+
+        auto* small = b.open("mnu128k");
+        small->edtTo->setText(QStringLiteral("20000"));
+        small->btnFill->click();
+        QCOMPARE(b.services.messages.size(), 1);
+        QCOMPARE(small->edtTo->text(), QStringLiteral("1FFFF"));
+
+        small->mnuCheckerboard->trigger();
+        QCOMPARE(small->image().byte(0), uint8_t(0x55));
+        QCOMPARE(small->image().byte(16), uint8_t(0xAA));
+        small->mnuInvCheckerboard->trigger();
+        QCOMPARE(small->image().byte(0), uint8_t(0xAA));
+        QCOMPARE(small->image().byte(0x1FFFF), uint8_t(0x55));
+    }
+
+    // No adapter: each operation ends with its status, the panels put back
+    // and the buttons working again.
+    void noAdapter()
+    {
+        Bench3sa b(nullptr);
+        auto* w = b.open("mnu128k");
+        struct Case {
+            const char* name;
+            std::function<void()> click;
+            QString status;
+        };
+        const Case cases[] = {
+            {"Read Byte", [w] { w->btnReadOne->click(); }, QStringLiteral("No Hardware Connected")},
+            {"Read All", [w] { w->btnRead->click(); }, QStringLiteral("Hardware Not Detected")},
+            {"Write Byte", [w] { w->btnWriteOne->click(); }, QStringLiteral("Hardware Not Detected")},
+            {"Write All", [w] { w->btnWrite->click(); }, QStringLiteral("Hardware Not Detected")},
+            {"Verify", [w] { w->btnVerify->click(); }, QStringLiteral("Hardware Not Detected")},
+        };
+        for (const Case& c : cases) {
+            b.bar().setPanelText(kMessage, QString());
+            b.services.clear();
+            c.click();
+            QVERIFY2(b.panel(kMessage) == c.status, c.name);
+            QVERIFY2(b.bar().panelWidth(kProgress) == 0, c.name);
+            QVERIFY2(!w->busy() && b.stgEnabled(w), c.name);
+            QVERIFY2(b.services.sleeps.isEmpty(), c.name);
+        }
+        QCOMPARE(w->image().byte(0), uint8_t(0xFF));
+
+        // Bulk Erase: the link's message once per packet, no wait.
+        b.services.clear();
+        b.bar().setPanelText(kMessage, QStringLiteral("before"));
+        w->instructions->btnWriteBE->click();
+        QCOMPARE(b.services.messages.size(), 2);
+        QVERIFY(b.services.sleeps.isEmpty());
+        QCOMPARE(b.panel(kMessage), QStringLiteral("before"));
+    }
+
+    // A bad opcode is refused before anything is disabled or sent.
+    void badOpcodeRefusedFirst()
+    {
+        Bench3sa b("25xx1024");
+        auto* w = b.open("mnu128k");
+        w->instructions->edtWREN->setText(QString());
+        w->btnWrite->click();
+        QCOMPARE(b.services.messages.size(), 1);
+        QVERIFY(b.sent().empty());
+        QVERIFY(!w->busy() && b.stgEnabled(w));
+        QCOMPARE(b.bar().panelWidth(kProgress), 0);
+        // The edit mended, the button works.
+        w->instructions->edtWREN->setText(QStringLiteral("06"));
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        w->btnWrite->click();
+        QCOMPARE(b.sent().size(), size_t(512));
+    }
+
+    // At the program's start size under its style, every page of the
+    // navigation bar can be read and reached (last: the style stays applied).
+    void layoutAtStartSize()
+    {
+        applySlateClassico(*qApp);
+        Bench3sa b(nullptr);
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        auto* w = b.open("mnu1M");
+        QStringList problems;
+        for (int i = 0; i < w->NavBar->count(); ++i) {
+            w->NavBar->setCurrentIndex(i);
+            for (int k = 0; k < 5; ++k)
+                QCoreApplication::processEvents();
+            for (const QString& p : layoutcheck::problems(w))
+                problems << w->NavBar->itemText(i) + QStringLiteral(": ") + p;
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(Test3saEEPROM)
+#include "test_3sa_eeprom.moc"
