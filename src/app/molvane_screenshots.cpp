@@ -5,6 +5,8 @@
 #include "app/sim_bench.h"
 #include "spi/dialogs/about.h"
 #include "spi/dialogs/warning.h"
+#include "spi/expert/frm_editors.h"
+#include "spi/expert/frm_message.h"
 #include "spi/flash/frm_large_flash.h"
 #include "spi/large/frm_3sa_eeprom.h"
 #include "spi/main/frm_main.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QToolBox>
 
 namespace {
@@ -111,6 +114,40 @@ int main(int argc, char** argv)
         flash->btnVerify->click();
         settle(bench);
         ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-flash")) && ok;
+    }
+
+    // Expert Mode after sending a few messages to the flash on SSN0.
+    if (auto* expert = qobject_cast<spi::TfrmMessage*>(frmMain.launch(QStringLiteral("mnuExpert")))) {
+        const struct {
+            const char* data;
+            const char* delay;
+            const char* notes;
+        } messages[] = {{"9F,00,00,00", "0", "JEDEC id"},
+                        {"05,00", "0", "status register"},
+                        {"03,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00", "10", "read 16 bytes"}};
+        int n = 1;
+        for (const auto& m : messages) {
+            const QString data = QString::fromLatin1(m.data);
+            expert->setMosiRow(n, {data, QString::fromLatin1(m.delay), QString::fromLatin1(m.notes)});
+            expert->record(n) = *core::spiexpert::recordFromText(data, core::spiexpert::kTransfer);
+            ++n;
+        }
+        expert->setSequence(QStringLiteral("01,02,03"));
+        expert->btnSendAll->click();
+        settle(bench);
+        ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-expert")) && ok;
+        expert->selectMessage(1);
+        expert->grdDataDblClick();
+        settle(bench);
+        ok = save(*expert->frmEditor(), out + QStringLiteral("/spi-expert-editor.png")) && ok;
+        expert->frmEditor()->hide();
+        expert->edtSequenceDblClick();
+        settle(bench);
+        ok = save(*expert->frmSequenceEditor(), out + QStringLiteral("/spi-expert-sequence.png")) && ok;
+        expert->frmSequenceEditor()->hide();
+        expert->setMessagesChanged(false);
+        expert->btnCloseClick();
+        settle(bench);
     }
 
     // The 1 MB window with three address bytes, each page of its navigation bar.

@@ -34,7 +34,8 @@ ChipWindow::~ChipWindow()
         return;
     // FormDestroy. The host still counts this window while it goes, so
     // exactly one child means the last one is leaving.
-    m_host.ResetWarning();
+    if (!m_keepsStatusOnDestroy)
+        m_host.ResetWarning();
     if (m_host.MDIChildCount() == 1)
         m_host.DisableMenus();
 }

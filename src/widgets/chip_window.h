@@ -50,6 +50,8 @@ protected:
     // The window comes up maximised the first time it is shown in the MDI
     // area; after that the user decides.
     void setStartMaximized(bool on) { m_startMaximized = on; }
+    // A window whose status text outlives it leaves the panel alone when it goes.
+    void setKeepsStatusOnDestroy(bool on) { m_keepsStatusOnDestroy = on; }
 
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -60,5 +62,6 @@ private:
     Host& m_host;
     bool m_hostAlive = true;
     bool m_startMaximized = false;
+    bool m_keepsStatusOnDestroy = false;
     QPointer<QMdiSubWindow> m_watched;
 };

@@ -15,13 +15,14 @@ void applySlateClassico(QApplication& app);
 QPalette slateClassicoPalette();
 QString slateClassicoStyleSheet();
 
-// The classic text colours (clRed "Off", clGreen "On", clBlue links) in
+// The classic text colours (clRed "Off", clGreen "On", clBlue links, clOlive) in
 // shades that read on the style's slate background.
 namespace slate {
 inline QColor goodText() { return QColor(0x6c, 0xd9, 0x7e); }
 inline QColor badText() { return QColor(0xff, 0x7a, 0x7a); }
 inline QColor linkText() { return QColor(0x8c, 0xc4, 0xff); }
 inline QColor linkHoverText() { return QColor(0x6c, 0xd9, 0x7e); }
+inline QColor oliveText() { return QColor(0xc8, 0xc8, 0x5c); }
 }  // namespace slate
 
 // Gives one widget its own text colour. The program's style sheet sets the

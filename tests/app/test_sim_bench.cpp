@@ -113,6 +113,26 @@ private Q_SLOTS:
             found = found || t->respondsTo(uint8_t(address8 >> 1));
         QVERIFY(found);
     }
+
+    // Expert Mode's full-duplex transfers on the SPI bench: the flash on
+    // SSN0 answers its JEDEC id, the loopback slave on SSN2 its own bytes.
+    void spiBenchAnswersExpertMode()
+    {
+        sim::VirtualClock clock;
+        sim::SimSpiAdapter adapter(clock);
+        app::populateSpiBench(adapter, clock);
+        auto transfer = [&adapter](std::vector<uint8_t> packet, size_t replyBytes) {
+            adapter.bulkOut(0x02, packet);
+            std::vector<uint8_t> reply(64, 0x5A);
+            const auto in = adapter.bulkIn(0x82, reply);
+            reply.resize(std::min(in.count, replyBytes + 1));
+            return reply;
+        };
+        QCOMPARE(transfer({0x01, 0x70, 0x00, 0x04, 0x9F, 0x00, 0x00, 0x00}, 4),
+                 (std::vector<uint8_t>{0xFF, 0x20, 0x20, 0x18}));
+        QCOMPARE(transfer({0x01, 0x72, 0x00, 0x03, 0x06, 0x02, 0x1F}, 3), (std::vector<uint8_t>{0x06, 0x02, 0x1F}));
+        QVERIFY(adapter.protocolErrors().empty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSimBench)

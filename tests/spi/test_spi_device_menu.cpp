@@ -73,21 +73,21 @@ private Q_SLOTS:
         QCOMPARE(expert->windowClass, QStringLiteral("TfrmMessage"));
     }
 
-    // Items whose window this build has are enabled; the rest wait, disabled.
-    void menuFollowsRegisteredWindows()
+    // Every window of the SPI Device menu is built: every item is enabled.
+    void everyItemIsEnabled()
     {
         SpiBench b;
+        int items = 0;
         for (const DeviceMenuEntry& e : spi::deviceMenuTable()) {
             if (!e.isItem())
                 continue;
             QAction* a = b.frmMain->deviceItem(e.componentName);
             QVERIFY2(a, qPrintable(e.componentName));
             QCOMPARE(a->text(), e.caption);
-            const QStringList built{QStringLiteral("TfrmLargeFlash"), QStringLiteral("Tfrm3saEEPROM"),
-                                    QStringLiteral("TfrmSmallEE"), QStringLiteral("TfrmEEPROM")};
-            QCOMPARE(a->isEnabled(), built.contains(e.windowClass));
+            QVERIFY2(a->isEnabled(), qPrintable(e.componentName));
+            ++items;
         }
-        QVERIFY(!b.frmMain->launch(QStringLiteral("mnuExpert")));
+        QCOMPARE(items, 20);
     }
 };
 

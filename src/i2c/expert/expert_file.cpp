@@ -1,5 +1,6 @@
 #include "i2c/expert/expert_file.h"
 
+#include "core/expert_text.h"
 #include "core/hex_text.h"
 
 #include <QStringList>
@@ -18,15 +19,7 @@ std::optional<uint8_t> hexByte(const QString& text)
     return core::parseHexByte(text.toLatin1().toStdString());
 }
 
-bool isDecimal(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
+bool isDecimal(const QString& text) { return core::expert::isDecimalText(text, 9); }
 
 } // namespace
 
@@ -48,38 +41,6 @@ void fillRecord(MessageRecord& record, uint8_t address, bool read, bool noStop,
     record[4] = read ? uint8_t(address | 0x01) : address;
     for (int i = 0; i < n; ++i)
         record[size_t(5 + i)] = data[size_t(i)];
-}
-
-std::optional<std::vector<uint8_t>> parseDataText(const QString& text)
-{
-    std::vector<uint8_t> bytes;
-    if (text.isEmpty())
-        return bytes;
-    if ((text.size() + 1) % 3 != 0)
-        return std::nullopt;
-    const int n = int((text.size() + 1) / 3);
-    if (n > kMaxDataBytes)
-        return std::nullopt;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && text[3 * i - 1] != u',')
-            return std::nullopt;
-        const QString group = text.mid(3 * i, 2);
-        if (group.size() != 2)
-            return std::nullopt;
-        const auto b = hexByte(group);
-        if (!b)
-            return std::nullopt;
-        bytes.push_back(*b);
-    }
-    return bytes;
-}
-
-QString dataText(const uint8_t* bytes, int count)
-{
-    QStringList parts;
-    for (int i = 0; i < count; ++i)
-        parts << QString::fromStdString(core::hexByte(bytes[i]));
-    return parts.join(u',');
 }
 
 bool buildRecord(const TGridRecord& row, MessageRecord& record)
@@ -116,14 +77,6 @@ std::optional<std::vector<int>> parseSequenceText(const QString& text)
     return entries;
 }
 
-QString sequenceText(const std::vector<int>& entries)
-{
-    QStringList parts;
-    for (int n : entries)
-        parts << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-    return parts.join(u',');
-}
-
 ExpertFileResult parseExpertModeFile(const QByteArray& bytes)
 {
     ExpertFileResult result;
@@ -134,18 +87,7 @@ ExpertFileResult parseExpertModeFile(const QByteArray& bytes)
         return result;
     };
 
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = QString::fromLatin1(bytes);
-    QStringList lines = text.split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    // The line end after the last line does not open another one.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = core::expert::fileLines(bytes);
 
     static const QStringList headers{QString::fromLatin1(kFileHeader), QStringLiteral("Drumvale Data File"),
                                      QStringLiteral("Brennick Data File")};
@@ -168,11 +110,7 @@ ExpertFileResult parseExpertModeFile(const QByteArray& bytes)
             return fail(lineNo, QStringLiteral("more than 64 messages"));
 
         TGridRecord row;
-        const qsizetype comment = line.indexOf(kComments);
-        if (comment >= 0) {
-            row.Comments = line.mid(comment + kComments.size()).left(kNotesLimit);
-            line.truncate(comment);
-        }
+        row.Comments = core::expert::takeComments(line);
         QString* fields[] = {&row.Address, &row.RW, &row.Stop, &row.DelayTime};
         for (QString* field : fields) {
             const qsizetype comma = line.indexOf(u',');

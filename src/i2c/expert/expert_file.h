@@ -4,6 +4,8 @@
 // sequence, and the "Expert Mode Data File" that keeps rows and sequence.
 // No widgets here, so the rules can be checked as tables.
 
+#include "core/expert_text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -53,9 +55,11 @@ void fillRecord(MessageRecord& record, uint8_t address, bool read, bool noStop,
 // Data text "00,1F,FF": two hex digits per byte, joined by ",". Strict:
 // anything else (one digit, another separator, more than 129 bytes) is
 // refused. An empty text is no bytes.
-std::optional<std::vector<uint8_t>> parseDataText(const QString& text);
-QString dataText(const uint8_t* bytes, int count);
-inline QString dataText(const std::vector<uint8_t>& bytes) { return dataText(bytes.data(), int(bytes.size())); }
+inline std::optional<std::vector<uint8_t>> parseDataText(const QString& text)
+{
+    return core::expert::parseDataText(text, kMaxDataBytes);
+}
+using core::expert::dataText;
 
 // A row's record from its cells (Paste Row, the file reader): the address
 // as hex, "Read" or "Write" (other text keeps the command bits the record
@@ -66,7 +70,7 @@ bool buildRecord(const TGridRecord& row, MessageRecord& record);
 // Sequence text "01,05,12": message numbers 1 to 64, two digits each,
 // joined by ","; at most 64 entries. Strict; empty text is no entries.
 std::optional<std::vector<int>> parseSequenceText(const QString& text);
-QString sequenceText(const std::vector<int>& entries);
+using core::expert::sequenceText;
 
 // ---- the data file -------------------------------------------------------
 

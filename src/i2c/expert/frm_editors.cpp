@@ -1,7 +1,9 @@
 #include "i2c/expert/frm_editors.h"
 
+#include "core/expert_text.h"
 #include "core/hex_text.h"
 #include "i2c/expert/frm_message.h"
+#include "widgets/expert_kit.h"
 #include "widgets/host.h"
 #include "widgets/services.h"
 
@@ -23,68 +25,13 @@ namespace i2c {
 
 namespace {
 
-// Printable keys other than these are dropped; navigation and editing keys
-// (arrows, Delete, Home...) carry no text and pass.
-bool dropKey(QEvent* event, const QString& allowed)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString text = key->text();
-    if (text.isEmpty() || !text[0].isPrint())
-        return false;
-    return !allowed.contains(text[0]);
-}
+using expertkit::ByteDelegate;
+using expertkit::dropKey;
+using expertkit::pressDefaultOnEnter;
 
 const QString kHexKeys = QStringLiteral("0123456789ABCDEFabcdefSs");
 
-// Enter in an editor presses its default button, as in a dialog (the edits
-// and spin boxes pass Enter on to their window). The control being edited
-// gives up the focus first, so its text is taken.
-bool pressDefaultOnEnter(QWidget* window, QKeyEvent* event, QPushButton* button)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (QWidget* focus = window->focusWidget())
-        focus->clearFocus();
-    button->click();
-    return true;
-}
-
-// The byte cells' editor: two characters, upper case, the key filter.
-class ByteDelegate : public QStyledItemDelegate {
-public:
-    ByteDelegate(QObject* filter, QObject* parent) : QStyledItemDelegate(parent), m_filter(filter) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* edit = new QLineEdit(parent);
-        edit->setMaxLength(2);
-        edit->installEventFilter(m_filter);
-        // Every keystroke reaches the cell, so closing the editor while a
-        // cell is being typed in still takes what was typed.
-        auto* self = const_cast<ByteDelegate*>(this);
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, self](const QString& t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(t.toUpper());
-            edit->setCursorPosition(pos);
-            Q_EMIT self->commitData(edit);
-        });
-        return edit;
-    }
-
-private:
-    QObject* m_filter;
-};
-
 } // namespace
-
-ArrowSpinBox::ArrowSpinBox(QWidget* parent) : QSpinBox(parent)
-{
-    // Typing is off; the arrows still work (setReadOnly would stop them).
-    lineEdit()->setReadOnly(true);
-}
 
 // ---- message editor --------------------------------------------------------
 
@@ -380,9 +327,9 @@ void TfrmSequenceEditor::FormShow()
         return;
     for (int i = 0; i < kCells; ++i)
         cell(i)->clear();
-    const int count = int((text.size() + 1) / 3);
+    const int count = core::expert::sequenceCount(text);
     for (int i = 0; i < std::min(count, int(kCells)); ++i)
-        cell(i)->setText(text.mid(3 * i, 2));
+        cell(i)->setText(core::expert::sequenceGroup(text, i));
 }
 
 void TfrmSequenceEditor::btnCloseClick()

@@ -5,6 +5,8 @@
 // when closed, and go with the window that owns them, so they can never
 // write into a window that is gone.
 
+#include "widgets/expert_kit.h"
+
 #include <QSpinBox>
 #include <QWidget>
 
@@ -18,12 +20,7 @@ namespace i2c {
 
 class TfrmMessage;
 
-// The number-of-bytes box: changed by its arrows only.
-class ArrowSpinBox : public QSpinBox {
-    Q_OBJECT
-public:
-    explicit ArrowSpinBox(QWidget* parent = nullptr);
-};
+using ArrowSpinBox = expertkit::ArrowSpinBox;
 
 class TfrmEditor : public QWidget {
     Q_OBJECT

@@ -1,9 +1,11 @@
 #include "i2c/expert/frm_message.h"
 #include "i2c/expert/expert_windows.h"
 
+#include "core/expert_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/expert/frm_editors.h"
+#include "widgets/expert_kit.h"
 #include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
@@ -37,10 +39,6 @@ namespace i2c {
 namespace {
 
 const QString kCaption = QStringLiteral("I\u00B2C Expert Mode");
-const QString kSendContinuously = QStringLiteral("Send Continuously");
-const QString kStopSequencing = QStringLiteral("Stop Sequencing");
-const QString kSaveChanges = QStringLiteral("Save changes?");
-const QString kConfirm = QStringLiteral("Confirm");
 
 constexpr int kNewRows = 8;
 constexpr uint8_t kReadFailed = core::status::NoHardwareConnected;   // a read request not sent
@@ -69,6 +67,7 @@ TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::buildControls()
 {
+    using expertkit::addButton;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -129,64 +128,37 @@ void TfrmMessage::buildControls()
     mnuEdit->addActions({mnuInsertRow, mnuDeleteRow, mnuClearRow, mnuCopyRow, mnuPasteRow, mnuCompactRows});
     layout->setMenuBar(mnuMain);
 
-    auto button = [this](QWidget* bar, const QString& name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        if (auto* toolBar = qobject_cast<QToolBar*>(bar))
-            toolBar->addWidget(b);
-        else
-            bar->layout()->addWidget(b);
-        return b;
-    };
-    // The command buttons sit in two rows of plain layouts: a row asks for
-    // the room of all its buttons, so none can drop off the window's edge.
-    auto buttonRow = [this](const QString& name) {
-        auto* row = new QWidget(this);
-        row->setObjectName(name);
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(2);
-        return row;
-    };
-    auto separator = [](QWidget* row) {
-        auto* line = new QFrame(row);
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-        row->layout()->addWidget(line);
-    };
 
-    tlbMain = buttonRow(QStringLiteral("tlbMain"));
-    btnNew = button(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
-    btnOpen = button(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
-    btnSave = button(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
-    btnClose = button(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
+    tlbMain = expertkit::buttonRow(*this, QStringLiteral("tlbMain"));
+    btnNew = addButton(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
+    btnOpen = addButton(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
+    btnSave = addButton(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
+    btnClose = addButton(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
                       QStringLiteral("Close Expert Mode"));
-    separator(tlbMain);
-    btnAddRow = button(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
-    btnDeleteRow = button(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
+    expertkit::addSeparator(tlbMain);
+    btnAddRow = addButton(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
+    btnDeleteRow = addButton(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
                           QStringLiteral("Delete Row"));
-    btnClearRow = button(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
+    btnClearRow = addButton(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
                          QStringLiteral("Clear current message (current row)"));
-    btnCopy = button(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Row"));
-    btnPaste = button(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Row"));
-    btnCompress = button(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
+    btnCopy = addButton(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Row"));
+    btnPaste = addButton(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Row"));
+    btnCompress = addButton(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
                          QStringLiteral("Compress Data"));
     static_cast<QHBoxLayout*>(tlbMain->layout())->addStretch();
-    tlbSend = buttonRow(QStringLiteral("tlbSend"));
-    btnSendOne = button(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
+    tlbSend = expertkit::buttonRow(*this, QStringLiteral("tlbSend"));
+    btnSendOne = addButton(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
                         QStringLiteral("Send Active Message"));
-    btnSendAll = button(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
+    btnSendAll = addButton(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
                         QStringLiteral("Send all messages once"));
-    btnSequence = button(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
+    btnSequence = addButton(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
                          QStringLiteral("Send a sequence of messages"));
-    btnSendContinuous = button(tlbSend, QStringLiteral("btnSendContinuous"), kSendContinuously,
+    btnSendContinuous = addButton(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
                                QStringLiteral("Send all messages, defined in sequence, continuously"));
-    btnIgnore = button(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
+    btnIgnore = addButton(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
                        QStringLiteral("Ignore Acknowledge"));
     btnIgnore->setCheckable(true);
+    m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
     static_cast<QHBoxLayout*>(tlbSend->layout())->addStretch();
     layout->addWidget(tlbMain);
     layout->addWidget(tlbSend);
@@ -209,10 +181,10 @@ void TfrmMessage::buildControls()
     // The trigger output and input pin bars.
     tlbTriggerOut = new QToolBar(this);
     tlbTriggerOut->setObjectName(QStringLiteral("tlbTriggerOut"));
-    btnTriggerHigh = button(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
+    btnTriggerHigh = addButton(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
                             QStringLiteral("Trigger Out High"));
     btnTriggerHigh->setProperty("Tag", 1);
-    btnTriggerLow = button(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
+    btnTriggerLow = addButton(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
                            QStringLiteral("Trigger Out Low"));
     lblTriggerOut = new QLabel(tlbTriggerOut);
     lblTriggerOut->setObjectName(QStringLiteral("lblTriggerOut"));
@@ -220,7 +192,7 @@ void TfrmMessage::buildControls()
     layout->addWidget(tlbTriggerOut);
     tlbTriggerIn = new QToolBar(this);
     tlbTriggerIn->setObjectName(QStringLiteral("tlbTriggerIn"));
-    btnRead = button(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
+    btnRead = addButton(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
     lblTrigger = new QLabel(QStringLiteral("Input State unkown"), tlbTriggerIn);
     lblTrigger->setObjectName(QStringLiteral("lblTrigger"));
     tlbTriggerIn->addWidget(lblTrigger);
@@ -371,7 +343,7 @@ void TfrmMessage::grdDataSelectCell()
 
 // ---- sequence ----------------------------------------------------------------
 
-int TfrmMessage::sequenceCount() const { return int((edtSequence->text().size() + 1) / 3); }
+int TfrmMessage::sequenceCount() const { return core::expert::sequenceCount(edtSequence->text()); }
 
 QString TfrmMessage::sequence() const { return edtSequence->text(); }
 
@@ -441,16 +413,14 @@ void TfrmMessage::delayAfter(int n)
 {
     if (n < 1 || n > messageCount())
         return;
-    bool ok = false;
-    const int ms = cell(n, colDelay).toInt(&ok);
-    if (ok && ms > 0)
+    if (const int ms = core::expert::delayMs(cell(n, colDelay)); ms > 0)
         host().services().sleep(ms);
 }
 
 void TfrmMessage::btnSendOneClick()
 {
     const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous)
+    if (!detached || m_continuous->running())
         return;
     const int n = currentMessage();
     if (n > messageCount() || cell(n, colAddress).isEmpty())
@@ -461,7 +431,7 @@ void TfrmMessage::btnSendOneClick()
 void TfrmMessage::btnSendAllClick()
 {
     const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous)
+    if (!detached || m_continuous->running())
         return;
     uint8_t status = 0;
     bool sentAny = false;
@@ -506,7 +476,7 @@ bool TfrmMessage::sequencePass(int count, uint8_t& status, bool& sentAny)
 void TfrmMessage::btnSequenceClick()
 {
     const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous)
+    if (!detached || m_continuous->running())
         return;
     uint8_t status = 0;
     bool sentAny = false;
@@ -518,63 +488,19 @@ void TfrmMessage::btnSequenceClick()
 
 void TfrmMessage::btnSendContinuousClick()
 {
-    if (btnSendContinuous->text() == kSendContinuously) {
-        if (m_continuous || m_sendGuard.busy())
-            return;
-        btnSendContinuous->setText(kStopSequencing);
-        btnSendContinuous->repaint();
-        ContinuousSequence();
-    } else {
-        btnSendContinuous->setText(kSendContinuously);  // the stop request
-    }
-}
-
-void TfrmMessage::ContinuousSequence()
-{
-    const int count = sequenceCount();
-    if (count == 0) {
-        // Nothing to send would only spin.
-        btnSendContinuous->setText(kSendContinuously);
+    if (!m_continuous->running() && m_sendGuard.busy())
         return;
-    }
-    QPointer<TfrmMessage> self(this);
-    m_continuous = true;
-    setControlsEnabled(false);
-    for (;;) {
-        uint8_t status = 0;
-        bool sentAny = false;
-        if (!sequencePass(count, status, sentAny)) {
-            btnSendContinuous->setText(kSendContinuously);
-            break;
-        }
-        // The one place where user input runs during a transfer loop: the
-        // stop click (and a close request, which only stops the loop).
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!self)
-            return;
-        if (m_closePending)
-            btnSendContinuous->setText(kSendContinuously);
-        if (btnSendContinuous->text() == kSendContinuously)
-            break;
-    }
-    m_continuous = false;
-    setControlsEnabled(true);
-    if (m_closePending) {
-        m_closePending = false;
-        QTimer::singleShot(0, this, &TfrmMessage::closeWindow);
-    }
+    m_continuous->click([this] { return ContinuousSequence(); });
 }
 
-void TfrmMessage::setControlsEnabled(bool enabled)
+expertkit::ContinuousSending::Pass TfrmMessage::ContinuousSequence()
 {
-    mnuMain->setEnabled(enabled);
-    grdData->setEnabled(enabled);
-    edtSequence->setEnabled(enabled);
-    for (QAction* a : actions())
-        a->setEnabled(enabled);
-    for (QToolButton* b : findChildren<QToolButton*>())
-        if (b != btnSendContinuous)
-            b->setEnabled(enabled);
+    // The entries are counted once, at the start of each pass.
+    uint8_t status = 0;
+    bool sentAny = false;
+    if (!sequencePass(sequenceCount(), status, sentAny))
+        return expertkit::ContinuousSending::Pass::Stopped;
+    return sentAny ? expertkit::ContinuousSending::Pass::Sent : expertkit::ContinuousSending::Pass::Idle;
 }
 
 // ---- trigger and input pin ---------------------------------------------------
@@ -599,15 +525,7 @@ void TfrmMessage::btnReadClick()
     uint8_t value = 0;
     const bool ok = host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size()) &&
                     host().UsbBulkRead(1, &value) == 1;
-    if (!ok) {
-        lblTrigger->setStyleSheet(QStringLiteral("QLabel { background-color: yellow; }"));
-        return;
-    }
-    lblTrigger->setStyleSheet(QStringLiteral("QLabel { background-color: green; color: white; }"));
-    if (value == 0)
-        lblTrigger->setText(QStringLiteral("Input Low"));
-    else if (value == 1)
-        lblTrigger->setText(QStringLiteral("Input High"));
+    expertkit::showInputState(*lblTrigger, ok ? std::optional<uint8_t>(value) : std::nullopt);
 }
 
 // ---- row editing -------------------------------------------------------------
@@ -634,7 +552,7 @@ void TfrmMessage::removeRow(int n)
 
 void TfrmMessage::btnAddRowClick()
 {
-    if (m_continuous || messageCount() >= expert::kMaxMessages)
+    if (m_continuous->running() || messageCount() >= expert::kMaxMessages)
         return;
     const int current = currentMessage();
     const int inserted = current + 1;
@@ -646,7 +564,7 @@ void TfrmMessage::btnAddRowClick()
 
 void TfrmMessage::btnDeleteRowClick()
 {
-    if (m_continuous || messageCount() <= 1)
+    if (m_continuous->running() || messageCount() <= 1)
         return;
     const int current = currentMessage();
     removeRow(current);
@@ -657,7 +575,7 @@ void TfrmMessage::btnDeleteRowClick()
 
 void TfrmMessage::btnClearRowClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     const int n = currentMessage();
     setRowCells(n, {});
@@ -670,7 +588,7 @@ void TfrmMessage::btnCopyClick() { CopiedRow = rowCells(currentMessage()); }
 void TfrmMessage::btnPasteClick()
 {
     // Nothing copied yet: nothing to paste.
-    if (m_continuous || !CopiedRow)
+    if (m_continuous->running() || !CopiedRow)
         return;
     const int n = currentMessage();
     setRowCells(n, *CopiedRow);
@@ -683,7 +601,7 @@ void TfrmMessage::btnPasteClick()
 
 void TfrmMessage::btnCompressClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     for (int n = messageCount(); n >= 1; --n)
         if (messageCount() > 1 && rowCells(n).isEmpty())
@@ -697,7 +615,7 @@ void TfrmMessage::btnCompressClick()
 
 void TfrmMessage::openMessageEditor()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     MessagesChanged = true;
     if (!m_editor)
@@ -709,7 +627,7 @@ void TfrmMessage::grdDataDblClick() { openMessageEditor(); }
 
 void TfrmMessage::edtSequenceDblClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     if (!m_sequenceEditor)
         m_sequenceEditor = new TfrmSequenceEditor(*this);
@@ -723,10 +641,7 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == grdData && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier));
-        if (plain && text.size() == 1 && QStringLiteral("0123456789ABCDEFabcdef").contains(text[0])) {
+        if (expertkit::opensEditor(*static_cast<QKeyEvent*>(event))) {
             openMessageEditor();
             return true;
         }
@@ -765,23 +680,15 @@ bool TfrmMessage::mnuSaveClick()
 bool TfrmMessage::settleChanges(bool withCancel, bool& saved)
 {
     saved = false;
-    if (!MessagesChanged)
-        return true;
-    switch (host().services().question(kSaveChanges, kConfirm, withCancel)) {
-    case Services::Answer::Yes:
-        // A save that did not happen keeps the work.
+    return expertkit::settleChanges(host().services(), MessagesChanged, withCancel, [this, &saved] {
         saved = mnuSaveClick();
         return saved;
-    case Services::Answer::No:
-        return true;
-    default:
-        return false;
-    }
+    });
 }
 
 void TfrmMessage::mnuNewClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     if (!MessagesChanged) {
         setWindowTitle(kCaption);
@@ -798,7 +705,7 @@ void TfrmMessage::mnuNewClick()
 
 void TfrmMessage::mnuOpenClick()
 {
-    if (m_continuous)
+    if (m_continuous->running())
         return;
     bool saved = false;
     if (!settleChanges(false, saved))
@@ -889,10 +796,8 @@ void TfrmMessage::mnuExitClick()
 
 void TfrmMessage::closeEvent(QCloseEvent* event)
 {
-    if (m_continuous) {
-        // The loop still uses this window: stop it, close when it is done.
-        m_closePending = true;
-        btnSendContinuous->setText(kSendContinuously);
+    // The loop still uses this window: stop it, close when it is done.
+    if (m_continuous->deferClose([this] { closeWindow(); })) {
         event->ignore();
         return;
     }

@@ -6,11 +6,13 @@
 
 #include "i2c/expert/expert_file.h"
 #include "widgets/chip_window.h"
+#include "widgets/expert_kit.h"
 #include "widgets/reentry_guard.h"
 
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -57,7 +59,7 @@ public:
     void selectMessage(int n);
     bool messagesChanged() const { return MessagesChanged; }
     void setMessagesChanged(bool changed) { MessagesChanged = changed; }
-    bool sending() const { return m_continuous; }
+    bool sending() const { return m_continuous->running(); }
 
     TfrmEditor* frmEditor() const { return m_editor; }
     TfrmSequenceEditor* frmSequenceEditor() const { return m_sequenceEditor; }
@@ -69,7 +71,8 @@ public:
     // ---- interfaces ------------------------------------------------------
     uint8_t SendMessage(int n);
     uint8_t ReceiveMessage(int n);
-    void ContinuousSequence();
+    // One pass of Send Continuously.
+    expertkit::ContinuousSending::Pass ContinuousSequence();
 
     // ---- handlers --------------------------------------------------------
     void btnSendOneClick();
@@ -164,8 +167,6 @@ private:
     void shiftRecordsDown(int from);
     void shiftRecordsUp(int from);
     void removeRow(int n);
-    // Everything but the stop button while sending continuously.
-    void setControlsEnabled(bool enabled);
     void closeWindow();
     // Asks "Save changes?"; false when the work must stay (Cancel, or a
     // save that did not happen).
@@ -177,8 +178,7 @@ private:
     int ActiveMessage = 0;
 
     ReentryGuard m_sendGuard;
-    bool m_continuous = false;
-    bool m_closePending = false;
+    std::unique_ptr<expertkit::ContinuousSending> m_continuous;
     bool m_maximised = false;
     QPointer<TfrmEditor> m_editor;
     QPointer<TfrmSequenceEditor> m_sequenceEditor;

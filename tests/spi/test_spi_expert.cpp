@@ -1,0 +1,710 @@
+// SPI Expert Mode opened from the Device menu of a real main window, sending
+// to a flash on SSN0, nothing on SSN1 and a loopback slave on SSN2.
+#include "spi_bench.h"
+
+#include "core/spi_expert_file.h"
+#include "spi/expert/frm_editors.h"
+#include "spi/expert/frm_message.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using spi::TfrmMessage;
+using Fault = sim::SimSpiAdapter::Fault;
+using core::spiexpert::MessageRecord;
+
+namespace {
+
+struct ExpertBench : SpiBench {
+    Plugged a;
+    QPointer<TfrmMessage> w;
+    QTemporaryDir dir;
+
+    ExpertBench()
+    {
+        frmMain->show();
+        a = plug("EXPT", 0x1000, [this](sim::SimSpiAdapter& ad) {
+            ad.attach(0, sim::makeSpiMemory("M25P128", clock));
+            ad.attach(2, std::make_shared<sim::LoopbackSlave>());
+        });
+        frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        w = qobject_cast<TfrmMessage*>(frmMain->form(QStringLiteral("frmMessage")));
+        a.adapter->clearTranscript();
+    }
+
+    void slaveSelect(int line)
+    {
+        QList<QAction*>{frmMain->mnuSSN0, frmMain->mnuSSN1, frmMain->mnuSSN2}[line]->trigger();
+    }
+    QString write(const QByteArray& bytes, const QString& name = "load.txt")
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    // Loads a file the way a user does: through Open.
+    void open(const QString& path)
+    {
+        services.openNames.enqueue(path);
+        w->btnOpen->click();
+    }
+    // Messages as "delay,data" MOSI lines with empty MISO rows.
+    void load(const QStringList& mosi, const QString& sequence = "01")
+    {
+        QByteArray file = "SPI Data File 2\r\n";
+        for (const QString& line : mosi)
+            file += line.toLatin1() + "\r\n,\r\n";
+        file += "Sequence:" + sequence.toLatin1() + "\r\n";
+        open(write(file));
+        a.adapter->clearTranscript();
+        services.clear();
+    }
+    std::vector<Bytes> sent() { return a.adapter->sentPackets(); }
+    Bytes head(int n, int count) { return Bytes(w->record(n).begin(), w->record(n).begin() + count); }
+    QStringList mosiData()
+    {
+        QStringList out;
+        for (int n = 1; n <= w->messageCount(); ++n)
+            out << w->mosiRow(n).DataString;
+        return out;
+    }
+    QStringList misoData()
+    {
+        QStringList out;
+        for (int n = 1; n <= w->messageCount(); ++n)
+            out << w->misoRow(n).DataString;
+        return out;
+    }
+};
+
+bool isZero(const MessageRecord& r)
+{
+    return std::all_of(r.begin(), r.end(), [](uint8_t b) { return b == 0; });
+}
+
+QString bytesText(int n, const char* byte = "A5")
+{
+    QStringList parts;
+    for (int i = 0; i < n; ++i)
+        parts << QString::fromLatin1(byte);
+    return parts.join(u',');
+}
+
+} // namespace
+
+class TestSpiExpert : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TfrmMessage::CopiedRow.reset(); }
+
+    void opensFromDeviceMenu()
+    {
+        ExpertBench b;
+        QVERIFY(b.w);
+        QCOMPARE(b.w->windowTitle(), QStringLiteral("SPI Expert Mode"));
+        b.settle();
+        QVERIFY(b.w->subWindow()->isMaximized());
+        QCOMPARE(b.w->messageCount(), 8);
+        QCOMPARE(b.w->grdData->rowCount(), 16);
+        QStringList headers;
+        for (int c = 0; c < TfrmMessage::kColumns; ++c)
+            headers << b.w->grdData->horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, (QStringList{"Msg #", "I/O", "Data", "Delay", "Notes"}));
+        QCOMPARE(b.w->grdData->item(14, 0)->text(), QStringLiteral("8"));
+        QCOMPARE(b.w->grdData->rowSpan(14, 0), 2);
+        QCOMPARE(b.w->grdData->item(14, 1)->text(), QStringLiteral("MOSI"));
+        QCOMPARE(b.w->grdData->item(15, 1)->text(), QStringLiteral("MISO"));
+        QCOMPARE(b.w->edtRow->text(), QStringLiteral("Active Msg. = 1"));
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Idle"));
+        QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03,04,05,06,07,08,09,10"));
+        QCOMPARE(b.w->lblTriggerOut->text(), QStringLiteral("GPIO4 ?"));
+        QVERIFY(b.w->tlbTriggerOut->isVisible());
+        QVERIFY(b.w->tlbTriggerIn->isHidden());
+        QVERIFY(!b.w->messagesChanged());
+        // Both rows of a message make it active.
+        b.w->grdData->setCurrentCell(5, 2);
+        QCOMPARE(b.w->RowPointer, 3u);
+        QCOMPARE(b.w->edtRow->text(), QStringLiteral("Active Msg. = 3"));
+        // Shown again, not opened twice; the input bar stays hidden.
+        b.frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        QCOMPARE(b.frmMain->MDIChildCount(), 1);
+        QVERIFY(b.w->tlbTriggerIn->isHidden());
+        // A hex digit typed on the grid opens the editor; other keys do not.
+        QTest::keyClick(b.w->grdData, Qt::Key_G);
+        QVERIFY(!b.w->frmEditor());
+        QTest::keyClick(b.w->grdData, Qt::Key_9);
+        QVERIFY(b.w->frmEditor() && b.w->frmEditor()->isVisible());
+        QVERIFY(b.w->messagesChanged());
+        QCOMPARE(b.w->frmEditor()->windowTitle(), QStringLiteral("Message Editor - Msg # 3"));
+    }
+
+    // Send All on SSN2 over three messages: the packets, the MISO rows, the
+    // one wait and the labels.
+    void sendAllOnLoopback()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0,9F,00,00,00", "250,01,02", "0,05,FF"});
+        QStringList labelsWhileWaiting;
+        b.services.sleepHook = [&](int) { labelsWhileWaiting << b.w->lblSending->text(); };
+        b.w->btnSendAll->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x72, 0x00, 0x04, 0x9F, 0x00, 0x00, 0x00},
+                                               {0x01, 0x72, 0x00, 0x02, 0x01, 0x02},
+                                               {0x01, 0x72, 0x00, 0x02, 0x05, 0xFF}}));
+        QCOMPARE(b.misoData(), (QStringList{"9F,00,00,00", "01,02", "05,FF"}));
+        QCOMPARE(b.services.sleeps, QList<int>{250});
+        QCOMPARE(labelsWhileWaiting, QStringList{"Sent Msg # 2"});
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Done"));
+        QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));
+        QVERIFY(b.a.adapter->protocolErrors().empty());
+        // Sending changes nothing that needs saving.
+        QVERIFY(!b.w->messagesChanged());
+    }
+
+    // The flash on SSN0 answers its JEDEC id; MISO has one byte per MOSI byte.
+    void jedecIdFromFlash()
+    {
+        ExpertBench b;
+        b.load({"0,9F,00,00,00"});
+        b.bar().setPanelText(0, QStringLiteral("kept"));
+        b.w->selectMessage(1);
+        b.w->btnSendOne->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x04, 0x9F, 0x00, 0x00, 0x00}}));
+        QCOMPARE(b.w->misoRow(1).DataString, QStringLiteral("FF,20,20,18"));
+        // Send One reports nothing.
+        QCOMPARE(b.panel(0), QStringLiteral("kept"));
+    }
+
+    // The record table: count byte and bytes sent by length; the command
+    // follows the slave select chosen when sending.
+    void recordTable_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("count");
+        const std::pair<int, int> cases[] = {{1, 1}, {60, 1}, {61, 2}, {124, 2}, {125, 3}, {129, 3}};
+        for (auto [n, count] : cases)
+            QTest::addRow("%d bytes", n) << n << count;
+    }
+    void recordTable()
+    {
+        QFETCH(int, n);
+        QFETCH(int, count);
+        ExpertBench b;
+        b.load({"0," + bytesText(n)});  // read with SSN0: command 0x70
+        QCOMPARE(b.head(1, 4), (Bytes{uint8_t(count), 0x70, 0x00, uint8_t(n)}));
+        b.slaveSelect(1);
+        b.w->btnSendAll->click();
+        Bytes expected{uint8_t(count), 0x71, 0x00, uint8_t(n)};
+        expected.insert(expected.end(), size_t(n), 0xA5);
+        QCOMPARE(b.sent(), std::vector<Bytes>{expected});
+        // Nothing on SSN1: the line reads high.
+        QCOMPARE(b.w->misoRow(1).DataString, bytesText(n, "FF"));
+        QVERIFY(b.a.adapter->protocolErrors().empty());
+    }
+
+    // Row operations as one table: grid text and records stay paired.
+    void rowOperations_data()
+    {
+        QTest::addColumn<QStringList>("file");     // one "delay,data|miso" per message
+        QTest::addColumn<int>("active");
+        QTest::addColumn<bool>("onMiso");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("mosi");     // MOSI data per message after
+        QTest::addColumn<QStringList>("miso");
+        QTest::addColumn<QList<int>>("records");   // first MOSI byte per record, 0 = empty
+        QTest::addColumn<int>("activeAfter");
+
+        const QStringList three{"0,01|A1", "0,02|A2", "0,03|A3"};
+        QTest::newRow("insert after 2 of 3") << three << 2 << true << "insert" << QStringList{"01", "02", "", "03"}
+                                             << QStringList{"A1", "A2", "", "A3"} << QList<int>{1, 2, 0, 3} << 2;
+        QTest::newRow("delete the last of 5") << QStringList{"0,01|", "0,02|", "0,03|", "0,04|", "0,05|"} << 5 << false
+                                              << "delete" << QStringList{"01", "02", "03", "04"}
+                                              << QStringList{"", "", "", ""} << QList<int>{1, 2, 3, 4} << 4;
+        QTest::newRow("delete the first") << three << 1 << true << "delete" << QStringList{"02", "03"}
+                                          << QStringList{"A2", "A3"} << QList<int>{2, 3} << 1;
+        QTest::newRow("compact") << QStringList{"0,01|A1", "|FE", "0,03|A3"} << 3 << false << "compact"
+                                 << QStringList{"01", "03"} << QStringList{"A1", "A3"} << QList<int>{1, 3} << 1;
+        QTest::newRow("clear the MOSI row") << three << 2 << false << "clear" << QStringList{"01", "", "03"}
+                                            << QStringList{"A1", "A2", "A3"} << QList<int>{1, 0, 3} << 2;
+        QTest::newRow("clear the MISO row") << three << 2 << true << "clear" << QStringList{"01", "02", "03"}
+                                            << QStringList{"A1", "", "A3"} << QList<int>{1, 2, 3} << 2;
+        QTest::newRow("clear MISO rows") << three << 2 << false << "clearMiso" << QStringList{"01", "02", "03"}
+                                         << QStringList{"", "", ""} << QList<int>{1, 2, 3} << 2;
+        // Copy from message 1's MISO row, paste onto message 3 (MISO row current).
+        QTest::newRow("copy MISO, paste") << three << 1 << true << "copyPaste" << QStringList{"01", "02", "A1"}
+                                          << QStringList{"A1", "A2", "A3"} << QList<int>{1, 2, 0xA1} << 3;
+    }
+    void rowOperations()
+    {
+        QFETCH(QStringList, file);
+        QFETCH(int, active);
+        QFETCH(bool, onMiso);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, mosi);
+        QFETCH(QStringList, miso);
+        QFETCH(QList<int>, records);
+        QFETCH(int, activeAfter);
+        ExpertBench b;
+        b.slaveSelect(2);
+        QByteArray bytes = "SPI Data File 2\r\n";
+        for (const QString& m : file) {
+            const QStringList parts = m.split(u'|');
+            bytes += parts[0].toLatin1() + "\r\n," + parts[1].toLatin1() + "\r\n";
+        }
+        b.open(b.write(bytes));
+        QCOMPARE(b.w->messageCount(), file.size());
+        b.w->selectMessage(active, onMiso);
+        TfrmMessage& w = *b.w;
+        if (operation == u"insert")
+            w.btnAddRow->click();
+        else if (operation == u"delete")
+            w.btnDeleteRow->click();
+        else if (operation == u"compact")
+            w.btnCompress->click();
+        else if (operation == u"clear")
+            w.btnClearRow->click();
+        else if (operation == u"clearMiso")
+            w.btnClearMISO->click();
+        else {
+            w.btnCopy->click();
+            w.selectMessage(3, true);
+            w.btnPaste->click();
+        }
+        QCOMPARE(b.mosiData(), mosi);
+        QCOMPARE(b.misoData(), miso);
+        for (int n = 1; n <= 64; ++n) {
+            const int first = n <= records.size() ? records[n - 1] : 0;
+            if (first == 0) {
+                QVERIFY2(isZero(w.record(n)), qPrintable(QStringLiteral("record %1").arg(n)));
+            } else {
+                QCOMPARE(b.head(n, 5), (Bytes{1, 0x72, 0, 1, uint8_t(first)}));
+            }
+        }
+        QCOMPARE(int(w.RowPointer), activeAfter);
+        QCOMPARE(w.messagesChanged(), operation != u"clearMiso");
+        // Fixed columns follow the rows.
+        for (int n = 1; n <= w.messageCount(); ++n) {
+            QCOMPARE(w.grdData->item(2 * n - 2, 0)->text(), QString::number(n));
+            QCOMPARE(w.grdData->rowSpan(2 * n - 2, 0), 2);
+            QCOMPARE(w.grdData->item(2 * n - 1, 1)->text(), QStringLiteral("MISO"));
+        }
+    }
+
+    // Limits of the row tools: 64 messages, one message, paste before copy,
+    // a paste of more than 129 bytes.
+    void rowLimits()
+    {
+        ExpertBench b;
+        TfrmMessage& w = *b.w;
+        for (int i = 0; i < 70; ++i)
+            w.btnAddRow->click();
+        QCOMPARE(w.messageCount(), 64);
+        for (int i = 0; i < 70; ++i)
+            w.btnDeleteRow->click();
+        QCOMPARE(w.messageCount(), 1);
+        w.btnCompress->click();
+        QCOMPARE(w.messageCount(), 1);
+
+        b.services.answers.enqueue(Services::Answer::No);  // the rows added and deleted
+        b.load({"0,06"});
+        w.btnPaste->click();  // nothing copied yet
+        QCOMPARE(w.mosiRow(1).DataString, QStringLiteral("06"));
+        TfrmMessage::CopiedRow = core::spiexpert::TGridRecord{bytesText(130), "0", ""};
+        w.btnPaste->click();
+        QCOMPARE(b.services.messages.size(), 1);
+        QCOMPARE(w.mosiRow(1).DataString, QStringLiteral("06"));
+        QCOMPARE(b.head(1, 5), (Bytes{1, 0x70, 0, 1, 0x06}));
+        QVERIFY(!w.messagesChanged());
+    }
+
+    // The sequence: entries in order, skips of numbers without a message or
+    // that are no numbers, a delay that is no number waits nothing.
+    void sendSequence()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"7,01", "x,02", "3,03"}, "03,01,99,ab,02");
+        QStringList labels;
+        b.services.sleepHook = [&](int) { labels << b.w->lblSending->text(); };
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x03}, {1, 0x72, 0, 1, 0x01}, {1, 0x72, 0, 1, 0x02}}));
+        QCOMPARE(b.services.sleeps, (QList<int>{3, 7}));
+        QCOMPARE(labels, (QStringList{"Idle", "Sending Msg # 3"}));
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Sending Msg # 2"));
+
+        b.load({"0,01"}, "03,01,99");
+        b.w->btnSequence->click();
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Sending Msg # 99"));
+    }
+
+    // Failures: a short send ends Send All with 255; a short reply counts as
+    // 255 and leaves the MISO row; nothing to send leaves the status panel.
+    void failures()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0,01", "0,02", "0,03"});
+        b.a.adapter->injectFault(Fault::ShortSend, 3);
+        b.w->btnSendAll->click();
+        QCOMPARE(int(b.sent().size()), 1);
+        QCOMPARE(b.panel(0), QStringLiteral("Hardware Not Detected"));
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Idle"));
+
+        b.a.adapter->clearTranscript();
+        b.bar().setPanelText(0, QString());
+        b.a.adapter->injectFault(Fault::EmptyReply);
+        b.w->btnSendAll->click();
+        QCOMPARE(int(b.sent().size()), 1);
+        QCOMPARE(b.panel(0), QStringLiteral("Hardware Not Detected"));
+        QCOMPARE(b.misoData(), (QStringList{"", "", ""}));
+
+        b.w->btnSendAll->click();
+        QCOMPARE(b.misoData(), (QStringList{"01", "02", "03"}));
+        QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));
+
+        // New without changes: eight empty messages, nothing to send.
+        b.w->btnNew->click();
+        QCOMPARE(b.w->messageCount(), 8);
+        b.a.adapter->clearTranscript();
+        b.bar().setPanelText(0, QStringLiteral("kept"));
+        b.w->btnSendAll->click();
+        QVERIFY(b.sent().empty());
+        QCOMPARE(b.panel(0), QStringLiteral("kept"));
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Done"));
+    }
+
+    // Send Continuously: stopped by a click, by a failed send, or by a close
+    // request (stop, then close); the other commands are locked meanwhile.
+    void continuous_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("passes");
+        QTest::newRow("stop click") << "click" << 2;
+        QTest::newRow("short send") << "fail" << 2;
+        QTest::newRow("close request") << "close" << 2;
+    }
+    void continuous()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, passes);
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"10,01"}, "01");
+        b.w->grdDataDblClick();
+        b.w->frmEditor()->close();  // something to save
+        int sleeps = 0;
+        bool locked = true;
+        b.services.sleepHook = [&](int) {
+            ++sleeps;
+            locked = locked && !b.w->btnSendAll->isEnabled() && !b.w->btnOpen->isEnabled() &&
+                     !b.w->btnAddRow->isEnabled() && !b.w->mnuPasteRow->isEnabled() &&
+                     b.w->btnSendContinuous->isEnabled() && b.w->sending();
+            if (sleeps == 2) {
+                if (how == u"click")
+                    QMetaObject::invokeMethod(b.w->btnSendContinuous, &QToolButton::click, Qt::QueuedConnection);
+                else if (how == u"close")
+                    QMetaObject::invokeMethod(b.w->subWindow(), &QMdiSubWindow::close, Qt::QueuedConnection);
+                else
+                    b.a.adapter->injectFault(Fault::ShortSend, 1);
+            }
+        };
+        b.services.answers.enqueue(Services::Answer::No);  // "Save changes?" on close
+        b.w->btnSendContinuous->click();
+        QCOMPARE(int(b.sent().size()), passes + (how == u"fail" ? 1 : 0));
+        QVERIFY(locked);
+        QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
+        QVERIFY(!b.w->sending());
+        if (how == u"close") {
+            b.settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!b.w);
+            QCOMPARE(b.services.questions.size(), 1);
+            return;
+        }
+        QVERIFY(b.w->btnSendAll->isEnabled() && b.w->mnuPasteRow->isEnabled());
+        // A sequence with nothing to send stops at once instead of spinning.
+        b.w->setSequence(QStringLiteral("05"));
+        b.a.adapter->clearTranscript();
+        b.w->btnSendContinuous->click();
+        QVERIFY(b.sent().empty());
+        QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
+    }
+
+    // The file of the example: read, shown, sent, saved back byte for byte.
+    void openAndSaveExample()
+    {
+        ExpertBench b;
+        b.slaveSelect(1);
+        const QByteArray example = "SPI Data File 2\r\n0,06,Comments: write enable\r\n,FF\r\n5,05,FF\r\n,FF,02\r\n"
+                                   "Sequence:01,02\r\n";
+        const QString path = b.write(example, QStringLiteral("example.txt"));
+        b.open(path);
+        QCOMPARE(b.services.openDialogs.last().title, QStringLiteral("Open data file"));
+        QCOMPARE(b.services.openDialogs.last().filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+        QCOMPARE(b.w->windowTitle(), QStringLiteral("example.txt"));
+        QCOMPARE(b.w->messageCount(), 2);
+        QCOMPARE(b.w->mosiRow(1), (core::spiexpert::TGridRecord{"06", "0", "write enable"}));
+        QCOMPARE(b.w->misoRow(2).DataString, QStringLiteral("FF,02"));
+        QCOMPARE(b.head(2, 7), (Bytes{1, 0x71, 0, 2, 0x05, 0xFF, 0x00}));
+        QVERIFY(isZero(b.w->record(3)));
+        QCOMPARE(b.w->sequence(), QStringLiteral("01,02"));
+
+        const QString copy = b.dir.filePath(QStringLiteral("copy.txt"));
+        b.services.saveNames.enqueue(copy);
+        b.w->btnSave->click();
+        QCOMPARE(b.services.saveDialogs.last().filter, QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"));
+        QCOMPARE(b.services.saveDialogs.last().defaultSuffix, QStringLiteral("txt"));
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), example);
+        QCOMPARE(b.w->windowTitle(), QStringLiteral("copy.txt"));
+
+        // A message line whose notes hold "//" is skipped; the rows after it
+        // pair up one row off.
+        b.open(b.write("SPI Data File 2\r\n0,06,Comments: a // b\r\n,FF\r\n5,05\r\n", QStringLiteral("slash.txt")));
+        QCOMPARE(b.mosiData(), QStringList{"FF"});
+        QCOMPARE(b.misoData(), QStringList{"05"});
+    }
+
+    // A refused file (wrong header, too much data, too many rows) leaves the
+    // window as it was: grid, records, sequence, caption and the flag.
+    void refusedFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("header case") << QByteArray("spi data file 2\r\n0,06\r\n");
+        QTest::newRow("130 bytes") << QByteArray("SPI Data File 2\r\n0," + bytesText(130).toLatin1() + "\r\n");
+        QTest::newRow("129 rows") << QByteArray("SPI Data File 2\r\n" + QByteArray("0,06\r\n").repeated(129));
+    }
+    void refusedFile()
+    {
+        QFETCH(QByteArray, file);
+        ExpertBench b;
+        b.load({"0,01", "0,02"}, "02,01");
+        b.w->grdDataDblClick();
+        b.w->frmEditor()->close();
+        QVERIFY(b.w->messagesChanged());
+        const auto before = b.w->record(2);
+        b.services.answers.enqueue(Services::Answer::No);
+        b.open(b.write(file, QStringLiteral("bad.txt")));
+        QCOMPARE(b.panel(0), QStringLiteral("Invalid Text File"));
+        QCOMPARE(b.w->windowTitle(), QStringLiteral("load.txt"));
+        QVERIFY(b.w->messagesChanged());
+        QCOMPARE(b.mosiData(), (QStringList{"01", "02"}));
+        QCOMPARE(b.w->sequence(), QStringLiteral("02,01"));
+        QVERIFY(b.w->record(2) == before);
+    }
+
+    // "Save changes?": Yes with the save cancelled or failing keeps the work
+    // in New, Open and Close; the close box asks as Close does.
+    void unsavedWorkIsKept()
+    {
+        ExpertBench b;
+        TfrmMessage& w = *b.w;
+        b.load({"0,01"}, "01");
+        w.btnAddRow->click();
+        QVERIFY(w.messagesChanged());
+
+        b.services.answers.enqueue(Services::Answer::Yes);  // save dialog cancelled
+        w.btnNew->click();
+        QCOMPARE(b.services.questions.last().text, QStringLiteral("Save changes?"));
+        QVERIFY(b.services.questions.last().withCancel);
+        QCOMPARE(w.messageCount(), 2);
+
+        b.services.answers.enqueue(Services::Answer::Yes);
+        b.services.saveNames.enqueue(b.dir.filePath(QStringLiteral("no/such/folder/x.txt")));  // fails
+        const int opens = b.services.openDialogs.size();
+        w.btnOpen->click();
+        QVERIFY(!b.services.questions.last().withCancel);
+        QCOMPARE(b.services.openDialogs.size(), opens);
+        QCOMPARE(b.services.messageKinds.last(), Services::BoxKind::Error);
+        QCOMPARE(w.messageCount(), 2);
+        QCOMPARE(w.windowTitle(), QStringLiteral("load.txt"));
+        QVERIFY(w.messagesChanged());
+
+        b.services.answers.enqueue(Services::Answer::Yes);
+        w.btnClose->click();
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.w);
+
+        b.services.answers.enqueue(Services::Answer::Cancel);
+        b.w->subWindow()->close();  // the close box
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.w);
+        QCOMPARE(b.services.questions.size(), 4);
+
+        // No to New drops the list but keeps the flag.
+        b.services.answers.enqueue(Services::Answer::No);
+        w.btnNew->click();
+        QCOMPARE(w.messageCount(), 8);
+        QVERIFY(w.messagesChanged());
+        QCOMPARE(w.sequence(), QStringLiteral("01"));
+
+        // Yes with a save that works: saved, then reset.
+        const QString path = b.dir.filePath(QStringLiteral("saved.txt"));
+        b.services.answers.enqueue(Services::Answer::Yes);
+        b.services.saveNames.enqueue(path);
+        w.btnNew->click();
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!w.messagesChanged());
+        QCOMPARE(w.windowTitle(), QStringLiteral("saved.txt"));
+
+        // Nothing changed: New sets the caption back, Close asks nothing.
+        w.btnNew->click();
+        QCOMPARE(w.windowTitle(), QStringLiteral("SPI Expert Mode"));
+        const int asked = b.services.questions.size();
+        w.btnClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!b.w);
+        QCOMPARE(b.services.questions.size(), asked);
+    }
+
+    // The message editor works on the record; every close commits.
+    void messageEditor()
+    {
+        ExpertBench b;
+        TfrmMessage& w = *b.w;
+        w.selectMessage(2, true);  // the MISO row edits its message
+        w.grdDataDblClick();
+        spi::TfrmEditor* e = w.frmEditor();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->windowTitle(), QStringLiteral("Message Editor - Msg # 2"));
+        QCOMPARE(e->size(), QSize(777, 272));
+        QCOMPARE(e->spnBytes->value(), 1);
+        QCOMPARE(e->byteCell(0), QStringLiteral("FF"));
+        QCOMPARE(e->edtDelay->value(), 0);
+        e->btnClose->click();
+        QVERIFY(!e->isVisible());
+        QCOMPARE(w.mosiRow(2), (core::spiexpert::TGridRecord{"FF", "0", ""}));
+        QCOMPARE(b.head(2, 6), (Bytes{0x01, 0x70, 0x00, 0x01, 0xFF, 0x00}));
+
+        w.grdDataDblClick();
+        e->spnBytes->stepBy(2);
+        QCOMPARE(e->grdWrite->columnCount(), 3);
+        QCOMPARE(e->byteCell(2), QStringLiteral("FF"));
+        e->setByteCell(0, QStringLiteral(""));    // empty: FF
+        e->setByteCell(1, QStringLiteral("5"));   // one digit: 05
+        e->setByteCell(2, QStringLiteral(" ab"));  // trimmed
+        e->edtDelay->setValue(250);
+        e->edtComments->setText(QStringLiteral("read id"));
+        e->close();
+        QCOMPARE(e->byteCell(1), QStringLiteral("05"));
+        QCOMPARE(w.mosiRow(2), (core::spiexpert::TGridRecord{"FF,05,AB", "250", "read id"}));
+        QCOMPARE(b.head(2, 7), (Bytes{0x01, 0x70, 0x00, 0x03, 0xFF, 0x05, 0xAB}));
+
+        // It shows the record's bytes, whatever the grid text says.
+        w.grdData->item(2, 2)->setText(QStringLiteral("00"));
+        w.grdDataDblClick();
+        QCOMPARE(e->spnBytes->value(), 3);
+        QCOMPARE(e->byteCell(2), QStringLiteral("AB"));
+        QCOMPARE(e->edtDelay->value(), 250);
+        e->spnBytes->stepBy(-2);
+        e->close();
+        QCOMPARE(b.head(2, 5), (Bytes{0x01, 0x70, 0x00, 0x01, 0xFF}));
+
+        // Leaving a byte column pads it with 00.
+        w.grdDataDblClick();
+        e->spnBytes->stepBy(1);
+        e->setByteCell(0, QString());
+        e->grdWrite->setCurrentCell(0, 0);
+        e->grdWrite->setCurrentCell(0, 1);
+        QCOMPARE(e->byteCell(0), QStringLiteral("00"));
+        e->close();
+        QCOMPARE(b.head(2, 6), (Bytes{0x01, 0x70, 0x00, 0x02, 0x00, 0xFF}));
+    }
+
+    void sequenceEditor_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("gaps and zeros") << QStringList{"3", "", "12", "0", "7", "00"} << "03,12,07" << false;
+        QTest::newRow("above 64") << QStringList{"3", "65"} << "09,02" << true;
+        QTest::newRow("none") << QStringList{"", "0"} << "" << false;
+    }
+    void sequenceEditor()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, sequence);
+        QFETCH(bool, refused);
+        ExpertBench b;
+        b.load({"0,01"}, "09,02");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->cell(0)->text(), QStringLiteral("09"));
+        QCOMPARE(e->cell(1)->text(), QStringLiteral("02"));
+        QCOMPARE(e->cell(0)->maxLength(), 2);
+        e->cell(1)->clear();
+        for (int i = 0; i < cells.size(); ++i)
+            e->cell(i)->setText(cells[i]);
+        e->btnClose->click();
+        QCOMPARE(b.w->sequence(), sequence);
+        QCOMPARE(e->isVisible(), refused);
+        QVERIFY(!b.w->messagesChanged());
+        if (refused)
+            QCOMPARE(b.services.messages.last(), QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
+    }
+
+    // The editors go with their window and never write into the next one.
+    void editorsGoWithTheirWindow()
+    {
+        ExpertBench b;
+        b.w->grdDataDblClick();
+        QPointer<spi::TfrmEditor> editor = b.w->frmEditor();
+        b.w->edtSequenceDblClick();
+        QPointer<spi::TfrmSequenceEditor> seq = b.w->frmSequenceEditor();
+        QVERIFY(editor && seq);
+        b.bar().setPanelText(0, QStringLiteral("kept"));
+        b.services.answers.enqueue(Services::Answer::No);
+        b.w->btnClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!b.w && !editor && !seq);
+        // Closing leaves the status panel as the last send left it.
+        QCOMPARE(b.panel(0), QStringLiteral("kept"));
+        b.frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        auto* again = qobject_cast<TfrmMessage*>(b.frmMain->form(QStringLiteral("frmMessage")));
+        QVERIFY(again && !again->frmEditor() && again->mosiRow(1).isEmpty());
+        QVERIFY(again->tlbTriggerIn->isHidden());
+    }
+
+    void triggerAndInputPin()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);  // carries no slave select
+        b.w->btnTriggerHigh->click();
+        QVERIFY(b.a.adapter->triggerHigh());
+        QCOMPARE(b.w->lblTriggerOut->text(), QStringLiteral("GPIO4 High"));
+        b.w->btnTriggerLow->click();
+        QVERIFY(!b.a.adapter->triggerHigh());
+        QCOMPARE(b.w->lblTriggerOut->text(), QStringLiteral("GPIO4 Low"));
+        b.a.adapter->setInputPin(false);
+        b.w->btnRead->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0xC2, 0x3F}, {1, 0xC2, 0x2F}, {1, 0x83}}));
+        QCOMPARE(b.w->lblTrigger->text(), QStringLiteral("Input Low"));
+        QVERIFY(b.w->lblTrigger->styleSheet().contains(QStringLiteral("green")));
+        b.a.adapter->injectFault(Fault::EmptyReply);
+        b.w->btnRead->click();
+        QVERIFY(b.w->lblTrigger->styleSheet().contains(QStringLiteral("yellow")));
+        // The label changes before the transfer, whatever its outcome.
+        b.a.adapter->injectFault(Fault::FailSend);
+        b.w->btnTriggerHigh->click();
+        QCOMPARE(b.w->lblTriggerOut->text(), QStringLiteral("GPIO4 High"));
+        QVERIFY(b.a.adapter->protocolErrors().empty());
+    }
+};
+
+QTEST_MAIN(TestSpiExpert)
+#include "test_spi_expert.moc"
