@@ -28,7 +28,7 @@ constexpr int kProgressWidth = 220;
 } // namespace
 
 SpiMemoryWindow::SpiMemoryWindow(Host& host, SpiBus& bus, const Form& form, QWidget* parent)
-    : i2c::MemoryWindow(host, memory::GridOptions{}, form.addressDigits, parent), m_bus(bus)
+    : i2c::MemoryWindow(host, form.grid, form.addressDigits, parent), m_bus(bus)
 {
     // Every dialog starts on "hex"; a name typed bare takes the chosen filter's extension.
     m_files.openSuffix = QStringLiteral("hex");
@@ -88,25 +88,27 @@ void SpiMemoryWindow::buildForm(const Form& f)
     btnFillButton = makeButton(pnlEdit, f.fillButton, QStringLiteral("Fill Buffer"),
                                QStringLiteral("Fill address range with data"));
     ed->addWidget(btnFillButton);
-    auto* copy = new QFormLayout;
-    edtCopyStart = makeHexEdit(pnlEdit, "edtCopyStart", QStringLiteral("0"), 4);
-    edtCopyEnd = makeHexEdit(pnlEdit, "edtCopyEnd", QStringLiteral("7"), 4);
-    edtTargetStart = makeHexEdit(pnlEdit, "edtTargetStart", QStringLiteral("8"), 4);
-    auto* copyFrom = new QHBoxLayout;
-    copyFrom->addWidget(edtCopyStart);
-    copyFrom->addWidget(edtCopyEnd);
-    copyFrom->addStretch();
-    copy->addRow(QStringLiteral("Copy from"), copyFrom);
-    copy->addRow(QStringLiteral("Copy to"), edtTargetStart);
-    ed->addLayout(copy);
-    btnCopy = makeButton(pnlEdit, "btnCopy", QStringLiteral("Copy Block"),
-                         QStringLiteral("Copy data from one address range to another"));
-    ed->addWidget(btnCopy);
-    ed->addStretch();
-    for (HexEdit* e : {edtCopyStart, edtCopyEnd, edtTargetStart}) {
-        const int digits = f.copyPadDigits;
-        connect(e, &HexEdit::left, this, [this, e, digits] { edtExit(e, digits); });
+    if (f.withCopy) {
+        auto* copy = new QFormLayout;
+        edtCopyStart = makeHexEdit(pnlEdit, "edtCopyStart", QStringLiteral("0"), 4);
+        edtCopyEnd = makeHexEdit(pnlEdit, "edtCopyEnd", QStringLiteral("7"), 4);
+        edtTargetStart = makeHexEdit(pnlEdit, "edtTargetStart", QStringLiteral("8"), 4);
+        auto* copyFrom = new QHBoxLayout;
+        copyFrom->addWidget(edtCopyStart);
+        copyFrom->addWidget(edtCopyEnd);
+        copyFrom->addStretch();
+        copy->addRow(QStringLiteral("Copy from"), copyFrom);
+        copy->addRow(QStringLiteral("Copy to"), edtTargetStart);
+        ed->addLayout(copy);
+        btnCopy = makeButton(pnlEdit, "btnCopy", QStringLiteral("Copy Block"),
+                             QStringLiteral("Copy data from one address range to another"));
+        ed->addWidget(btnCopy);
+        for (HexEdit* e : {edtCopyStart, edtCopyEnd, edtTargetStart}) {
+            const int digits = f.copyPadDigits;
+            connect(e, &HexEdit::left, this, [this, e, digits] { edtExit(e, digits); });
+        }
     }
+    ed->addStretch();
     NavBar->addItem(pnlEdit, QStringLiteral("Edit"));
 
     // ---- Device Setup
@@ -125,7 +127,7 @@ void SpiMemoryWindow::buildForm(const Form& f)
     spnCycleTime->setValue(10);
     device->addRow(QStringLiteral("Write Time (ms)"), spnCycleTime);
     ds->addLayout(device);
-    instructions = new InstructionSet(host(), m_bus, false, pnlDeviceSetup);
+    instructions = new InstructionSet(host(), m_bus, f.bulkErase, pnlDeviceSetup);
     instructions->edtWRDI->setToolTip(QStringLiteral("Write Disable"));
     instructions->edtReadOpCode->setToolTip(QStringLiteral("Read Memory Data"));
     instructions->edtWriteOpCode->setToolTip(QStringLiteral("Write Memory Data"));
@@ -164,7 +166,8 @@ void SpiMemoryWindow::buildForm(const Form& f)
     connect(btnWriteOne, &QPushButton::clicked, this, &SpiMemoryWindow::btnWriteOneClick);
     connect(btnWrite, &QPushButton::clicked, this, &SpiMemoryWindow::btnWriteClick);
     connect(btnVerify, &QPushButton::clicked, this, &SpiMemoryWindow::btnVerifyClick);
-    connect(btnCopy, &QPushButton::clicked, this, &SpiMemoryWindow::btnCopyClick);
+    if (btnCopy)
+        connect(btnCopy, &QPushButton::clicked, this, &SpiMemoryWindow::btnCopyClick);
     connect(mnuOpen, &QAction::triggered, this, &SpiMemoryWindow::mnuOpenClick);
     connect(mnuSaveAs, &QAction::triggered, this, [this] { mnuSaveAsClick(); });
     connect(mnuClose, &QAction::triggered, this, &SpiMemoryWindow::mnuCloseClick);

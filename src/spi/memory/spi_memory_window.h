@@ -49,7 +49,7 @@ public:
     HexEdit* edtTo = nullptr;
     HexEdit* edtPreset = nullptr;
     QPushButton* btnFillButton = nullptr;   // btnFillBuffer or btnFill, by window
-    HexEdit* edtCopyStart = nullptr;
+    HexEdit* edtCopyStart = nullptr;        // the copy tool: null where a window has none
     HexEdit* edtCopyEnd = nullptr;
     HexEdit* edtTargetStart = nullptr;
     QPushButton* btnCopy = nullptr;
@@ -85,6 +85,9 @@ protected:
         const char* saveAction;      // "mnuSaveAs" or "mnuEESaveAs"
         QStringList editMenu;        // the Edit menu's captions, Go-To first where there is one
         bool withGoto;
+        bool withCopy = true;        // the Edit page's copy tool
+        bool bulkErase = false;      // the instruction set's Bulk Erase row
+        memory::GridOptions grid{};  // a hex grid beside a text grid unless the window says otherwise
     };
     SpiMemoryWindow(Host& host, SpiBus& bus, const Form& form, QWidget* parent);
 
