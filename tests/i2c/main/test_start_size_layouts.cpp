@@ -80,8 +80,13 @@ private Q_SLOTS:
             if (!entry.isItem() || entry.kind == LaunchKind::None)
                 continue;
             QAction* item = main.deviceItem(entry.componentName);
-            if (!item || !item->isEnabled())
+            if (!item)
                 continue;
+            // Every window of the menu is built, so no item waits disabled.
+            if (!item->isEnabled()) {
+                problems << entry.componentName + QStringLiteral(": disabled");
+                continue;
+            }
             QWidget* w = main.launch(entry);
             settle();
             if (!w)
