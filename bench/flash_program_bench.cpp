@@ -61,8 +61,8 @@ public:
     qint64 waitedMs = 0;
     void message(const QString&, const QString&) override {}
     Answer question(const QString&, const QString&, bool) override { return Answer::No; }
-    QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
-    QString saveFileName(QWidget*, const FileDialogSpec&) override { return {}; }
+    QString openFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+    QString saveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
     int execDialog(QDialog&) override { return QDialog::Rejected; }
     void sleep(int ms) override
     {

@@ -48,8 +48,8 @@ public:
     sim::VirtualClock* clock = nullptr;
     void message(const QString&, const QString&) override {}
     Answer question(const QString&, const QString&, bool) override { return Answer::No; }
-    QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
-    QString saveFileName(QWidget*, const FileDialogSpec&) override { return {}; }
+    QString openFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+    QString saveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
     int execDialog(QDialog&) override { return QDialog::Rejected; }
     void sleep(int ms) override
     {

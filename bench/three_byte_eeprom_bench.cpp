@@ -48,10 +48,10 @@ public:
     FileChoice nextFile;
     void message(const QString&, const QString&) override {}
     Answer question(const QString&, const QString&, bool) override { return Answer::No; }
-    QString openFileName(QWidget*, const FileDialogSpec&) override { return nextFile.path; }
-    QString saveFileName(QWidget*, const FileDialogSpec&) override { return nextFile.path; }
-    FileChoice openFile(QWidget*, const FileDialogSpec&) override { return nextFile; }
-    FileChoice saveFile(QWidget*, const FileDialogSpec&) override { return nextFile; }
+    QString openFileName(QWidget*, const FileDialogRequest&) override { return nextFile.path; }
+    QString saveFileName(QWidget*, const FileDialogRequest&) override { return nextFile.path; }
+    FileChoice openFile(QWidget*, const FileDialogRequest&) override { return nextFile; }
+    FileChoice saveFile(QWidget*, const FileDialogRequest&) override { return nextFile; }
     int execDialog(QDialog&) override { return QDialog::Rejected; }
     void sleep(int ms) override
     {

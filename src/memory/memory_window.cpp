@@ -530,7 +530,7 @@ bool MemoryWindow::openFile()
 {
     if (m_files.resetWarningFirst)
         host().ResetWarning();
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = m_files.openTitle;
     request.filter = fileFilter();
     request.defaultSuffix = m_files.openSuffix;
@@ -593,7 +593,7 @@ bool MemoryWindow::saveFileAs()
 {
     if (m_files.resetWarningFirst)
         host().ResetWarning();
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = m_files.saveTitle;
     request.filter = fileFilter();
     request.defaultSuffix = m_files.saveSuffix;

@@ -54,7 +54,7 @@ public:
 // read nobody drives gives 0xFF.
 //
 // The bus also answers the reserved addresses for the chips behind it, as
-// the I²C-bus and SMBus specifications define them:
+// the I²C-bus and SMBus standards define them:
 // - software reset: write to 0x06 of A5 5A resets every chip that supports
 //   it at the STOP; other data is not acknowledged;
 // - Device ID: write to 0xF8 of a chip's address, repeated START, read of

@@ -39,8 +39,8 @@ public:
     HtmlStatusBar& pnlStatusBar() override { return *m_statusBar; }
     uint32_t DeviceCount() override { return m_link->DeviceCount(); }
     Services& services() override { return m_services; }
-    FileDialogSpec& opnDialog() override { return m_opnDialog; }
-    FileDialogSpec& SavMemory() override { return m_SavMemory; }
+    FileDialogRequest& opnDialog() override { return m_opnDialog; }
+    FileDialogRequest& SavMemory() override { return m_SavMemory; }
     QWidget* dialogParent() override { return this; }
     std::shared_ptr<void> holdAdapterEvents() override;
 
@@ -98,8 +98,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     Services& m_services;
-    FileDialogSpec m_opnDialog;
-    FileDialogSpec m_SavMemory;
+    FileDialogRequest m_opnDialog;
+    FileDialogRequest m_SavMemory;
     WindowRegistry m_registry;
     QMdiArea* m_mdi = nullptr;
     HtmlStatusBar* m_statusBar = nullptr;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-struct FileDialogSpec;
+struct FileDialogRequest;
 class HtmlStatusBar;
 class Services;
 class QWidget;
@@ -30,8 +30,8 @@ public:
     virtual Services& services() = 0;
     // The main window's shared file dialogs: what one window sets in them
     // (title, filter) stays for the next. Show them through services().
-    virtual FileDialogSpec& opnDialog() = 0;
-    virtual FileDialogSpec& SavMemory() = 0;
+    virtual FileDialogRequest& opnDialog() = 0;
+    virtual FileDialogRequest& SavMemory() = 0;
     // Parent for dialogs the window opens.
     virtual QWidget* dialogParent() = 0;
     // While the returned token lives, adapter events wait and are applied,

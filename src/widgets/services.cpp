@@ -50,7 +50,7 @@ QString entryExtension(const QString& entry)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-FileChoice runFileDialog(QWidget* parent, const FileDialogSpec& options, QFileDialog::AcceptMode mode)
+FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(mode);
@@ -138,22 +138,22 @@ Services::Answer QtServices::question(const QString& text, const QString& title,
     }
 }
 
-QString QtServices::openFileName(QWidget* parent, const FileDialogSpec& options)
+QString QtServices::openFileName(QWidget* parent, const FileDialogRequest& options)
 {
     return openFile(parent, options).path;
 }
 
-QString QtServices::saveFileName(QWidget* parent, const FileDialogSpec& options)
+QString QtServices::saveFileName(QWidget* parent, const FileDialogRequest& options)
 {
     return saveFile(parent, options).path;
 }
 
-FileChoice QtServices::openFile(QWidget* parent, const FileDialogSpec& options)
+FileChoice QtServices::openFile(QWidget* parent, const FileDialogRequest& options)
 {
     return runFileDialog(parent ? parent : m_parent, options, QFileDialog::AcceptOpen);
 }
 
-FileChoice QtServices::saveFile(QWidget* parent, const FileDialogSpec& options)
+FileChoice QtServices::saveFile(QWidget* parent, const FileDialogRequest& options)
 {
     return runFileDialog(parent ? parent : m_parent, options, QFileDialog::AcceptSave);
 }

@@ -13,7 +13,7 @@
 class QDialog;
 class QWidget;
 
-struct FileDialogSpec {
+struct FileDialogRequest {
     QString title;
     QString filter;            // Qt form: "Mem files (*.mem);;All files (*)"
     QString defaultSuffix;     // without the dot
@@ -61,14 +61,14 @@ public:
     // Yes / No (/ Cancel when withCancel).
     virtual Answer question(const QString& text, const QString& title, bool withCancel) = 0;
     // Empty result = cancelled.
-    virtual QString openFileName(QWidget* parent, const FileDialogSpec& request) = 0;
-    virtual QString saveFileName(QWidget* parent, const FileDialogSpec& request) = 0;
+    virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     // The same, telling also which filter entry was chosen.
-    virtual FileChoice openFile(QWidget* parent, const FileDialogSpec& request)
+    virtual FileChoice openFile(QWidget* parent, const FileDialogRequest& request)
     {
         return {openFileName(parent, request), 0};
     }
-    virtual FileChoice saveFile(QWidget* parent, const FileDialogSpec& request)
+    virtual FileChoice saveFile(QWidget* parent, const FileDialogRequest& request)
     {
         return {saveFileName(parent, request), 0};
     }
@@ -91,10 +91,10 @@ public:
     void message(const QString& text, const QString& title = QString()) override;
     void box(BoxKind kind, const QString& text, const QString& title = QString()) override;
     Answer question(const QString& text, const QString& title, bool withCancel) override;
-    QString openFileName(QWidget* parent, const FileDialogSpec& request) override;
-    QString saveFileName(QWidget* parent, const FileDialogSpec& request) override;
-    FileChoice openFile(QWidget* parent, const FileDialogSpec& request) override;
-    FileChoice saveFile(QWidget* parent, const FileDialogSpec& request) override;
+    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    FileChoice openFile(QWidget* parent, const FileDialogRequest& request) override;
+    FileChoice saveFile(QWidget* parent, const FileDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;
     void sleep(int milliseconds) override;
     qint64 nowMs() override;

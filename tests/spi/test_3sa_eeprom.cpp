@@ -340,9 +340,9 @@ private Q_SLOTS:
         b.services.saveNames.enqueue(bare);
         b.services.saveFilters.enqueue(1);
         QVERIFY(w->mnuEESaveAsClick());
-        const FileDialogSpec& spec = b.services.saveDialogs.last();
-        QCOMPARE(spec.title, QStringLiteral("Save EEPROM Data As"));
-        QCOMPARE(spec.filter, QStringLiteral("bin files (*.bin)|*.bin|csv files (*.csv)|*.csv"));
+        const FileDialogRequest& dialog = b.services.saveDialogs.last();
+        QCOMPARE(dialog.title, QStringLiteral("Save EEPROM Data As"));
+        QCOMPARE(dialog.filter, QStringLiteral("bin files (*.bin)|*.bin|csv files (*.csv)|*.csv"));
         const QByteArray bin = fileBytes(bare + QStringLiteral(".bin"));
         QCOMPARE(bin.size(), 131072);
         QCOMPARE(uint8_t(bin[0x1FFFF]), pattern(0x1FFFF));

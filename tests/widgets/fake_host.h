@@ -105,10 +105,10 @@ public:
         ++calls.dialogParent;
         return parentForDialogs;
     }
-    FileDialogSpec& opnDialog() override { return openSpec; }
-    FileDialogSpec& SavMemory() override { return saveSpec; }
-    FileDialogSpec openSpec;
-    FileDialogSpec saveSpec;
+    FileDialogRequest& opnDialog() override { return openRequest; }
+    FileDialogRequest& SavMemory() override { return saveRequest; }
+    FileDialogRequest openRequest;
+    FileDialogRequest saveRequest;
     uint32_t DeviceCount() override { return deviceCount; }
 
     uint32_t deviceCount = 1;

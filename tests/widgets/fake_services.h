@@ -23,8 +23,8 @@ public:
     QStringList messageTitles;
     QList<BoxKind> messageKinds;     // one per message, in order
     QList<Question> questions;
-    QList<FileDialogSpec> openDialogs;
-    QList<FileDialogSpec> saveDialogs;
+    QList<FileDialogRequest> openDialogs;
+    QList<FileDialogRequest> saveDialogs;
     QList<int> sleeps;
     QStringList dialogs;             // objectName() or class name of each dialog shown
 
@@ -67,22 +67,22 @@ public:
             whileModal();
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
-    QString openFileName(QWidget* parent, const FileDialogSpec& options) override
+    QString openFileName(QWidget* parent, const FileDialogRequest& options) override
     {
         return openFile(parent, options).path;
     }
-    QString saveFileName(QWidget* parent, const FileDialogSpec& options) override
+    QString saveFileName(QWidget* parent, const FileDialogRequest& options) override
     {
         return saveFile(parent, options).path;
     }
-    FileChoice openFile(QWidget*, const FileDialogSpec& options) override
+    FileChoice openFile(QWidget*, const FileDialogRequest& options) override
     {
         openDialogs.append(options);
         FileChoice choice{openNames.isEmpty() ? QString() : openNames.dequeue(), 0};
         choice.filterIndex = openFilters.isEmpty() ? 0 : openFilters.dequeue();
         return choice;
     }
-    FileChoice saveFile(QWidget*, const FileDialogSpec& options) override
+    FileChoice saveFile(QWidget*, const FileDialogRequest& options) override
     {
         saveDialogs.append(options);
         FileChoice choice{saveNames.isEmpty() ? QString() : saveNames.dequeue(), 0};

@@ -26,8 +26,8 @@ public:
         }
         return answers.takeFirst();
     }
-    QString openFileName(QWidget*, const FileDialogSpec&) override { return QString(); }
-    QString saveFileName(QWidget*, const FileDialogSpec&) override { return QString(); }
+    QString openFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
+    QString saveFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
     int execDialog(QDialog&) override { return QDialog::Rejected; }
     void sleep(int milliseconds) override { clockMs += milliseconds; }
     qint64 nowMs() override { return clockMs; }

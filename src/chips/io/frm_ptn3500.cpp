@@ -481,7 +481,7 @@ void TfrmPTN3500::btnIOReadClick()
 void TfrmPTN3500::mnuOpenClick()
 {
     host().ResetWarning();
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = QStringLiteral("Open PTN350x Data File");
     request.filter = QStringLiteral("Mem Files (*.mem)");
     request.defaultSuffix = QStringLiteral("mem");
@@ -562,7 +562,7 @@ bool TfrmPTN3500::mnuSaveAsClick(bool saveAs)
         m_dataChanged = false;
         return true;
     }
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = m_saveTitle;
     request.filter = kMemFilter;
     request.defaultSuffix = QStringLiteral("mem");

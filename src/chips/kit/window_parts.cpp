@@ -40,7 +40,7 @@ FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first)
 
 void exportRegisters(Host& host, std::string_view header, const std::function<std::optional<RegisterValues>()>& values)
 {
-    FileDialogSpec dialog;
+    FileDialogRequest dialog;
     dialog.filter = QStringLiteral("Text files (*.txt);;All files (*.*)");
     dialog.defaultSuffix = QStringLiteral("txt");
     dialog.confirmOverwrite = true;

@@ -207,7 +207,7 @@ protected:
 
     const std::vector<ModeBox>& mode1Facts() const { return m_mode1; }
     const std::vector<ModeBox>& mode2Facts() const { return m_mode2; }
-    void setModeSpecs(std::vector<ModeBox> mode1, std::vector<ModeBox> mode2)
+    void setModeFacts(std::vector<ModeBox> mode1, std::vector<ModeBox> mode2)
     {
         m_mode1 = std::move(mode1);
         m_mode2 = std::move(mode2);

@@ -57,7 +57,7 @@ TfrmPCA9955::TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmPCA9955"));
     setWindowTitle(QStringLiteral("PCA9955 Sixteen-bit Constant Current LED drivers"));
-    setModeSpecs(mode1Boxes9955(), mode2Boxes9955());
+    setModeFacts(mode1Boxes9955(), mode2Boxes9955());
 
     edtAddress = new HexEdit(this, 2);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));

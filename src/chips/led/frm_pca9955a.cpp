@@ -82,7 +82,7 @@ TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmPCA9955A"));
     setWindowTitle(QStringLiteral("PCA9955A  16-channel Fm+ I2C-bus 57 mA/20 V constant current LED driver"));
-    setModeSpecs(mode1Boxes9955A(), mode2Boxes9955A());
+    setModeFacts(mode1Boxes9955A(), mode2Boxes9955A());
 
 
     auto* outer = new QHBoxLayout(this);

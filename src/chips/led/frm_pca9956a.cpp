@@ -85,7 +85,7 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmPCA9956A"));
     setWindowTitle(QStringLiteral("PCA9956A  24-bit 57 mA/20 V constant current LED driver"));
-    setModeSpecs(mode1Boxes9956A(), mode2Boxes9956A());
+    setModeFacts(mode1Boxes9956A(), mode2Boxes9956A());
 
 
     mnuExport = new QAction(QStringLiteral("Export Register Data"), this);

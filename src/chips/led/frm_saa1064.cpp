@@ -267,7 +267,7 @@ void TfrmSAA1064::btnReadClick()
 void TfrmSAA1064::mnuSaveAsClick()
 {
     SAA1064Record = {DeviceAddress, ControlByte, DigitBytes};
-    FileDialogSpec& dialog = host().SavMemory();
+    FileDialogRequest& dialog = host().SavMemory();
     dialog.title = QStringLiteral("Save SAA1064 Data As");
     const QString name = host().services().saveFileName(host().dialogParent(), dialog);
     if (name.isEmpty())
@@ -292,7 +292,7 @@ void TfrmSAA1064::mnuOpenExecute()
         wasOn = held.wasOn();
         host().ResetWarning();
 
-        FileDialogSpec& dialog = host().opnDialog();
+        FileDialogRequest& dialog = host().opnDialog();
         dialog.filter = QStringLiteral("Mem files (*.mem);;All files (*.*)");
         dialog.defaultSuffix = QStringLiteral("mem");
         dialog.title = QStringLiteral("Open SAA1064 Data File");

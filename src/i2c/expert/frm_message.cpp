@@ -653,7 +653,7 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmMessage::mnuSaveClick()
 {
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("txt");
     request.confirmOverwrite = true;
@@ -711,7 +711,7 @@ void TfrmMessage::mnuOpenClick()
     if (!settleChanges(false, saved))
         return;
 
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = QStringLiteral("Open data file");
     request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("txt");

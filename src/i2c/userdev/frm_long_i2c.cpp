@@ -83,9 +83,9 @@ void rowDone(ProgressScope& progress, int reg, int total)
     }
 }
 
-FileDialogSpec definitionFileDialog(const QString& title)
+FileDialogRequest definitionFileDialog(const QString& title)
 {
-    FileDialogSpec options;
+    FileDialogRequest options;
     options.title = title;
     options.filter = QStringLiteral("Definition files (*.def);;All files (*)");
     options.defaultSuffix = QStringLiteral("def");
@@ -765,7 +765,7 @@ void TfrmLongI2C::mnuLoadClick()
     if (!saveChangesFirst())
         return;
     host().ResetWarning();
-    FileDialogSpec options = definitionFileDialog(QStringLiteral("Open Defined Device"));
+    FileDialogRequest options = definitionFileDialog(QStringLiteral("Open Defined Device"));
     options.confirmOverwrite = false;
     const QString path = host().services().openFileName(this, options);
     // Cancelled: the device, its file name and its changed flag stay.
@@ -817,7 +817,7 @@ bool TfrmLongI2C::mnuSaveClick()
 
 bool TfrmLongI2C::mnuSaveAsClick()
 {
-    FileDialogSpec options = definitionFileDialog(QStringLiteral("Save Device Information"));
+    FileDialogRequest options = definitionFileDialog(QStringLiteral("Save Device Information"));
     options.directory = m_saveFolder;
     options.confirmOverwrite = true;
     const QString path = host().services().saveFileName(this, options);
@@ -828,7 +828,7 @@ bool TfrmLongI2C::mnuSaveAsClick()
 
 void TfrmLongI2C::mnuSaveASCIIClick()
 {
-    FileDialogSpec options;
+    FileDialogRequest options;
     options.title = QStringLiteral("Save Register Data in Text Format");
     options.filter = QStringLiteral("Text files (*.txt);;All files (*)");
     options.defaultSuffix = QStringLiteral("txt");

@@ -634,7 +634,7 @@ bool TfrmMessage::mnuSaveClick()
 {
     if (sending())
         return false;
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("txt");
     request.confirmOverwrite = true;
@@ -679,7 +679,7 @@ void TfrmMessage::mnuOpenClick()
     if (sending() || !settleChanges(false))
         return;
 
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = QStringLiteral("Open data file");
     request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("txt");

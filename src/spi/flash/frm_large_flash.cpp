@@ -176,7 +176,7 @@ int TfrmLargeFlash::maxEraseMs(qint64 deviceSize)
 void TfrmLargeFlash::mnuOpenClick()
 {
     host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
-    FileDialogSpec opnEEPROM;
+    FileDialogRequest opnEEPROM;
     opnEEPROM.title = QStringLiteral("Open EEPROM File");
     opnEEPROM.filter = QStringLiteral("bin files (*.bin)|*.bin");
     opnEEPROM.defaultSuffix = QStringLiteral("bin");

@@ -407,7 +407,7 @@ private Q_SLOTS:
             QVERIFY(!f.w->DeviceChanged);
             QVERIFY(QFile::exists(rd));  // "&" kept in the path
             // The dialog starts in the folder with no name typed for the user.
-            const FileDialogSpec& asked = f.bench.services.saveDialogs.last();
+            const FileDialogRequest& asked = f.bench.services.saveDialogs.last();
             QCOMPARE(asked.title, QStringLiteral("Save Device Information"));
             QCOMPARE(asked.initialName, QString());
             QCOMPARE(asked.directory, QDir::currentPath());
