@@ -2,6 +2,7 @@
 
 #include "widgets/chip_window.h"
 #include "widgets/device_menu_kit.h"
+#include "widgets/long_run.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,6 +30,15 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     // chooser does that); the save dialog asks before overwriting.
     m_opnDialog.confirmOverwrite = false;
     m_SavMemory.confirmOverwrite = true;
+
+    // A close asked for during a long run waits until the run is over.
+    connect(&static_cast<LongRunNotifier&>(LongRun::notifier()), &LongRunNotifier::ended, this,
+            [this] {
+                if (m_closeAfterRun) {
+                    m_closeAfterRun = false;
+                    close();
+                }
+            }, Qt::QueuedConnection);
 }
 
 AdapterMainWindow::~AdapterMainWindow() { closeDown(); }
@@ -118,6 +128,13 @@ bool AdapterMainWindow::closeAllChildren()
 
 void AdapterMainWindow::closeEvent(QCloseEvent* event)
 {
+    // Closing the children now would pull the window of a running operation
+    // from under it; the close is carried out when the run ends.
+    if (LongRun::active()) {
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
     // A child that refuses to close (unsaved data) keeps the program open.
     if (!closeAllChildren()) {
         event->ignore();

@@ -113,4 +113,5 @@ private:
     QList<QObject*> m_children;  // counted until each is really gone
     bool m_shown = false;
     bool m_destroyed = false;
+    bool m_closeAfterRun = false;
 };

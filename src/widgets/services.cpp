@@ -171,6 +171,26 @@ void QtServices::sleep(int milliseconds)
         m_sleepHook(milliseconds > 0 ? milliseconds : 0);
 }
 
+void QtServices::wait(int milliseconds, const std::function<void()>& pump)
+{
+    // Sleep in slices up to an absolute deadline, so that painting between
+    // the slices never makes the wait longer than asked, nor shorter.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadlineNs = qint64(milliseconds > 0 ? milliseconds : 0) * 1000000;
+    constexpr qint64 kSliceNs = 10 * 1000000;
+    for (;;) {
+        if (pump)
+            pump();
+        const qint64 left = deadlineNs - clock.nsecsElapsed();
+        if (left <= 0)
+            break;
+        QThread::usleep(static_cast<unsigned long>((left < kSliceNs ? left : kSliceNs) / 1000));
+    }
+    if (m_sleepHook)
+        m_sleepHook(milliseconds > 0 ? milliseconds : 0);
+}
+
 qint64 QtServices::nowMs()
 {
     static QElapsedTimer clock;

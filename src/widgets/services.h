@@ -76,6 +76,14 @@ public:
     virtual int execDialog(QDialog& dialog) = 0;
     // A wait of the program (write cycles, delays between messages).
     virtual void sleep(int milliseconds) = 0;
+    // A wait during which `pump` runs now and then, so the window keeps
+    // painting; it ends at its deadline, measured from when it began. By
+    // default one sleep() of the whole time, which is what tests record.
+    virtual void wait(int milliseconds, const std::function<void()>& pump)
+    {
+        (void)pump;
+        sleep(milliseconds);
+    }
     // Milliseconds since an arbitrary start; moves with sleep().
     virtual qint64 nowMs() = 0;
 };
@@ -97,6 +105,7 @@ public:
     FileChoice saveFile(QWidget* parent, const FileDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;
     void sleep(int milliseconds) override;
+    void wait(int milliseconds, const std::function<void()>& pump) override;
     qint64 nowMs() override;
 
 private:
