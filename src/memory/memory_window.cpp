@@ -602,14 +602,13 @@ bool MemoryWindow::saveFileAs()
     const FileChoice choice = host().services().saveFile(host().dialogParent(), request);
     if (choice.isEmpty())
         return false;
-    // A typed extension decides the format; without one the chosen filter does.
-    QString name = pathForChosenFilter(choice, request.filter);
-    std::optional<FileType> type = offeredType(name);
-    if (!type) {
-        // A name typed without one of the offered extensions gets the default one.
+    // The filter shown (as the dialog opened or as chosen) gives a bare
+    // name its extension and the format; an offered extension typed wins.
+    const SaveTarget target = saveTarget(choice, request);
+    const QString name = target.path;
+    std::optional<FileType> type = typeOfSuffix(target.suffix);
+    if (!type || !m_files.types.contains(*type))
         type = typeOfSuffix(m_files.saveSuffix).value_or(FileType::Bin);
-        name += u'.' + suffixOf(*type);
-    }
     m_files.saveSuffix = suffixOf(*type);
 
     const size_t size = size_t(deviceSize());

@@ -21,6 +21,27 @@ constexpr ColourName kColours[] = {
     {"clBlue", "#0000FF"},   {"clFuchsia", "#FF00FF"}, {"clAqua", "#00FFFF"},
     {"clWhite", "#FFFFFF"},
 };
+
+// "#FF0000" for "clRed"; empty for a name outside the table (clBtnFace: the
+// panel's own face).
+QString colourRgb(const QString& name)
+{
+    for (const auto& c : kColours)
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(c.rgb);
+    return {};
+}
+
+// The value of one colour attribute: `color` must not match the tail of `bgcolor`.
+QString attribute(const QString& html, bool background)
+{
+    static const QRegularExpression text(QStringLiteral("(?<![A-Za-z])color\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression back(QStringLiteral("(?<![A-Za-z])bgcolor\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = (background ? back : text).match(html);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 } // namespace
 
 HtmlStatusBar::HtmlStatusBar(QWidget* parent, QVector<int> widths, int progressIndex)
@@ -64,8 +85,14 @@ void HtmlStatusBar::setPanelText(int index, const QString& html)
     m_html[index] = html;
     auto* label = static_cast<QLabel*>(m_panels[index]);
     label->setText(translateColours(html));
-    // White text needs a dark face to be read.
-    const bool dark = panelColour(index).compare(QStringLiteral("clWhite"), Qt::CaseInsensitive) == 0;
+    // The fragment's background fills the panel; without one, white text
+    // needs the dark face to be read.
+    const QString face = colourRgb(panelBackground(index));
+    const QString sheet = face.isEmpty() ? QString() : QStringLiteral("QLabel { background-color: %1; }").arg(face);
+    const bool dark =
+        face.isEmpty() && panelColour(index).compare(QStringLiteral("clWhite"), Qt::CaseInsensitive) == 0;
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
     if (label->property("darkFace").toBool() != dark) {
         label->setProperty("darkFace", dark);
         label->style()->unpolish(label);
@@ -85,10 +112,12 @@ QString HtmlStatusBar::panelPlainText(int index) const
 
 QString HtmlStatusBar::panelColour(int index) const
 {
-    static const QRegularExpression re(QStringLiteral("color=\"([^\"]*)\""),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(panelText(index));
-    return m.hasMatch() ? m.captured(1) : QString();
+    return attribute(panelText(index), false);
+}
+
+QString HtmlStatusBar::panelBackground(int index) const
+{
+    return attribute(panelText(index), true);
 }
 
 void HtmlStatusBar::setPanelWidth(int index, int width)

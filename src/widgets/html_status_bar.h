@@ -34,7 +34,8 @@ public:
     void setPanelText(int index, const QString& html);
     QString panelText(int index) const;       // the fragment as written
     QString panelPlainText(int index) const;  // without the markup
-    QString panelColour(int index) const;     // the colour name of the fragment, e.g. "clGreen"
+    QString panelColour(int index) const;     // the text colour name of the fragment, e.g. "clGreen"
+    QString panelBackground(int index) const; // its BODY bgcolor name, e.g. "clRed"; empty when none
     void setPanelWidth(int index, int width);
     int panelWidth(int index) const;
 

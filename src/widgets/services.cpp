@@ -50,9 +50,38 @@ QString entryExtension(const QString& entry)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// A save dialog whose default suffix is that of the filter entry shown, as
+// the dialog opens, as the user picks another and at the moment of saving
+// (a filter can change without filterSelected), so that the name it
+// returns, and asks about overwriting, is the one saveTarget() names.
+class FilterSuffixDialog : public QFileDialog {
+public:
+    FilterSuffixDialog(QWidget* parent, const QString& title, const QString& fallback)
+        : QFileDialog(parent, title), m_fallback(fallback)
+    {
+    }
+    void followShownFilter()
+    {
+        if (acceptMode() != AcceptSave || nameFilters().isEmpty())
+            return;
+        const QString ext = entryExtension(selectedNameFilter());
+        setDefaultSuffix(ext.isEmpty() ? m_fallback : ext);
+    }
+
+protected:
+    void accept() override
+    {
+        followShownFilter();
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_fallback;
+};
+
 FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent, options.title);
+    FilterSuffixDialog dialog(parent, options.title, options.defaultSuffix);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
@@ -62,14 +91,8 @@ FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFil
         dialog.setNameFilters(entries);
     if (!options.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(options.defaultSuffix);
-    if (mode == QFileDialog::AcceptSave) {
-        // A name typed without an extension gets the chosen filter's one;
-        // "All files" falls back to the request's default.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &options](const QString& entry) {
-            const QString ext = entryExtension(entry);
-            dialog.setDefaultSuffix(ext.isEmpty() ? options.defaultSuffix : ext);
-        });
-    }
+    dialog.followShownFilter();
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog] { dialog.followShownFilter(); });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
     if (!options.directory.isEmpty())
         dialog.setDirectory(options.directory);
@@ -80,7 +103,13 @@ FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFil
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return {};
-    return {files.first(), int(entries.indexOf(dialog.selectedNameFilter())) + 1};
+    // The entry shown when the user accepted, whether or not it was changed.
+    const QString shown = dialog.selectedNameFilter().simplified();
+    int index = 0;
+    for (qsizetype i = 0; i < entries.size() && index == 0; ++i)
+        if (entries[i].simplified() == shown)
+            index = int(i) + 1;
+    return {files.first(), index};
 }
 
 } // namespace
@@ -100,6 +129,33 @@ QString pathForChosenFilter(const FileChoice& choice, const QString& filter)
         return choice.path;
     const QString ext = filterExtension(filter, choice.filterIndex);
     return ext.isEmpty() ? choice.path : choice.path + u'.' + ext;
+}
+
+SaveTarget saveTarget(const QString& filter, int shown, const QString& typed, const QString& fallbackSuffix)
+{
+    if (typed.isEmpty())
+        return {};
+    const QString qt = qtFilter(filter);
+    const QStringList entries = qt.isEmpty() ? QStringList() : qt.split(QStringLiteral(";;"));
+    QStringList offered;
+    for (const QString& e : entries)
+        if (const QString ext = entryExtension(e); !ext.isEmpty())
+            offered << ext.toLower();
+    const QString typedExt = QFileInfo(typed).suffix().toLower();
+    if (!typedExt.isEmpty() && offered.contains(typedExt))
+        return {typed, typedExt};
+    const int index = (shown >= 1 && shown <= entries.size()) ? shown : 1;
+    const QString shownExt =
+        entries.isEmpty() ? QString() : entryExtension(entries[index - 1]).toLower();
+    const QString suffix = shownExt.isEmpty() ? fallbackSuffix.toLower() : shownExt;
+    if (!typedExt.isEmpty() || suffix.isEmpty())
+        return {typed, suffix};
+    return {typed + u'.' + suffix, suffix};
+}
+
+SaveTarget saveTarget(const FileChoice& choice, const FileDialogRequest& request)
+{
+    return saveTarget(request.filter, choice.filterIndex, choice.path, request.defaultSuffix);
 }
 
 void QtServices::message(const QString& text, const QString& title)

@@ -23,8 +23,8 @@ struct FileDialogRequest {
 };
 
 // What the user chose in a file dialog: the path, and which entry of the
-// request's filter list was selected (1 = first, as the classic dialogs
-// count; 0 = not known).
+// request's filter list the dialog showed when the user accepted (1 =
+// first, as the classic dialogs count; 0 = the entry it opened on, the first).
 struct FileChoice {
     QString path;
     int filterIndex = 0;
@@ -39,6 +39,24 @@ QString filterExtension(const QString& filter, int index);
 // The path to write: a typed extension wins; a name without one gets the
 // extension of the chosen filter entry, when that entry names one.
 QString pathForChosenFilter(const FileChoice& choice, const QString& filter);
+
+// What a Save As writes: the path, and the extension (lower case, without
+// the dot) that decides the file's format.
+struct SaveTarget {
+    QString path;
+    QString suffix;
+};
+
+// The Save As rule over the filter entry shown when the user accepted
+// (1-based; 0 or an index past the list: the first, which the dialog opens
+// on) and the name typed, for every Save As of both programs:
+// - a typed extension that the filter offers stays and decides the format;
+// - a bare name gets the shown entry's extension, which decides the format;
+// - any other typed extension stays, and the shown entry decides the format;
+// - an entry that takes any file ("All files") stands for `fallbackSuffix`.
+SaveTarget saveTarget(const QString& filter, int shown, const QString& typed, const QString& fallbackSuffix);
+// The same for a dialog's answer to a request (its default suffix is the fallback).
+SaveTarget saveTarget(const FileChoice& choice, const FileDialogRequest& request);
 
 class Services : public usblink::MessageSink {
 public:
@@ -71,6 +89,11 @@ public:
     virtual FileChoice saveFile(QWidget* parent, const FileDialogRequest& request)
     {
         return {saveFileName(parent, request), 0};
+    }
+    // A Save As of a window that writes one format: the path by the rule above.
+    QString savePath(QWidget* parent, const FileDialogRequest& request)
+    {
+        return saveTarget(saveFile(parent, request), request).path;
     }
     // Shows a modal dialog and returns its result (QDialog::Accepted...).
     virtual int execDialog(QDialog& dialog) = 0;

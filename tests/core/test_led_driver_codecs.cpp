@@ -104,7 +104,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << int(O::TooShort) << -1;
         QTest::newRow("10 bytes of signature") << qb(Bytes{'S', 'A', 'A', '1', '0', '6', '4', 'd', 'a', 't'})
                                                << int(O::TooShort) << -1;
+        QTest::newRow("17 bytes") << qb(signaturePlus({0x70, 0x01})) << int(O::TooShort) << -1;
+        QTest::newRow("18 bytes") << qb(signaturePlus({0x70, 0x01, 0x02})) << int(O::TooShort) << -1;
         QTest::newRow("19 bytes") << qb(signaturePlus({0x70, 0x01, 0x02, 0x03})) << int(O::TooShort) << -1;
+        QTest::newRow("20 bytes, one short") << qb(signaturePlus({0x70, 0x01, 0x02, 0x03, 0x04})) << int(O::TooShort)
+                                             << -1;
         QTest::newRow("foreign signature") << qb(Bytes(21, 'x')) << int(O::BadSignature) << -1;
         QTest::newRow("lower-case signature")
             << qb([] { auto b = signaturePlus({0x70, 0, 0, 0, 0, 0}); b[0] = 's'; return b; }())

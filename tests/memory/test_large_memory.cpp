@@ -518,10 +518,11 @@ void TestLargeMemory::fileErrorsAndSettings()
     r->mnuOpen->trigger();
     QCOMPARE(r->cmbAddress->currentText(), QStringLiteral("A6"));
 
-    // Saving a .mem from the EEPROM window writes its settings; a name
-    // without one of the four extensions gets the default one.
+    // Saving a .mem from the EEPROM window writes its settings; a bare name
+    // under "mem files" gets that extension.
     const QString saved = dir.filePath(QStringLiteral("plain"));
     b.services.saveNames.enqueue(saved);
+    b.services.saveFilters.enqueue(3);
     QVERIFY(w->mnuEESaveAsClick());
     QFile s(saved + QStringLiteral(".mem"));
     QVERIFY(s.open(QIODevice::ReadOnly));

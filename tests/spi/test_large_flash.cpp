@@ -165,11 +165,13 @@ private Q_SLOTS:
         if (!progress.isEmpty())
             positions.prepend(0);
 
+        // The status register once, then the pages.
         const auto sent = b.plugged.adapter->sentPackets();
-        QCOMPARE(int(sent.size()), packets);
+        QCOMPARE(int(sent.size()), 1 + packets);
+        QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
         const int P = page.toInt();
         for (int k = 0; k < packets; ++k) {
-            const Bytes& p = sent[size_t(k)];
+            const Bytes& p = sent[size_t(k) + 1];
             const int n = std::min(P, length - k * P);
             QCOMPARE(int(p.size()), 9 + n);
             QCOMPARE(int(p[0]), (9 + n + 63) / 64);
@@ -229,6 +231,7 @@ private Q_SLOTS:
         QCOMPARE(b.services.messages,
                  QStringList{QStringLiteral("Device failed Verify at Address 0x12B\nRead value=0x%1\nExpected value=0x%2")
                                  .arg(hex2(expected ^ 0x10), hex2(expected))});
+        QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Verification Error</FONT>"));
     }
@@ -274,14 +277,16 @@ private Q_SLOTS:
         b.plugged.adapter->clearTranscript();
         b.services.clear();
         w->mnuEraseDevice->trigger();  // the Edit menu's "Erase entire device"
+        // The status register once for the protection, WREN, C7, then the polls.
         const auto sent = b.plugged.adapter->sentPackets();
-        QVERIFY(sent.size() > 3);
-        QCOMPARE(sent[0], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
-        QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
-        for (size_t i = 2; i < sent.size(); ++i)
+        QVERIFY(sent.size() > 4);
+        QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
+        QCOMPARE(sent[2], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
+        for (size_t i = 3; i < sent.size(); ++i)
             QCOMPARE(sent[i], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
         QVERIFY(!b.flash->busy());
-        QCOMPARE(b.services.sleeps.size(), int(sent.size()) - 3);
+        QCOMPARE(b.services.sleeps.size(), int(sent.size()) - 4);
         QVERIFY(b.services.totalSleepMs() <= 200000);
         QCOMPARE(b.bar().panelWidth(HtmlStatusBar::StatusPanelProgress), 0);
         QCOMPARE(b.flash->byte(0), uint8_t(0xFF));
@@ -299,6 +304,7 @@ private Q_SLOTS:
         const auto again = b.plugged.adapter->sentPackets();
         QCOMPARE(again[0], sent[0]);
         QCOMPARE(again[1], sent[1]);
+        QCOMPARE(again[2], sent[2]);
     }
 
     // A part that stays busy longer than its size allows is a failure.
@@ -310,9 +316,48 @@ private Q_SLOTS:
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Erase not completed: the device is still "
                                 "busy</FONT>"));
-        QCOMPARE(b.services.totalSleepMs(), spi::TfrmLargeFlash::maxEraseMs(2097152));
+        QCOMPARE(b.services.totalSleepMs(), 25000);
         QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(2097152), 25000);
         QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(16777216), 200000);
+    }
+
+    // A part with block-protect bits set ignores page programs and the bulk
+    // erase: the window reads the status register once, says so with its
+    // value in an error box and sends neither.
+    void writeProtectedFlashRefused()
+    {
+        FlashBench b;
+        b.flash->setProtection(0x1C);
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("fw.bin"), 1000));
+        w->btnWrite->click();
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        QCOMPARE(b.plugged.adapter->sentPackets(), std::vector<Bytes>{rdsr});
+        const QString text = QStringLiteral(
+            "The flash is write-protected: its status register reads 0x1C (block-protect bits set).\nNothing was sent.");
+        QCOMPARE(b.services.messages, QStringList{text});
+        QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status 0x1C</FONT>"));
+        QCOMPARE(b.services.sleeps, QList<int>{});
+        QCOMPARE(b.flash->byte(0), uint8_t(0xFF));
+
+        b.plugged.adapter->clearTranscript();
+        b.services.clear();
+        w->mnuEraseDevice->trigger();
+        QCOMPARE(b.plugged.adapter->sentPackets(), std::vector<Bytes>{rdsr});
+        QCOMPARE(b.services.messages, QStringList{text});
+        QCOMPARE(b.flash->writeCycles(), size_t(0));
+
+        // One protect bit is enough; an unprotected part is programmed.
+        b.flash->setProtection(0x04);
+        b.services.clear();
+        w->btnWrite->click();
+        QCOMPARE(b.services.messages.size(), 1);
+        QVERIFY(b.services.messages[0].contains(QStringLiteral("0x04")));
+        b.flash->setProtection(0x00);
+        w->btnWrite->click();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
     }
 
     // A file larger than the part is refused before anything is sent, and
@@ -365,9 +410,11 @@ private Q_SLOTS:
         w->btnWrite->click();
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>"));
-        // Only page packets went out during the run: no status query came between.
-        for (const Bytes& p : b.plugged.adapter->sentPackets())
-            QCOMPARE(p[1], uint8_t(0x90));
+        // After the protection check only page packets went out: no status query came between.
+        const auto sent = b.plugged.adapter->sentPackets();
+        QCOMPARE(sent.front(), (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        for (size_t i = 1; i < sent.size(); ++i)
+            QCOMPARE(sent[i][1], uint8_t(0x90));
         QVERIFY(b.adapterCaptions().contains(QStringLiteral("SN FLSH")));  // not yet applied
         b.settle();
         QTRY_COMPARE(b.adapterCaptions(), QStringList{QStringLiteral("SN LATE")});

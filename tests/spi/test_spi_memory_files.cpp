@@ -118,6 +118,22 @@ private Q_SLOTS:
         QVERIFY(b.services.messages.isEmpty());
     }
 
+    // The dialog opens on "bin files": a bare name left under it is written
+    // as a binary image named .bin, although the dialog's default suffix is
+    // "hex" and the filter was never touched.
+    void bareNameUnderTheFilterAsOpened()
+    {
+        FileBench b;
+        auto* w = b.open("mnu16K");
+        w->image().setImage(pattern(2048));
+        b.services.saveNames.enqueue(b.path("image"));
+        QVERIFY(w->mnuSaveAsClick());
+        QVERIFY(!QFile::exists(b.path("image.hex")));
+        QCOMPARE(w->windowTitle(), b.path("image.bin"));
+        QCOMPARE(fileBytes(b.path("image.bin")), QByteArray(reinterpret_cast<const char*>(pattern(2048).data()), 2048));
+        QCOMPARE(b.services.saveDialogs[0].defaultSuffix, QStringLiteral("hex"));
+    }
+
     // The one-address-byte window's record: signature by size, page size,
     // write time and size little-endian, then the bytes.
     void smallRecordBytes()

@@ -33,7 +33,8 @@ public:
     Answer defaultAnswer = Answer::Yes;
     QQueue<QString> openNames;   // "" = cancelled
     QQueue<QString> saveNames;
-    // The filter entry (1-based) the user picks with each name; 0 when empty.
+    // The filter entry (1-based) shown with each name; 0 when empty: the entry
+    // the dialog opens on, which the user left as it was.
     QQueue<int> openFilters;
     QQueue<int> saveFilters;
 

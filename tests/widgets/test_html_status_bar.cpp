@@ -2,7 +2,10 @@
 // names as colours, and the progress scope gives the panels back whatever
 // way an operation ends.
 #include "widgets/html_status_bar.h"
+#include "widgets/style.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,6 +32,57 @@ private Q_SLOTS:
         QVERIFY(bar.findChild<QLabel*>(QStringLiteral("statusPanel0"))->property("darkFace").toBool());
         bar.setPanelText(0, html);
         QVERIFY(!bar.findChild<QLabel*>(QStringLiteral("statusPanel0"))->property("darkFace").toBool());
+    }
+
+    // A fragment with a background names two colours: the panel is drawn
+    // on the background and the text in its own colour, on the program's
+    // style as the user sees it.
+    void backgroundAndTextColoursApart_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRgb>("face");
+        QTest::addColumn<QRgb>("ink");
+        QTest::newRow("white on red")
+            << QStringLiteral("<P align=\"center\"><BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"> Invalid Hex File</FONT>")
+            << QStringLiteral("clWhite") << qRgb(0xFF, 0x00, 0x00) << qRgb(0xFF, 0xFF, 0xFF);
+        QTest::newRow("black on yellow")
+            << QStringLiteral("<P align=\"center\"><BODY bgcolor=\"clYellow\"><FONT color=\"clBlack\"> Verifying...please "
+                              "wait</FONT>")
+            << QStringLiteral("clBlack") << qRgb(0xFF, 0xFF, 0x00) << qRgb(0x00, 0x00, 0x00);
+        QTest::newRow("button face is the panel's own")
+            << QStringLiteral("<P align=\"center\"><BODY bgcolor=\"clBtnFace\"><FONT color=\"clBlack\">Reading the device, please wait</FONT>")
+            << QStringLiteral("clBlack") << qRgb(0xD9, 0xDD, 0xE2) << qRgb(0x00, 0x00, 0x00);
+        QTest::newRow("no background: the light face")
+            << QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Verification Error</FONT>")
+            << QStringLiteral("clRed") << qRgb(0xD9, 0xDD, 0xE2) << qRgb(0xFF, 0x00, 0x00);
+        QTest::newRow("white alone: the dark face")
+            << QStringLiteral("<P align=\"center\"><FONT color=\"clWhite\">Write and Verify Successful</FONT>")
+            << QStringLiteral("clWhite") << qRgb(0x2B, 0x33, 0x3C) << qRgb(0xFF, 0xFF, 0xFF);
+    }
+    void backgroundAndTextColoursApart()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QFETCH(QRgb, face);
+        QFETCH(QRgb, ink);
+        qApp->setStyleSheet(slateClassicoStyleSheet());
+        HtmlStatusBar bar;
+        bar.resize(1100, 28);
+        bar.setPanelText(HtmlStatusBar::StatusPanelMessage, html);
+        QCOMPARE(bar.panelColour(0), text);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QImage image = bar.findChild<QLabel*>(QStringLiteral("statusPanel0"))->grab().toImage();
+        qApp->setStyleSheet(QString());
+        // The face inside the frame, left of the centred text.
+        QCOMPARE(QColor(image.pixel(8, image.height() / 2)).name(), QColor(face).name());
+        // The text is drawn in its colour: enough pixels of exactly it.
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += (image.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF);
+        QVERIFY2(inked >= 10, qPrintable(QStringLiteral("%1 pixels in the text colour").arg(inked)));
     }
 
     void doubleClickNamesThePanel()

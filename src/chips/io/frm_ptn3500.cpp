@@ -571,7 +571,7 @@ bool TfrmPTN3500::mnuSaveAsClick(bool saveAs)
     const FileChoice choice = host().services().saveFile(host().dialogParent(), request);
     if (choice.isEmpty())
         return false;
-    const QString path = pathForChosenFilter(choice, request.filter);
+    const QString path = saveTarget(choice, request).path;
     if (!MemFileSave(path))
         return false;
     m_fileName = QFileInfo(path).absoluteFilePath();

@@ -44,7 +44,7 @@ void exportRegisters(Host& host, std::string_view header, const std::function<st
     dialog.filter = QStringLiteral("Text files (*.txt);;All files (*.*)");
     dialog.defaultSuffix = QStringLiteral("txt");
     dialog.confirmOverwrite = true;
-    const QString name = host.services().saveFileName(host.dialogParent(), dialog);
+    const QString name = host.services().savePath(host.dialogParent(), dialog);
     if (name.isEmpty())
         return;
     const auto registers = values();

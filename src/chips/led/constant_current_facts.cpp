@@ -82,9 +82,9 @@ QString autoIncrementText(uint8_t mode1, bool pca9956a)
     }
 }
 
-QString offsetText(int value, const QString& unit)
+QString offsetText(int value)
 {
-    return core::numberText(value * 0.125, 4, 3) + unit;
+    return core::numberText(value * 0.125, 4, 3) + QStringLiteral(" \u00B5seconds");
 }
 
 QString blinkPeriodText(int position)

@@ -45,8 +45,9 @@ QStringList ledOutItems(int led);
 QString errorFlagText(int code);
 // MODE1 bits 7-5 as Read All shows them; the PCA9956A names 110 and 111 apart.
 QString autoIncrementText(uint8_t mode1, bool pca9956a = false);
-// OFFSET as a delay: value x 0.125, three decimals, and the window's unit.
-QString offsetText(int value, const QString& unit);
+// OFFSET as a delay: one step is 0.125 µs in every chip of the family;
+// three decimals, then " µseconds".
+QString offsetText(int value);
 // Group blink period of the PCA9955A/PCA9956A: (position + 1) / 15.26 s.
 QString blinkPeriodText(int position);
 // position x 100 / 256, two decimals.

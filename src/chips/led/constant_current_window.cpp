@@ -364,7 +364,7 @@ QWidget* ConstantCurrentWindow::buildGroupControls()
     spnOffset->setRange(0, m_layout.offsetMax);
     spnOffset->findChild<QLineEdit*>()->setReadOnly(true);
     spnOffset->setValue(8);
-    lblOffset = new QLabel(cc::offsetText(8, QString::fromUtf8(m_policy.offsetUnit)), w);
+    lblOffset = new QLabel(cc::offsetText(8), w);
     lblOffset->setObjectName(QStringLiteral("lblOffset"));
     right->addWidget(new QLabel(QStringLiteral("OFFSET"), w), 0, 0);
     right->addWidget(spnOffset, 0, 1);
@@ -524,7 +524,7 @@ void ConstantCurrentWindow::spnOffsetChange()
 {
     const int value = spnOffset->value();
     RegisterImage[m_layout.offset] = uint8_t(value);
-    lblOffset->setText(cc::offsetText(value, QString::fromUtf8(m_policy.offsetUnit)));
+    lblOffset->setText(cc::offsetText(value));
     writeControl(m_layout.offset, uint8_t(value), true);
 }
 

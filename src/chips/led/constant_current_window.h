@@ -65,7 +65,6 @@ public:
     // What differs between the windows' handlers.
     struct Policy {
         bool untickEveryWrite = false;  // else only sliders and spin boxes
-        const char* offsetUnit = " \u00B5seconds";
         bool full255Text = false;       // duty columns show "100 %" at 255
         bool pca9956aTexts = false;     // auto-increment texts of the PCA9956A
         double blinkDivisor = 15.26;    // GRPFREQ period (position + 1) / divisor

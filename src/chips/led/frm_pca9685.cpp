@@ -165,6 +165,8 @@ TfrmPCA9685::TfrmPCA9685(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
 
     // Handlers are attached after the controls hold their creation values.
     connect(edtAddress, &HexEdit::left, this, &TfrmPCA9685::edtAddressExit);
+    // Another address may be another chip, whose MODE1 the window has not seen.
+    connect(edtAddress, &QLineEdit::textChanged, this, [this] { m_checkAutoIncrement = true; });
     for (int s = 0; s < kSlots; ++s) {
         connect(trbDC(s), &QSlider::valueChanged, this, [this, s] { trbDCChange(s); });
         connect(chbFull[size_t(s)], &HtmlCheckBox::clicked, this, [this, s] { chbLEDClick(s); });

@@ -159,7 +159,9 @@ private:
 
     I2cBus& m_bus;
     // After the window's own software reset the chip may have lost AI.
-    bool m_checkAutoIncrement = false;
+    // A chip at power-on does not auto-increment, and the window cannot
+    // know what the chip at its address holds until it has asked.
+    bool m_checkAutoIncrement = true;
 };
 
 void registerPca9685Window(WindowRegistry& registry, I2cBus& bus);

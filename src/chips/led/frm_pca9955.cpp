@@ -51,7 +51,7 @@ const std::vector<ConstantCurrentWindow::ModeBox>& mode2Boxes9955()
 
 TfrmPCA9955::TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent)
     : ConstantCurrentWindow(host, bus, cc::pca9955(),
-                            Policy{.untickEveryWrite = false, .offsetUnit = " nSeconds", .full255Text = false,
+                            Policy{.untickEveryWrite = false, .full255Text = false,
                                    .pca9956aTexts = false, .blinkDivisor = 24.0},
                             parent)
 {

@@ -77,7 +77,7 @@ QStringList TfrmPCA9955A::addressItems()
 
 TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
     : ConstantCurrentWindow(host, bus, cc::pca9955a(),
-                            Policy{.untickEveryWrite = false, .offsetUnit = " \u00B5seconds", .full255Text = true},
+                            Policy{.untickEveryWrite = false, .full255Text = true},
                             parent)
 {
     setObjectName(QStringLiteral("frmPCA9955A"));

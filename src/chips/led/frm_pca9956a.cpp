@@ -79,7 +79,7 @@ QStringList TfrmPCA9956A::addressItems()
 
 TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
     : ConstantCurrentWindow(host, bus, cc::pca9956a(),
-                            Policy{.untickEveryWrite = true, .offsetUnit = " \u00B5seconds", .full255Text = false,
+                            Policy{.untickEveryWrite = true, .full255Text = false,
                                    .pca9956aTexts = true},
                             parent)
 {

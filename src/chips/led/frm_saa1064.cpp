@@ -241,7 +241,7 @@ void TfrmSAA1064::SAAI2CDigit()
         chbEnabled->setAutoWrite(false);
 }
 
-void TfrmSAA1064::btnWriteClick()
+uint8_t TfrmSAA1064::btnWriteClick()
 {
     // Control byte and digits 1-4 in one transfer from instruction byte 0.
     uint8_t data[5];
@@ -249,7 +249,9 @@ void TfrmSAA1064::btnWriteClick()
         data[reg] = display(reg)->value();
     const auto packet = core::i2c::writeArrayPacket(DeviceAddress, 0x00, 6, data);
     constexpr uint8_t shortSend = core::status::NoHardwareConnected;
-    host().ErrorMessage(m_bus.transact(packet, 0, shortSend, shortSend).status);
+    const uint8_t status = m_bus.transact(packet, 0, shortSend, shortSend).status;
+    host().ErrorMessage(status);
+    return status;
 }
 
 void TfrmSAA1064::btnReadClick()
@@ -269,7 +271,7 @@ void TfrmSAA1064::mnuSaveAsClick()
     SAA1064Record = {DeviceAddress, ControlByte, DigitBytes};
     FileDialogRequest& dialog = host().SavMemory();
     dialog.title = QStringLiteral("Save SAA1064 Data As");
-    const QString name = host().services().saveFileName(host().dialogParent(), dialog);
+    const QString name = host().services().savePath(host().dialogParent(), dialog);
     if (name.isEmpty())
         return;
     // The file is replaced whole: the user confirmed replacing it, so no
@@ -282,11 +284,19 @@ void TfrmSAA1064::mnuSaveAsClick()
         host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
 }
 
+namespace {
+QString invalidAddressHtml()
+{
+    return QStringLiteral("<FONT color=\"clBlack\"> Invalid address in datafile</FONT>");
+}
+} // namespace
+
 void TfrmSAA1064::mnuOpenExecute()
 {
     // Auto Write is held off while the file is read and comes back on every
     // way out; a loaded file is then written in one go.
     bool wasOn = false;
+    bool addressRefused = false;
     {
         AutoWriteBox::Suspend held(*chbEnabled);
         wasOn = held.wasOn();
@@ -322,15 +332,20 @@ void TfrmSAA1064::mnuOpenExecute()
         }
         setWindowTitle(QFileInfo(name).fileName());
         const bool addressOk = result.outcome == saa::ReadOutcome::Ok;
+        addressRefused = !addressOk;
         if (!addressOk)
-            host().pnlStatusBar().setPanelText(
-                0, QStringLiteral("<FONT color=\"clBlack\"> Invalid address in datafile</FONT>"));
+            host().pnlStatusBar().setPanelText(0, invalidAddressHtml());
         SAA1064Record = result.record;
         btnWrite->setFocus();
         takeRecord(result.record, addressOk);
     }
-    if (wasOn)
-        btnWriteClick();
+    if (!wasOn)
+        return;
+    // The values go to the window's own address; after a write that worked
+    // the refused address is what the user still needs to read. A failure
+    // stays shown.
+    if (btnWriteClick() == core::status::Success && addressRefused)
+        host().pnlStatusBar().setPanelText(0, invalidAddressHtml());
 }
 
 void TfrmSAA1064::takeRecord(const core::saa1064::Record& record, bool withAddress)

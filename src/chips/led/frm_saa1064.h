@@ -43,7 +43,7 @@ public:
     void trbBrightChange();
     void chbDigitClick(int digit, QCheckBox* Sender);
     void SAAI2CDigit();
-    void btnWriteClick();
+    uint8_t btnWriteClick();   // the write's status
     void btnReadClick();
     void mnuSaveAsClick();
     void mnuOpenExecute();

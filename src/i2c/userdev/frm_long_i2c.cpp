@@ -820,7 +820,7 @@ bool TfrmLongI2C::mnuSaveAsClick()
     FileDialogRequest options = definitionFileDialog(QStringLiteral("Save Device Information"));
     options.directory = m_saveFolder;
     options.confirmOverwrite = true;
-    const QString path = host().services().saveFileName(this, options);
+    const QString path = host().services().savePath(this, options);
     if (path.isEmpty())
         return false;
     return saveDefinition(path, true);
@@ -833,7 +833,7 @@ void TfrmLongI2C::mnuSaveASCIIClick()
     options.filter = QStringLiteral("Text files (*.txt);;All files (*)");
     options.defaultSuffix = QStringLiteral("txt");
     options.confirmOverwrite = true;
-    const QString path = host().services().saveFileName(this, options);
+    const QString path = host().services().savePath(this, options);
     if (path.isEmpty())
         return;
     QString error;

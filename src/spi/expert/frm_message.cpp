@@ -638,7 +638,7 @@ bool TfrmMessage::mnuSaveClick()
     request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("txt");
     request.confirmOverwrite = true;
-    const QString name = host().services().saveFileName(host().dialogParent(), request);
+    const QString name = host().services().savePath(host().dialogParent(), request);
     if (name.isEmpty())
         return false;
     std::vector<TGridRecord> rows;

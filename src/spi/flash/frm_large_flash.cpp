@@ -1,5 +1,6 @@
 #include "spi/flash/frm_large_flash.h"
 
+#include "core/hex_text.h"
 #include "core/spi_packets.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
@@ -222,6 +223,32 @@ std::optional<qint64> TfrmLargeFlash::measureFile()
     return length;
 }
 
+// ---- protection -----------------------------------------------------------------
+
+bool TfrmLargeFlash::partWritable()
+{
+    // A part with any block-protect bit (BP0-BP2) set ignores the page
+    // programs and the bulk erase without a word: ask it once before either.
+    constexpr uint8_t kBlockProtect = 0x1C;
+    if (!instructions->opcode(instructions->edtRDSR))
+        return false;
+    const auto status = instructions->readStatusRegister();
+    if (!status) {
+        host().ErrorMessage(core::status::HardwareNotDetected);
+        return false;
+    }
+    if (!(*status & kBlockProtect))
+        return true;
+    const QString value = QStringLiteral("0x") + QString::fromStdString(core::hexByte(*status));
+    host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage,
+                                       core::panelHtml(QStringLiteral("Write-protected: status ") + value,
+                                                       QStringLiteral("clRed")));
+    host().services().error(QStringLiteral("The flash is write-protected: its status register reads %1 "
+                                           "(block-protect bits set).\nNothing was sent.")
+                                .arg(value));
+    return false;
+}
+
 // ---- Write All ------------------------------------------------------------------
 
 void TfrmLargeFlash::btnWriteClick()
@@ -246,6 +273,8 @@ void TfrmLargeFlash::btnWriteClick()
                                       .arg(QDir::toNativeSeparators(m_fileName), file.errorString()));
         return;
     }
+    if (!partWritable())
+        return;
     m_writeTime = spnCycleTime->value();
     const int P = cmbPageSize->currentText().toInt();
     const qint64 L = *length;
@@ -352,8 +381,8 @@ int TfrmLargeFlash::VerifyData(const uint8_t* FilePointer, const uint8_t* DataPo
 {
     for (int i = 0; i < BytesToCheck; ++i) {
         if (FilePointer[i] != DataPointer[i]) {
-            host().services().message(memory::verifyFailureText(uint32_t(CurrentAddress + i), DataPointer[i],
-                                                                FilePointer[i], QStringLiteral("Expected value=0x")));
+            host().services().error(memory::verifyFailureText(uint32_t(CurrentAddress + i), DataPointer[i],
+                                                              FilePointer[i], QStringLiteral("Expected value=0x")));
             return core::status::VerifyError;
         }
     }
@@ -366,6 +395,8 @@ void TfrmLargeFlash::btnWriteBEClick()
 {
     const auto detached = m_busy.enter();
     if (!detached)
+        return;
+    if (!partWritable())
         return;
     instructions->bulkEraseAndWait(deviceSize(), kPanelWidth);
 }

@@ -166,7 +166,8 @@ private Q_SLOTS:
         w->trbDC(slot)->setValue(position);
         QCOMPARE(w->lblPWM(slot)->text(), valueText);
         QCOMPARE(w->stcDC(slot)->text(), percent);
-        QCOMPARE(b.sent(), std::vector<Bytes>{packet});
+        // The window's first pair write asks for MODE1 first; AI is on.
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, packet}));
         const uint8_t reg = uint8_t(6 + 2 * slot);
         QCOMPARE(b.regs(reg, 2), Bytes(packet.begin() + 6, packet.end()));
         QCOMPARE(w->RegisterImage[reg], packet[6]);
@@ -185,7 +186,7 @@ private Q_SLOTS:
         w->chbFull[0]->click();
         QCOMPARE(w->lblPWM(0)->text(), QStringLiteral("1123"));
         QCOMPARE(w->stcDC(0)->text(), QStringLiteral("7.10%"));
-        QCOMPARE(b.sent(), std::vector<Bytes>{pair(0x06, 0x23, 0x11)});
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, pair(0x06, 0x23, 0x11)}));
         QCOMPARE(b.pca->onCount(0), uint16_t(0x1123));
     }
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         auto* w = b.open();
         w->colAllOn->slider()->setValue(0x234);
         QCOMPARE(w->colAllOn->hexText()->text(), QStringLiteral("1234"));
-        QCOMPARE(b.sent(), std::vector<Bytes>{pair(0xFA, 0x34, 0x12)});
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, pair(0xFA, 0x34, 0x12)}));
         QCOMPARE(b.pca->onCount(9), uint16_t(0x1234));
         b.adapter().clearTranscript();
         b.adapter().injectFault(sim::SimI2cAdapter::Fault::ShortSend, 7);
@@ -467,6 +468,32 @@ private Q_SLOTS:
         QCOMPARE(w->trbDC(0)->value(), 0x77);
         QCOMPARE(w->trbPrescale->value(), 30);
         QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));   // its status is not shown
+    }
+
+    // A chip at power-on does not auto-increment: the first pair write of a
+    // new window sets AI first, or the high byte would land in the low
+    // register (LED1 OFF set to 1001 would read back as 1010).
+    void firstSliderStepOnAPowerOnChip()
+    {
+        Pca9685Bench b;
+        b.pca->powerOn();
+        QCOMPARE(b.pca->reg(0x00), uint8_t(0x11));
+        auto* w = b.open();
+        b.adapter().clearTranscript();
+        w->trbDC(3)->setValue(1);   // full off stays ticked: 0x1001
+        QCOMPARE(w->lblPWM(3)->text(), QStringLiteral("1001"));
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, bytes("01 00 00 02 DA 00 31"), pair(0x0C, 0x01, 0x10)}));
+        QCOMPARE(b.regs(0x0C, 2), bytes("01 10"));
+        QCOMPARE(b.pca->reg(0x00), uint8_t(0x31));
+        QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));
+        // A chip at another address is made sure of again.
+        w->edtAddress->setText(QStringLiteral("C0"));
+        w->edtAddress->setText(QStringLiteral("DA"));
+        b.pca->powerOn();
+        b.adapter().clearTranscript();
+        w->trbDC(3)->setValue(2);
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, bytes("01 00 00 02 DA 00 31"), pair(0x0C, 0x02, 0x10)}));
+        QCOMPARE(b.regs(0x0C, 2), bytes("02 10"));
     }
 
     // The reset reaches every chip; before the next pair write the window

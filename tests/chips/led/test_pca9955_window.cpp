@@ -45,7 +45,8 @@ private Q_SLOTS:
         QVERIFY(w->btnWriteAll->isHidden() && w->btnReadAll->isHidden());
         QCOMPARE(w->edtAddress->text(), QStringLiteral("C0"));
         QCOMPARE(w->colGRPFREQ->valueText()->text(), QStringLiteral("0.04 sec"));
-        QCOMPARE(w->lblOffset->text(), QStringLiteral("1.000 nSeconds"));
+        // One OFFSET step is 0.125 \u00B5s, as in the PCA9955A window.
+        QCOMPARE(w->lblOffset->text(), QStringLiteral("1.000 \u00B5seconds"));
         QCOMPARE(w->cmbLED[7]->currentText(), QStringLiteral("LED7: off"));
         typeAddress(w, QStringLiteral("CF"));
         QCOMPARE(w->edtAddress->text(), QStringLiteral("CE"));   // where the bench chip answers
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(w->grbMode1->title(), QStringLiteral("Mode 1 = 0x99"));
         w->IREFEdits[15]->setValue(0x40);
         w->spnOffset->setValue(15);
-        QCOMPARE(w->lblOffset->text(), QStringLiteral("1.875 nSeconds"));
+        QCOMPARE(w->lblOffset->text(), QStringLiteral("1.875 \u00B5seconds"));
         w->colGRPFREQ->slider()->setValue(255);
         QCOMPARE(w->colGRPFREQ->valueText()->text(), QStringLiteral("10.67 sec"));
         w->colPWMALL->slider()->setValue(1);

@@ -253,6 +253,7 @@ private Q_SLOTS:
                                            << false;
         QTest::newRow("10 bytes") << kSignature.left(10) << QString() << true << false;
         QTest::newRow("19 bytes") << record({0x72, 0x01, 0x02, 0x03}) << QString() << true << false;
+        QTest::newRow("20 bytes") << record({0x72, 0x01, 0x02, 0x03, 0x04}) << QString() << true << false;
         QTest::newRow("address 0x71") << record({0x71, 0x01, 0x02, 0x03, 0x04, 0x05})
                                       << QStringLiteral("<FONT color=\"clBlack\"> Invalid address in datafile</FONT>")
                                       << false << true;
@@ -291,6 +292,28 @@ private Q_SLOTS:
             QCOMPARE(w->edtControl->text(), QStringLiteral("00"));
         }
         QVERIFY(b.sent().empty());
+    }
+
+    // With Auto Write on the file's values go out at once, to the window's
+    // own address; the write's status must not hide that the file's
+    // address was refused.
+    void badAddressStaysShownAfterTheAutoWrite()
+    {
+        SaaBench b;
+        TfrmSAA1064* w = b.openAt72();
+        QVERIFY(w->chbEnabled->isChecked());
+        b.writeFile(QStringLiteral("f.mem"), record({0x71, 0x01, 0x02, 0x03, 0x04, 0x05}));
+        b.services.openNames.enqueue(b.path(QStringLiteral("f.mem")));
+        w->mnuOpen->trigger();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x06, 0x72, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05}}));
+        QCOMPARE(b.chip->digit(4), uint8_t(0x05));
+        QCOMPARE(b.bar().panelText(0), QStringLiteral("<FONT color=\"clBlack\"> Invalid address in datafile</FONT>"));
+        QCOMPARE(w->DeviceAddress, uint8_t(0x72));
+        // A write that fails shows its failure: that is never hidden.
+        b.adapter().injectFault(Fault::ShortSend, 3);
+        b.services.openNames.enqueue(b.path(QStringLiteral("f.mem")));
+        w->mnuOpen->trigger();
+        QCOMPARE(b.panel(0), QStringLiteral("No Hardware Connected"));
     }
 
     void openRestoresAutoWriteOnEveryPath()
