@@ -299,7 +299,8 @@ QWidget* PwmLedWindow::buildPwmColumns(int first, int count)
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     for (int n = first; n < first + count; ++n) {
-        auto* col = new kit::BrightnessColumn(QStringLiteral("PWM%1").arg(n), w);
+        auto* col =
+            new kit::BrightnessColumn(QStringLiteral("PWM%1").arg(n), w, 255, 16, m_profile.stepBorder);
         col->setObjectName(QStringLiteral("colPWM%1").arg(n));
         col->nameText()->setObjectName(QStringLiteral("stPWM%1").arg(n));
         col->hexText()->setObjectName(QStringLiteral("lblPWM%1").arg(n));
