@@ -295,6 +295,16 @@ int main(int argc, char** argv)
         closeAll();
     }
 
+    // The PCA9955A constant-current driver after reading its simulated chip
+    // at the window's first address, on its first duty-cycle page.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9955A"))) {
+        settle(bench);
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pca9955a.png")) && ok;
+    }
+    closeAll();
+
     // The register editors of the User Definable Device: Auto Write on, and
     // off after a click.
     if (auto* w = qobject_cast<i2c::TfrmLongI2C*>(frmMain.launch(QStringLiteral("mnuCustom")))) {

@@ -18,7 +18,8 @@ QLabel* sunken(const QString& text, QWidget* parent)
 }
 } // namespace
 
-BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int maximum, int tickInterval)
+BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int maximum, int tickInterval,
+                                   std::optional<StepSlider::Border> stepButtons)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -26,7 +27,12 @@ BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int max
     layout->setSpacing(3);
     m_name = sunken(name, this);
     m_hex = sunken(QStringLiteral("0x00"), this);
-    m_slider = new QSlider(Qt::Vertical, this);
+    if (stepButtons) {
+        m_steps = new StepSlider(this, *stepButtons);
+        m_slider = m_steps->slider();
+    } else {
+        m_slider = new QSlider(Qt::Vertical, this);
+    }
     m_slider->setRange(0, maximum);
     m_slider->setTickPosition(QSlider::TicksBothSides);
     m_slider->setTickInterval(tickInterval);
@@ -35,7 +41,10 @@ BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int max
     m_value = sunken(QStringLiteral("0.00%"), this);
     layout->addWidget(m_name);
     layout->addWidget(m_hex);
-    layout->addWidget(m_slider, 1, Qt::AlignHCenter);
+    if (m_steps)
+        layout->addWidget(m_steps, 1, Qt::AlignHCenter);
+    else
+        layout->addWidget(m_slider, 1, Qt::AlignHCenter);
     layout->addWidget(m_value);
 }
 

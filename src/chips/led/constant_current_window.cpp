@@ -288,7 +288,8 @@ QWidget* ConstantCurrentWindow::buildPwmTab(int first, int count, int spacing)
     if (PWMColumns.size() < size_t(m_layout.channels))
         PWMColumns.resize(size_t(m_layout.channels), nullptr);
     for (int n = first; n < first + count; ++n) {
-        auto* col = new kit::BrightnessColumn(QStringLiteral("PWM%1").arg(n), tab);
+        auto* col =
+            new kit::BrightnessColumn(QStringLiteral("PWM%1").arg(n), tab, 255, 16, kit::StepSlider::Border::Navy);
         col->setObjectName(QStringLiteral("colPWM%1").arg(n));
         col->slider()->setObjectName(QStringLiteral("trbDC%1").arg(n));
         col->slider()->setProperty("Tag", n);

@@ -5,6 +5,7 @@
 // in PwmLedWindow; everything they do differently is a field here.
 
 #include "chips/kit/led_output_list.h"
+#include "chips/kit/step_slider.h"
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +56,7 @@ struct PwmProfile {
     const char* resetButton;         // its name; "AdvGlowButton1" sits in "Software Reset", the others on
     const char* resetCaption;        // the address panel
     const char* exportHeader;        // nullptr: the window has no menu
+    kit::StepSlider::Border stepBorder;   // the channel sliders' step buttons
 };
 
 const PwmProfile& pca9634Profile();

@@ -102,12 +102,68 @@ private Q_SLOTS:
         auto* slider = w->findChild<QSlider*>(control);
         QVERIFY(slider);
         slider->setValue(position);
-        auto* column = qobject_cast<kit::BrightnessColumn*>(slider->parentWidget());
+        QWidget* parent = slider->parentWidget();   // a channel slider sits between its step buttons
+        while (parent && !qobject_cast<kit::BrightnessColumn*>(parent))
+            parent = parent->parentWidget();
+        auto* column = qobject_cast<kit::BrightnessColumn*>(parent);
+        QVERIFY(column);
         QCOMPARE(column->valueText()->text(), text);
         QCOMPARE(column->hexText()->text(), QStringLiteral("0x%1").arg(position, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")));
         QCOMPARE(b.sent(), std::vector<Bytes>{writePacket(0x02, uint8_t(reg), uint8_t(position))});
         QCOMPARE(int(b.pca9955a->reg(size_t(reg))), reg == 0x44 ? 255 : position);
         QCOMPARE(b.panel(0), QStringLiteral("Transmission successful"));
+    }
+
+    // A duty-cycle slider's step buttons: one step per click within 0-255,
+    // the slider's texts ("100 %" at 255), and with Auto Write on one write
+    // of its register; nothing where the position stays.
+    void stepButtons_data()
+    {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("autoWrite");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<Bytes>("packet");   // empty: nothing sent
+        QTest::newRow("up at 0, Auto Write on")
+            << true << 0 << true << 1 << "0x01" << "0.39%" << Bytes{0x01, 0x00, 0x00, 0x02, 0x02, 0x11, 0x01};
+        QTest::newRow("up at 0, Auto Write off") << true << 0 << false << 1 << "0x01" << "0.39%" << Bytes{};
+        QTest::newRow("up at 255, Auto Write on") << true << 255 << true << 255 << "0xFF" << "100 %" << Bytes{};
+        QTest::newRow("up at 255, Auto Write off") << true << 255 << false << 255 << "0xFF" << "100 %" << Bytes{};
+        QTest::newRow("down at 0, Auto Write on") << false << 0 << true << 0 << "0x00" << "0.00%" << Bytes{};
+        QTest::newRow("down at 0, Auto Write off") << false << 0 << false << 0 << "0x00" << "0.00%" << Bytes{};
+        QTest::newRow("down at 1, Auto Write on")
+            << false << 1 << true << 0 << "0x00" << "0.00%" << Bytes{0x01, 0x00, 0x00, 0x02, 0x02, 0x11, 0x00};
+        QTest::newRow("down at 1, Auto Write off") << false << 1 << false << 0 << "0x00" << "0.00%" << Bytes{};
+    }
+    void stepButtons()
+    {
+        QFETCH(bool, up);
+        QFETCH(int, from);
+        QFETCH(bool, autoWrite);
+        QFETCH(int, to);
+        QFETCH(QString, hex);
+        QFETCH(QString, value);
+        QFETCH(Bytes, packet);
+        CcBench b;
+        TfrmPCA9955A* w = openA(b);
+        b.frmMain->show();   // the buttons are clicked where the user sees them
+        w->pagRegisters->setCurrentIndex(1);   // PWM 8 to 15
+        w->chbAutoWrite->click();   // off while the slider is placed
+        w->PWMColumns[9]->slider()->setValue(from);
+        if (autoWrite)
+            w->chbAutoWrite->click();
+        b.adapter().clearTranscript();
+        QToolButton* button = up ? w->PWMColumns[9]->upButton() : w->PWMColumns[9]->downButton();
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(w->PWMColumns[9]->slider()->value(), to);
+        QCOMPARE(w->PWMColumns[9]->hexText()->text(), hex);
+        QCOMPARE(w->PWMColumns[9]->valueText()->text(), value);
+        QCOMPARE(b.sent(), packet.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{packet});
+        QCOMPARE(b.pca9955a->reg(0x11), uint8_t(packet.empty() ? 0 : to));
+        QCOMPARE(w->RegisterImage[0x11], uint8_t(to));
     }
 
     void offsetGainAndAllRegisters()

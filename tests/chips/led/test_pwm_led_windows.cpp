@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using i2c::PwmLedWindow;
 
@@ -563,6 +564,110 @@ private Q_SLOTS:
         QVERIFY(w->pagRegisters->widget(1)->isAncestorOf(w->ChannelSliders[8]));
         QVERIFY(w->pagRegisters->widget(0)->isAncestorOf(w->ChannelSliders[7]));
         QCOMPARE(w->cmbLED[14]->itemText(0), QStringLiteral("LED14: off"));
+    }
+
+    // The step buttons at the ends of a channel slider's track: one step per
+    // click within 0-255, the texts a drag to that position shows, and with
+    // Auto Write on one write of the channel's register; nothing at all
+    // where the position stays (the creation texts "0x00" "0.00%" remain).
+    void stepButtons_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("autoWrite");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<Bytes>("packet");   // empty: nothing sent
+        struct Case {
+            const char* chip;
+            int channel, tab;
+            bool up;
+            int from, to;
+            const char* hex;
+            const char* value;
+            uint8_t reg;
+        };
+        const Case cases[] = {
+            {"PCA9634", 5, -1, true, 0, 1, "0x01", "0.39 %", 0x07},
+            {"PCA9634", 5, -1, true, 255, 255, "0xFF", "99.61 %", 0},
+            {"PCA9634", 5, -1, false, 0, 0, "0x00", "0.00%", 0},
+            {"PCA9634", 5, -1, false, 1, 0, "0x00", "0.00 %", 0x07},
+            {"PCA9626", 17, 2, true, 0, 1, "0x01", "0.39%", 0x13},
+            {"PCA9626", 17, 2, true, 255, 255, "0xFF", "99.61%", 0},
+            {"PCA9626", 17, 2, false, 0, 0, "0x00", "0.00%", 0},
+            {"PCA9626", 17, 2, false, 1, 0, "0x00", "0.00%", 0x13},
+        };
+        for (const Case& c : cases)
+            for (bool autoWrite : {true, false})
+                QTest::addRow("%s %s at %d, Auto Write %s", c.chip, c.up ? "up" : "down", c.from,
+                              autoWrite ? "on" : "off")
+                    << c.chip << c.channel << c.tab << c.up << c.from << autoWrite << c.to << c.hex << c.value
+                    << (autoWrite && c.reg ? write1(0xC0, c.reg, uint8_t(c.to)) : Bytes{});
+    }
+    void stepButtons()
+    {
+        QFETCH(QString, chip);
+        QFETCH(int, channel);
+        QFETCH(int, tab);
+        QFETCH(bool, up);
+        QFETCH(int, from);
+        QFETCH(bool, autoWrite);
+        QFETCH(int, to);
+        QFETCH(QString, hex);
+        QFETCH(QString, value);
+        QFETCH(Bytes, packet);
+        PwmBench b(layoutOf(chip));
+        PwmLedWindow* w = b.open(QStringLiteral("mnu") + chip, formOf(chip));
+        b.frmMain->show();   // the buttons are clicked where the user sees them
+        if (tab >= 0)
+            w->pagRegisters->setCurrentIndex(tab);
+        w->chbAutoWrite->click();   // off while the slider is placed
+        w->trbDC(channel)->setValue(from);
+        if (autoWrite)
+            w->chbAutoWrite->click();
+        b.adapter().clearTranscript();
+        kit::BrightnessColumn* column = w->ChannelSliders[size_t(channel)];
+        QToolButton* button = up ? column->upButton() : column->downButton();
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(w->trbDC(channel)->value(), to);
+        QCOMPARE(column->hexText()->text(), hex);
+        QCOMPARE(column->valueText()->text(), value);
+        QCOMPARE(b.sent(), packet.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{packet});
+        QCOMPARE(b.chip->reg(size_t(2 + channel)), uint8_t(packet.empty() ? 0 : to));
+        QCOMPARE(w->chbAutoWrite->isChecked(), autoWrite);
+    }
+
+    // A step the chip does not take unticks Auto Write as the slider's own
+    // write does; holding a button repeats the step, each one written.
+    void stepButtonFailureAndRepeat()
+    {
+        PwmBench b(sim::pca9634Layout());
+        PwmLedWindow* w = b.open(QStringLiteral("mnuPCA9634"), QStringLiteral("frmPCA9634"));
+        QToolButton* up = w->ChannelSliders[0]->upButton();
+        b.chip->setPresent(false);
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(b.sent(), std::vector<Bytes>{write1(0xC0, 0x02, 0x01)});
+        QCOMPARE(b.panel(0), QStringLiteral("Address not acknowledged"));
+        QCOMPARE(w->chbAutoWrite->text(), QStringLiteral("Auto Write Off"));
+
+        b.chip->setPresent(true);
+        w->chbAutoWrite->click();
+        b.adapter().clearTranscript();
+        QTest::mousePress(up, Qt::LeftButton);
+        QTest::qWait(up->autoRepeatDelay() + 4 * up->autoRepeatInterval());
+        QTest::mouseRelease(up, Qt::LeftButton);
+        const int reached = w->trbDC(0)->value();
+        QVERIFY2(reached >= 3, qPrintable(QString::number(reached)));
+        std::vector<Bytes> steps;
+        for (int v = 2; v <= reached; ++v)
+            steps.push_back(write1(0xC0, 0x02, uint8_t(v)));
+        QCOMPARE(b.sent(), steps);
+        QCOMPARE(b.chip->reg(0x02), uint8_t(reached));
     }
 
     // The PCA9626: MODE1 built anew from its boxes; its MODE2 boxes write
