@@ -13,6 +13,10 @@
 // Pointer bytes a part does not have are not acknowledged, nor are data
 // bytes written to a read-only register, so a window that sends to the
 // wrong place fails visibly.
+//
+// Each family's model is in a file of its own (lm75_chip.cpp, ne1617_chip.cpp,
+// sa56004_chip.cpp, jc42_chip.cpp); temperature_sensors.cpp holds what they
+// share and the bench's sensors.
 
 #include "sim/i2c_bus.h"
 
