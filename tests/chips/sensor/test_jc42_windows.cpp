@@ -50,6 +50,13 @@ private:
     bool m_first = false;
 };
 
+QPushButton* button(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
+    Q_ASSERT(b);
+    return b;
+}
+
 } // namespace
 
 class TestJc42Windows : public QObject {
@@ -151,6 +158,68 @@ private Q_SLOTS:
         w->course[2]->downButton()->click();
         QCOMPARE(w->limitText[2]->text(), QStringLiteral("-256.00\u00B0C"));
         QCOMPARE(w->limitHex[2]->text(), QStringLiteral("CAT = 0x1000"));
+    }
+
+    // The bottom limit goes out as 0x1000 and reads back as the same
+    // -256.00 °C; the text of a read limit comes from the word its hex shows.
+    void limitReadBackAtTheBottom_data()
+    {
+        QTest::addColumn<int>("chipWord");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bottom") << 0x1000 << "CAT = 0x1000" << "-256.00\u00B0C";
+        QTest::newRow("top") << 0x0FFC << "CAT = 0x0FFC" << "+255.75\u00B0C";
+        QTest::newRow("-0.25") << 0x1FFC << "CAT = 0x1FFC" << "-0.25\u00B0C";
+    }
+    void limitReadBackAtTheBottom()
+    {
+        QFETCH(int, chipWord);
+        QFETCH(QString, hex);
+        QFETCH(QString, text);
+        auto* w = se98();
+        w->chbAutoWrite->setChecked(false);
+        w->state().CATValue = -4092;
+        w->course[2]->downButton()->click();
+        QCOMPARE(w->limitText[2]->text(), QStringLiteral("-256.00\u00B0C"));
+        button(w, "btnWriteCT")->click();
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 03 32 04 10 00")}));
+        auto chip = b->chip<sim::Jc42Chip>(0x32);
+        QCOMPARE(chip->reg(0x04), uint16_t(0x1000));
+        chip->setReg(0x04, uint16_t(chipWord));
+        button(w, "btnReadCAT")->click();
+        QCOMPARE(w->limitHex[2]->text(), hex);
+        QCOMPARE(w->limitText[2]->text(), text);
+    }
+
+    // A limit word with bits the limit does not have (a part that does not
+    // read them as 0): hex text and °C text both show bits 12-2.
+    void limitTextFollowsTheMaskedWord()
+    {
+        auto chip = b->chip<sim::Jc42Chip>(0x32);
+        b->adapter().bus().detach(chip);
+        class RawLimit : public RefuseRegister {
+        public:
+            using RefuseRegister::RefuseRegister;
+            uint8_t readByte(bool acks) override
+            {
+                const uint8_t v = RefuseRegister::readByte(acks);
+                return m_index++ == 0 ? uint8_t(v | 0xE0) : v;
+            }
+            bool start(uint8_t a) override
+            {
+                m_index = 0;
+                return RefuseRegister::start(a);
+            }
+
+        private:
+            int m_index = 0;
+        };
+        b->adapter().attach(std::make_shared<RawLimit>(chip, 0xFF));
+        chip->setReg(0x02, 0x0550);
+        auto* w = se98();
+        button(w, "btnReadUBT")->click();
+        QCOMPARE(w->limitHex[0]->text(), QStringLiteral("UBAT = 0x0550"));
+        QCOMPARE(w->limitText[0]->text(), QStringLiteral("+85.00\u00B0C"));
     }
 
     void readAllStopsAndRestoresAutoWrite()
