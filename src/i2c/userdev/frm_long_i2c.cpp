@@ -138,6 +138,9 @@ void TfrmLongI2C::buildControls()
     pnlRegister->setObjectName(QStringLiteral("pnlRegister"));
     pnlRegister->setFrameShape(QFrame::Panel);
     pnlRegister->setFrameShadow(QFrame::Sunken);
+    // The line holds a description from the user or a file: its length must
+    // never widen the window (and the grid with it).
+    pnlRegister->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(pnlRegister);
 
     stgMemory = new QTableWidget(16, 16, this);

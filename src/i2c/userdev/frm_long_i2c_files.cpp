@@ -82,11 +82,17 @@ void TfrmLongI2C::applyDefinition(const UserDeviceDefinition& d)
 bool TfrmLongI2C::openDefinition(const QString& path)
 {
     QString error;
-    const auto d = DefinitionFile::read(path, &error);
+    int cut = 0;
+    const auto d = DefinitionFile::read(path, &error, &cut);
     if (!d) {
         host().services().message(error);
         return false;
     }
+    if (cut > 0)
+        host().services().message(QStringLiteral("Register descriptions in %1 that are longer than %2 characters "
+                                                 "were cut to %2.")
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(kDescriptionMaxLength));
     applyDefinition(*d);
     UpdateMRU(path);
     CurrentFileName = path;
