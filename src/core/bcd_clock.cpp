@@ -19,15 +19,15 @@ int bcdToBin(uint8_t value)
 
 std::string weekdayName(int number)
 {
-    static const char* const names[] = {"SUN", "SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
-    if (number < 0 || number > 7)
+    static const char* const names[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    if (number < kFirstWeekday || number > kLastWeekday)
         return {};
     return names[number];
 }
 
 int weekdayNumber(int isoDayOfWeek)
 {
-    return isoDayOfWeek % 7 + 1;
+    return isoDayOfWeek % 7;
 }
 
 uint8_t yearRegister(int year)
@@ -82,8 +82,7 @@ int alarmDayShown(uint8_t alarmDayRegister)
 
 int alarmWeekdayShown(uint8_t alarmWeekdayRegister)
 {
-    const int w = alarmWeekdayRegister & 7;
-    return w == 0 ? 1 : w;
+    return alarmWeekdayRegister & 7;
 }
 
 namespace {

@@ -14,10 +14,12 @@ uint8_t binToBcd(int value);
 // BCD -> 0..99; a digit above 9 counts as 9 (0x3F -> 39).
 int bcdToBin(uint8_t value);
 
-// Weekday numbers 1 = Sunday .. 7 = Saturday; 0 is shown as Sunday too.
-// Any other number has no name (empty).
+// Weekday numbers as the chip counts them: 0 = Sunday .. 6 = Saturday,
+// from 6 back to 0 at midnight. Any other number has no name (empty).
+constexpr int kFirstWeekday = 0;
+constexpr int kLastWeekday = 6;
 std::string weekdayName(int number);
-// From ISO numbering (1 = Monday .. 7 = Sunday) to ours.
+// From ISO numbering (1 = Monday .. 7 = Sunday) to the chip's.
 int weekdayNumber(int isoDayOfWeek);
 
 // The years register for a year: its year of the century in BCD (2024 ->
@@ -40,7 +42,7 @@ int stepDown(int value, int low, int high);
 int monthShown(uint8_t monthRegister);          // 1..12, a larger month shows 12
 int alarmHourShown(uint8_t alarmHourRegister);   // 24 or more shows 23
 int alarmDayShown(uint8_t alarmDayRegister);     // 0 shows 1, above 31 shows 31
-int alarmWeekdayShown(uint8_t alarmWeekdayRegister);  // 0 shows 1
+int alarmWeekdayShown(uint8_t alarmWeekdayRegister);  // bits 2-0, as the chip holds them
 
 // "HH:MM:SS" / "HH:MM", two digits each whatever the value.
 std::string clockText(int hours, int minutes, int seconds);

@@ -81,4 +81,18 @@ QString numberText(double value, int significantDigits, int decimals)
     return numberText(value, significantDigits, decimals, QLocale());
 }
 
+std::optional<double> typedDecimal(const QString& text, const QLocale& locale)
+{
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> typedDecimal(const QString& text)
+{
+    return typedDecimal(text, QLocale());
+}
+
 } // namespace core

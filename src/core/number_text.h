@@ -2,6 +2,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace core {
 
 // A value in engineering units as the chip windows show it: fixed-point with
@@ -15,5 +17,12 @@ namespace core {
 QString numberText(double value, int significantDigits, int decimals, const QLocale& locale);
 // Same with the user's locale.
 QString numberText(double value, int significantDigits, int decimals);
+
+// A decimal number typed by the user, in the locale's notation. Text that
+// is no finite number is refused (std::nullopt), also the "nan" and "inf"
+// the locale's parser would take, so a limit can never be clamped from it.
+std::optional<double> typedDecimal(const QString& text, const QLocale& locale);
+// Same with the user's locale.
+std::optional<double> typedDecimal(const QString& text);
 
 } // namespace core

@@ -77,11 +77,17 @@ SignedMagnitude jc42Temperature(uint16_t word)
     return {negative, m};
 }
 
+uint16_t jc42LimitField(uint16_t word)
+{
+    return uint16_t(word & 0x1FFC);
+}
+
 SignedMagnitude jc42LimitRegister(uint16_t word)
 {
-    if (word & 0x1000)
-        return {true, ((0 - int(word)) & 0x0FFF) >> 2};
-    return {false, int(word) >> 2};
+    // Bits 12-2 are one two's complement number: 0x1000 is -256.00 °C,
+    // not a "-0" from a separate sign and magnitude.
+    const int count = signedField(jc42LimitField(word), 12, 2);
+    return {count < 0, std::abs(count)};
 }
 
 SignedMagnitude jc42LimitShadow(int sixteenths)

@@ -54,8 +54,10 @@ struct SignedMagnitude {
 // Temperature register: bit 12 sign, bits 11-1 the magnitude in 0.125 °C
 // (0x0190 -> +200, 0x1FF0 -> -8).
 SignedMagnitude jc42Temperature(uint16_t word);
-// Alarm limit register as read: bit 12 sign, magnitude in 0.25 °C
-// (0x0550 -> +340, 0x1FF0 -> -4).
+// The bits of an alarm limit register that make the limit: 12-2.
+uint16_t jc42LimitField(uint16_t word);
+// Alarm limit register as read: bits 12-2 of the word, a two's complement
+// count of 0.25 °C (0x0550 -> +340, 0x1FF0 -> -4, 0x1000 -> -1024).
 SignedMagnitude jc42LimitRegister(uint16_t word);
 // A limit shadow in 1/16 °C: sign and |v| >> 2 in 0.25 °C.
 SignedMagnitude jc42LimitShadow(int sixteenths);

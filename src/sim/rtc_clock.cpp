@@ -314,8 +314,8 @@ void addRtcBenchChips(SimI2cAdapter& adapter, VirtualClock& clock)
     t.year = local.tm_year + 1900;
     t.month = local.tm_mon + 1;
     t.day = local.tm_mday;
-    // Numbered as the window sets it (1 = Sunday).
-    t.weekday = local.tm_wday + 1;
+    // The chip's numbering, as tm_wday's: 0 = Sunday.
+    t.weekday = local.tm_wday;
     t.hours = local.tm_hour;
     t.minutes = local.tm_min;
     t.seconds = std::min(local.tm_sec, 59);

@@ -13,6 +13,10 @@
 // Pointer bytes a part does not have are not acknowledged, nor are data
 // bytes written to a read-only register, so a window that sends to the
 // wrong place fails visibly.
+//
+// Each family's model is in a file of its own (lm75_chip.cpp, ne1617_chip.cpp,
+// sa56004_chip.cpp, jc42_chip.cpp); temperature_sensors.cpp holds what they
+// share and the bench's sensors.
 
 #include "sim/i2c_bus.h"
 
@@ -262,16 +266,18 @@ private:
 };
 
 // One of each on the bench, at addresses clear of every other bench chip:
-// LM75A 0x90, PCT2075 0x50, PCT2202 0x94, SA56004 0x98, NE1617 0x30,
-// SE98 0x32, SE97 0x34, SE97B 0x36 (8-bit). The temperatures wander
+// LM75A 0x90, PCT2075 0x50, PCT2202 0x94, SA56004 0x98, SE98 0x30,
+// NE1617 0x32, SE97 0x34, SE97B 0x36 (8-bit). The SE98 and NE1617 windows
+// both start at 0x30; the SE98 has it, the NE1617 is the next item of its
+// list, and the SE97B is in the DIMM windows' list. The temperatures wander
 // slowly round 25 °C so that polling shows them move.
 namespace sensorbench {
 constexpr uint8_t LM75A = 0x48;
 constexpr uint8_t PCT2075 = 0x28;
 constexpr uint8_t PCT2202 = 0x4A;
 constexpr uint8_t SA56004 = 0x4C;
-constexpr uint8_t NE1617 = 0x18;
-constexpr uint8_t SE98 = 0x19;
+constexpr uint8_t SE98 = 0x18;
+constexpr uint8_t NE1617 = 0x19;
 constexpr uint8_t SE97 = 0x1A;
 constexpr uint8_t SE97B = 0x1B;
 } // namespace sensorbench

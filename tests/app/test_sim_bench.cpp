@@ -80,8 +80,8 @@ private Q_SLOTS:
         QTest::newRow("PCT2075") << 0x50;
         QTest::newRow("PCT2202") << 0x94;
         QTest::newRow("SA56004") << 0x98;
-        QTest::newRow("NE1617") << 0x30;
-        QTest::newRow("SE98, SE97, SE97B") << 0x32;
+        QTest::newRow("NE1617") << 0x32;
+        QTest::newRow("SE98, SE97, SE97B") << 0x30;
         QTest::newRow("PCA9539") << 0xE8;
         QTest::newRow("PCA9555") << 0x4C;
         QTest::newRow("PCA9574") << 0x42;
@@ -112,6 +112,37 @@ private Q_SLOTS:
         for (const auto& t : adapter.bus().targets())
             found = found || t->respondsTo(uint8_t(address8 >> 1));
         QVERIFY(found);
+    }
+
+    // The DIMM sensor windows list 0x30 to 0x3E and start at 0x30: an SE98
+    // answers there, and an SE97B further down the list, each with its
+    // device ID (register 0x07) and manufacturer ID (0x06).
+    void dimmSensorWindowsFindTheirParts_data()
+    {
+        QTest::addColumn<int>("address8");
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<std::vector<uint8_t>>("reply");
+        QTest::newRow("SE98 device ID at 0x30") << 0x30 << 0x07 << std::vector<uint8_t>{0x00, 0x0B, 0x98};
+        QTest::newRow("SE98 manufacturer ID at 0x30") << 0x30 << 0x06 << std::vector<uint8_t>{0x00, 0x7E, 0x7E};
+        QTest::newRow("SE97 at 0x34") << 0x34 << 0x07 << std::vector<uint8_t>{0x00, 0x0B, 0x97};
+        QTest::newRow("SE97B at 0x36") << 0x36 << 0x07 << std::vector<uint8_t>{0x00, 0x0B, 0x9B};
+    }
+    void dimmSensorWindowsFindTheirParts()
+    {
+        QFETCH(int, address8);
+        QFETCH(int, reg);
+        QFETCH(std::vector<uint8_t>, reply);
+        sim::VirtualClock clock;
+        sim::SimI2cAdapter adapter(clock);
+        app::populateI2cBench(adapter, clock);
+        // The windows' word read: write the pointer, read two bytes.
+        const std::vector<uint8_t> packet{0x01, 0x40, 0x00, 0x01, 0x00, 0x02, uint8_t(address8), uint8_t(address8 | 1),
+                                          uint8_t(reg)};
+        adapter.bulkOut(0x02, packet);
+        std::vector<uint8_t> in(64, 0x5A);
+        const auto t = adapter.bulkIn(0x82, in);
+        in.resize(std::min<size_t>(t.count, 3));
+        QCOMPARE(in, reply);
     }
 
     // Expert Mode's full-duplex transfers on the SPI bench: the flash on

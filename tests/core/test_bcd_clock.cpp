@@ -35,15 +35,17 @@ private Q_SLOTS:
 
     void weekdays()
     {
-        const char* names[] = {"SUN", "SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
-        for (int n = 0; n <= 7; ++n)
+        // The chip's numbers: Sunday 0 .. Saturday 6.
+        const char* names[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+        for (int n = 0; n <= 6; ++n)
             QCOMPARE(QString::fromStdString(weekdayName(n)), QString::fromLatin1(names[n]));
-        QCOMPARE(weekdayName(8), std::string());
+        QCOMPARE(weekdayName(7), std::string());
         QCOMPARE(weekdayName(-1), std::string());
-        // Monday 1 .. Sunday 7 -> Sunday 1 .. Saturday 7.
-        QCOMPARE(weekdayNumber(1), 2);
-        QCOMPARE(weekdayNumber(6), 7);
-        QCOMPARE(weekdayNumber(7), 1);
+        // Monday 1 .. Sunday 7 -> Sunday 0 .. Saturday 6.
+        QCOMPARE(weekdayNumber(1), 1);
+        QCOMPARE(weekdayNumber(3), 3);
+        QCOMPARE(weekdayNumber(6), 6);
+        QCOMPARE(weekdayNumber(7), 0);
     }
 
     void years_data()
@@ -94,8 +96,9 @@ private Q_SLOTS:
         QTest::newRow("day 31") << 31 << 1 << 31 << 1 << 30;
         QTest::newRow("day 1") << 1 << 1 << 31 << 2 << 31;
         QTest::newRow("day 0") << 0 << 1 << 31 << 1 << 31;
-        QTest::newRow("weekday 0") << 0 << 1 << 7 << 1 << 7;
-        QTest::newRow("weekday 7") << 7 << 1 << 7 << 1 << 6;
+        QTest::newRow("weekday 0") << 0 << 0 << 6 << 1 << 6;
+        QTest::newRow("weekday 6") << 6 << 0 << 6 << 0 << 5;
+        QTest::newRow("weekday 7 from the chip") << 7 << 0 << 6 << 0 << 6;
     }
     void arrows()
     {
@@ -120,8 +123,8 @@ private Q_SLOTS:
         QCOMPARE(alarmDayShown(0x80), 1);
         QCOMPARE(alarmDayShown(0x3F), 31);
         QCOMPARE(alarmDayShown(0x15), 15);
-        QCOMPARE(alarmWeekdayShown(0x80), 1);
-        QCOMPARE(alarmWeekdayShown(0x87), 7);
+        QCOMPARE(alarmWeekdayShown(0x80), 0);
+        QCOMPARE(alarmWeekdayShown(0x86), 6);
         QCOMPARE(QString::fromStdString(clockText(39, 79, 5)), QStringLiteral("39:79:05"));
         QCOMPARE(QString::fromStdString(clockText(7, 0)), QStringLiteral("07:00"));
     }

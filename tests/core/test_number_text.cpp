@@ -3,12 +3,16 @@
 #include <QLocale>
 #include <QTest>
 
+#include <optional>
+
 class TestNumberText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fixed_data();
     void fixed();
     void commaLocale();
+    void typedDecimals_data();
+    void typedDecimals();
 };
 
 void TestNumberText::fixed_data()
@@ -67,6 +71,38 @@ void TestNumberText::commaLocale()
     QLocale::setDefault(german);
     QCOMPARE(core::numberText(3.125, 5, 2), QStringLiteral("3,13"));
     QLocale::setDefault(saved);
+}
+
+void TestNumberText::typedDecimals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal") << "75.9" << true << 75.9;
+    QTest::newRow("negative") << "-0.3" << true << -0.3;
+    QTest::newRow("whole") << "200" << true << 200.0;
+    QTest::newRow("exponent") << "1e2" << true << 100.0;
+    QTest::newRow("not a number") << "abc" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    // Texts the number parser takes for values that are no number at all.
+    QTest::newRow("nan") << "nan" << false << 0.0;
+    QTest::newRow("NaN") << "NaN" << false << 0.0;
+    QTest::newRow("inf") << "inf" << false << 0.0;
+    QTest::newRow("-inf") << "-inf" << false << 0.0;
+    QTest::newRow("+INF") << "+INF" << false << 0.0;
+    QTest::newRow("infinity") << "infinity" << false << 0.0;
+    QTest::newRow("overflow") << "1e999" << false << 0.0;
+}
+
+void TestNumberText::typedDecimals()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    const std::optional<double> v = core::typedDecimal(text, QLocale::c());
+    QCOMPARE(v.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(*v, value);
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

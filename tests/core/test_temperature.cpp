@@ -147,10 +147,11 @@ private Q_SLOTS:
         QTest::newRow("-1") << 0x1FF0 << "-1.00" << "-1.00";
         // 25.125 has an exact half in the second decimal: away from zero.
         QTest::newRow("25.125 rounds up") << 0x0192 << "+25.13" << "+25.00";
-        QTest::newRow("-0.125 rounds away") << 0x1FFE << "-0.13" << "-0.00";
+        // A limit has no bits 1-0: the same word is -0.25 °C as a limit.
+        QTest::newRow("-0.125 rounds away") << 0x1FFE << "-0.13" << "-0.25";
         QTest::newRow("85 limit") << 0x0550 << "+85.00" << "+85.00";
-        // The temperature ignores the flag bits; a limit register has none.
-        QTest::newRow("flags") << 0xE190 << "+25.00" << "+3609.00";
+        // The temperature ignores the flag bits; a limit ignores bits 15-13.
+        QTest::newRow("flags") << 0xE190 << "+25.00" << "+25.00";
     }
     void jc42Texts()
     {
@@ -158,6 +159,29 @@ private Q_SLOTS:
         QFETCH(QString, temperature);
         QFETCH(QString, limit);
         QCOMPARE(signedText(jc42Temperature(uint16_t(word)), 0.125, 2), temperature);
+        QCOMPARE(signedText(jc42LimitRegister(uint16_t(word)), 0.25, 2), limit);
+    }
+
+    // A limit register read back: bits 12-2 are a two's complement count
+    // of 0.25 °C; bits 15-13 and 1-0 are not part of it.
+    void jc42LimitRegisters_data()
+    {
+        QTest::addColumn<int>("word");
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("85") << 0x0550 << "+85.00";
+        QTest::newRow("-1") << 0x1FF0 << "-1.00";
+        QTest::newRow("top") << 0x0FFC << "+255.75";
+        QTest::newRow("bottom") << 0x1000 << "-256.00";
+        QTest::newRow("bottom with bits 15-13") << 0xF000 << "-256.00";
+        QTest::newRow("-0.25") << 0x1FFC << "-0.25";
+        QTest::newRow("bits 1-0 only") << 0x0003 << "+0.00";
+        QTest::newRow("85 with bits 15-13") << 0xE550 << "+85.00";
+        QTest::newRow("-1 with bit 13") << 0x3FF0 << "-1.00";
+    }
+    void jc42LimitRegisters()
+    {
+        QFETCH(int, word);
+        QFETCH(QString, limit);
         QCOMPARE(signedText(jc42LimitRegister(uint16_t(word)), 0.25, 2), limit);
     }
 

@@ -75,8 +75,8 @@ private Q_SLOTS:
 
     void weekdayCounterWrapsFromSixToZero()
     {
-        // The counter runs 0..6; the 7 a window may write for Saturday
-        // also goes to 0 at midnight.
+        // The counter runs 0..6 (Sunday 0); a 7 written by hand also goes
+        // to 0 at midnight.
         for (auto [from, to] : {std::pair{5, 6}, std::pair{6, 0}, std::pair{7, 0}, std::pair{0, 1}}) {
             Rig r;
             r.write({0x02, 0x59, 0x59, 0x23, 0x10, uint8_t(from), 0x05, 0x26});

@@ -141,6 +141,9 @@ TfrmPCF8563::TfrmPCF8563(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     Year = date.year();
     showClock();
     showDate();
+    // The alarm starts at 00:00 on today's day, as rows 09 to 0B say.
+    showAlarmClock();
+    showAlarmDay();
     cmbCLKOUT->setCurrentIndex(0);
     setCell(0x00, 0x00);
     setCell(0x01, 0x00);
@@ -628,7 +631,7 @@ void TfrmPCF8563::spnYearDownClick()
 
 void TfrmPCF8563::spnWeekdayUpClick()
 {
-    WeekdayTag = rtc::stepUp(WeekdayTag, 1, 7);
+    WeekdayTag = rtc::stepUp(WeekdayTag, rtc::kFirstWeekday, rtc::kLastWeekday);
     UpdateRegister6(uint8_t(WeekdayTag));
     if (chbAutoWrite->isChecked())
         WriteRegisterByte(0x06, uint8_t(WeekdayTag));
@@ -636,7 +639,7 @@ void TfrmPCF8563::spnWeekdayUpClick()
 
 void TfrmPCF8563::spnWeekdayDownClick()
 {
-    WeekdayTag = rtc::stepDown(WeekdayTag, 1, 7);
+    WeekdayTag = rtc::stepDown(WeekdayTag, rtc::kFirstWeekday, rtc::kLastWeekday);
     UpdateRegister6(uint8_t(WeekdayTag));
     if (chbAutoWrite->isChecked())
         WriteRegisterByte(0x06, uint8_t(WeekdayTag));

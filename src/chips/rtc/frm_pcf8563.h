@@ -216,6 +216,7 @@ private:
     void showDate();
     void showWeekday(int number);
     void showAlarmClock();
+    void showAlarmDay();
     void setCyclic(bool running);
 
     I2cBus& m_bus;

@@ -164,6 +164,11 @@ void TfrmPCF8563::showAlarmClock()
     AlarmClock->display(QString::fromStdString(rtc::clockText(AlarmHours, AlarmMinutes)));
 }
 
+void TfrmPCF8563::showAlarmDay()
+{
+    LEDalarmday->display(QStringLiteral("%1").arg(AlarmDay, 2, 10, QLatin1Char('0')));
+}
+
 void TfrmPCF8563::UpdateRegister1(uint8_t v)
 {
     ControlStatus2Shadow = v & 0x1F;
@@ -195,7 +200,7 @@ void TfrmPCF8563::UpdateRegister11(uint8_t v)
 {
     setCell(0x0B, v & 0xBF);
     AlarmDay = rtc::alarmDayShown(v);
-    LEDalarmday->display(QStringLiteral("%1").arg(AlarmDay, 2, 10, QLatin1Char('0')));
+    showAlarmDay();
     showFlag(chbDayAlarm, v & 0x80, QString::fromLatin1(kDayAlarm.disabled), QString::fromLatin1(kDayAlarm.enabled),
              FlagColour::None);
 }
@@ -206,7 +211,9 @@ void TfrmPCF8563::UpdateRegister12(uint8_t v)
     showFlag(chbWeekdayAlarm, v & 0x80, QString::fromLatin1(kWeekdayAlarmShown.disabled),
              QString::fromLatin1(kWeekdayAlarmShown.enabled), FlagColour::None);
     AlarmWeekdayTag = rtc::alarmWeekdayShown(v);
-    lblAlarmWeekday->setText(QString::fromStdString(rtc::weekdayName(AlarmWeekdayTag)));
+    // A number the chip does not count (7) has no name: the label stays.
+    if (const std::string name = rtc::weekdayName(AlarmWeekdayTag); !name.empty())
+        lblAlarmWeekday->setText(QString::fromStdString(name));
 }
 
 void TfrmPCF8563::UpdateRegister13(uint8_t v)
@@ -304,26 +311,26 @@ void TfrmPCF8563::spnAlarmHoursDownClick()
 void TfrmPCF8563::spnAlarmDayUpClick()
 {
     AlarmDay = rtc::stepUp(AlarmDay, 1, 31);
-    LEDalarmday->display(QStringLiteral("%1").arg(AlarmDay, 2, 10, QLatin1Char('0')));
+    showAlarmDay();
     AlarmDayUpdate(AlarmDay);
 }
 
 void TfrmPCF8563::spnAlarmDayDownClick()
 {
     AlarmDay = rtc::stepDown(AlarmDay, 1, 31);
-    LEDalarmday->display(QStringLiteral("%1").arg(AlarmDay, 2, 10, QLatin1Char('0')));
+    showAlarmDay();
     AlarmDayUpdate(AlarmDay);
 }
 
 void TfrmPCF8563::spnAlarmWeekdayUpClick()
 {
-    AlarmWeekdayTag = rtc::stepUp(AlarmWeekdayTag, 1, 7);
+    AlarmWeekdayTag = rtc::stepUp(AlarmWeekdayTag, rtc::kFirstWeekday, rtc::kLastWeekday);
     UpdateAlarmWeekday(AlarmWeekdayTag);
 }
 
 void TfrmPCF8563::spnAlarmWeekdayDownClick()
 {
-    AlarmWeekdayTag = rtc::stepDown(AlarmWeekdayTag, 1, 7);
+    AlarmWeekdayTag = rtc::stepDown(AlarmWeekdayTag, rtc::kFirstWeekday, rtc::kLastWeekday);
     UpdateAlarmWeekday(AlarmWeekdayTag);
 }
 
@@ -354,8 +361,8 @@ void TfrmPCF8563::AlarmDayUpdate(int /*NewAlarmDay*/)
 
 void TfrmPCF8563::UpdateAlarmWeekday(int AlarmWeekday)
 {
-    if (AlarmWeekday >= 1 && AlarmWeekday <= 7)
-        lblAlarmWeekday->setText(QString::fromStdString(rtc::weekdayName(AlarmWeekday)));
+    if (const std::string name = rtc::weekdayName(AlarmWeekday); !name.empty())
+        lblAlarmWeekday->setText(QString::fromStdString(name));
     uint8_t r = uint8_t(AlarmWeekday);
     if (chbWeekdayAlarm->isChecked())
         r |= 0x80;

@@ -527,10 +527,10 @@ void Jc42Window::readLimit(int which)
         return;
     }
     m_state.ErrorFlag = 0;
-    const uint16_t w = uint16_t(m_state.ReplyBuffer[1] << 8 | m_state.ReplyBuffer[2]);
+    // Hex and °C texts both show the limit's own bits.
+    const uint16_t w = jc42LimitField(uint16_t(m_state.ReplyBuffer[1] << 8 | m_state.ReplyBuffer[2]));
     // The shadow stays: the arrows go on from where they were.
-    limitHex[size_t(which)]->setText(QStringLiteral("%1 = 0x").arg(QString::fromLatin1(kLimitNames[which])) +
-                                     hex4(w & 0x1FFC));
+    limitHex[size_t(which)]->setText(QStringLiteral("%1 = 0x").arg(QString::fromLatin1(kLimitNames[which])) + hex4(w));
     limitText[size_t(which)]->setText(signedText(jc42LimitRegister(w), 0.25, 2) + kDegrees);
 }
 

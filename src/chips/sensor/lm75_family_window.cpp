@@ -5,6 +5,7 @@
 #include "chips/kit/kit_ui.h"
 #include "chips/sensor/sensor_kit.h"
 #include "core/i2c_packets.h"
+#include "core/number_text.h"
 #include "core/status.h"
 #include "core/temperature.h"
 #include "i2c/bus/i2c_bus.h"
@@ -490,15 +491,14 @@ void Lm75FamilyWindow::calculateLimit(bool tos)
     if (!edited)
         return;
     QLineEdit* edit = tos ? edtTOS : edtThyst;
-    bool ok = false;
-    const double celsius = QLocale().toDouble(edit->text(), &ok);
-    if (!ok) {
+    const std::optional<double> celsius = core::typedDecimal(edit->text());
+    if (!celsius) {
         // Nothing changes and the edit stays marked, so leaving it retries.
         host().services().message(conversionErrorText(edit->text(), false));
         return;
     }
     int& shadow = tos ? TOSShadow : ThystShadow;
-    shadow = typedHalfDegreeCount(celsius);
+    shadow = typedHalfDegreeCount(*celsius);
     (tos ? txtTOSHex : txtThystHex)->setText(hexText(halfDegreeWord(shadow), 4));
     edit->setText(shortestText(shadow * 0.5));
     if (chbAutoWrite->isChecked())

@@ -40,8 +40,10 @@ const QString& DefinitionFile::sectionRegisterDescription()
     return s;
 }
 
-std::optional<UserDeviceDefinition> DefinitionFile::read(const QString& path, QString* error)
+std::optional<UserDeviceDefinition> DefinitionFile::read(const QString& path, QString* error, int* cutDescriptions)
 {
+    if (cutDescriptions)
+        *cutDescriptions = 0;
     core::IniFile ini(path);
     if (!ini.load()) {
         if (error)
@@ -76,7 +78,13 @@ std::optional<UserDeviceDefinition> DefinitionFile::read(const QString& path, QS
         if (!value)
             return refuse(QStringLiteral("the value \"%1\" of register %2 is not a hex byte").arg(text, key));
         d.values[size_t(r)] = hex2(*value);
-        d.descriptions[size_t(r)] = ini.readString(sectionRegisterDescription(), key, kUndefined);
+        QString description = ini.readString(sectionRegisterDescription(), key, kUndefined);
+        if (description.size() > kDescriptionMaxLength) {
+            description.truncate(kDescriptionMaxLength);
+            if (cutDescriptions)
+                ++*cutDescriptions;
+        }
+        d.descriptions[size_t(r)] = description;
     }
     for (int r = d.maxRegister + 1; r < kUserDeviceRegisters; ++r) {
         d.values[size_t(r)].clear();

@@ -13,6 +13,8 @@
 namespace i2c {
 
 constexpr int kUserDeviceRegisters = 256;
+// The longest register description the register dialog takes.
+constexpr int kDescriptionMaxLength = 40;
 
 // One defined device as the files hold it.
 struct UserDeviceDefinition {
@@ -37,8 +39,11 @@ public:
     // address that is not one or two hex digits, a MaxRegister outside
     // 0..255 and a register value that is not one or two hex digits refuse
     // the file (std::nullopt and *error): the window would index past its
-    // registers or fail later on the value.
-    static std::optional<UserDeviceDefinition> read(const QString& path, QString* error);
+    // registers or fail later on the value. A description longer than
+    // kDescriptionMaxLength (only a hand-edited file holds one) is cut to
+    // it; *cutDescriptions counts them.
+    static std::optional<UserDeviceDefinition> read(const QString& path, QString* error,
+                                                    int* cutDescriptions = nullptr);
 
     // Writes the device's keys into the file (created when missing);
     // keys of registers above maxRegister that the file already holds stay.

@@ -1,9 +1,14 @@
+// The User Definable Device window: building the form and its menus, the
+// grid and its selection, the address field, the editors and dialogs it
+// opens, Reset Grid and its lifecycle. Transfers are in
+// frm_long_i2c_transfers.cpp, files and printing in frm_long_i2c_files.cpp.
+
 #include "i2c/userdev/frm_long_i2c.h"
 
 #include "core/hex_text.h"
-#include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/userdev/frm_define.h"
+#include "i2c/userdev/frm_long_i2c_texts.h"
 #include "i2c/userdev/hex_cell_delegate.h"
 #include "i2c/userdev/register_editors.h"
 #include "widgets/grid_cells.h"
@@ -14,11 +19,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QFont>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,68 +29,21 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <vector>
-
 namespace i2c {
 
-namespace cmd = core::i2c;
+using longi2c::hex2;
 
 namespace {
 
-const QString kUndefined = QStringLiteral("Undefined Register");
-const QString kInvalidWrite = QStringLiteral("Invalid register ... no write performed");
-
-QString hex2(int v)
-{
-    return QString::fromStdString(core::hexByte(uint8_t(v)));
-}
+const QString& kUndefined = longi2c::undefinedRegister();
 
 bool isHexChar(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// Disables a widget for a transfer and enables it again on every way out.
-class DisableScope {
-public:
-    explicit DisableScope(QWidget& w) : m_w(w) { m_w.setEnabled(false); }
-    ~DisableScope() { m_w.setEnabled(true); }
-    DisableScope(const DisableScope&) = delete;
-    DisableScope& operator=(const DisableScope&) = delete;
-
-private:
-    QWidget& m_w;
-};
-
-void pumpEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-// Byte mode: the progress bar moves, and the window repaints, once per row of 16.
-void rowDone(ProgressScope& progress, int reg, int total)
-{
-    if (reg % 16 == 15) {
-        progress.step(reg + 1, total);
-        pumpEvents();
-    }
-}
-
-FileDialogRequest definitionFileDialog(const QString& title)
-{
-    FileDialogRequest options;
-    options.title = title;
-    options.filter = QStringLiteral("Definition files (*.def);;All files (*)");
-    options.defaultSuffix = QStringLiteral("def");
-    return options;
 }
 
 } // namespace
@@ -184,6 +138,9 @@ void TfrmLongI2C::buildControls()
     pnlRegister->setObjectName(QStringLiteral("pnlRegister"));
     pnlRegister->setFrameShape(QFrame::Panel);
     pnlRegister->setFrameShadow(QFrame::Sunken);
+    // The line holds a description from the user or a file: its length must
+    // never widen the window (and the grid with it).
+    pnlRegister->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(pnlRegister);
 
     stgMemory = new QTableWidget(16, 16, this);
@@ -435,180 +392,6 @@ void TfrmLongI2C::redStatus(const QString& text)
     host().pnlStatusBar().refresh();
 }
 
-// ---- transfers -------------------------------------------------------------------
-
-void TfrmLongI2C::refuseInvalidWrite()
-{
-    redStatus(kInvalidWrite);
-    host().services().message(kInvalidWrite);
-}
-
-std::optional<uint8_t> TfrmLongI2C::cellValueOrMessage(int reg)
-{
-    const auto value = cellValue(reg);
-    if (!value)
-        host().services().message(QString::fromStdString(core::hexErrorText(cellText(reg).toStdString())));
-    return value;
-}
-
-std::optional<std::vector<uint8_t>> TfrmLongI2C::definedCellValues()
-{
-    std::vector<uint8_t> values;
-    for (int r = 0; r <= MaxRegister; ++r) {
-        const auto v = cellValueOrMessage(r);
-        if (!v)
-            return std::nullopt;
-        values.push_back(*v);
-    }
-    return values;
-}
-
-TfrmLongI2C::WriteOutcome TfrmLongI2C::sendRegisterWrite(int reg, uint8_t value, uint8_t failStatus)
-{
-    const auto packet = cmd::writeBytePacket(Address, uint8_t(reg), value);
-    WriteOutcome w{host().UsbBulkWrite(int(packet.size()), packet.data()), 0, failStatus};
-    if (w.sent == int(packet.size())) {
-        uint8_t reply[cmd::kWriteReplyLength] = {};
-        w.got = host().UsbBulkRead(cmd::kWriteReplyLength, reply);
-        w.status = core::replyStatus(reply, w.got, 0, failStatus);
-    }
-    return w;
-}
-
-std::optional<uint8_t> TfrmLongI2C::readRegisterCell(int reg)
-{
-    const auto packet = cmd::writeRead(Address, {uint8_t(reg)}, 1);
-    if (host().UsbBulkWrite(int(packet.size()), packet.data()) != int(packet.size()))
-        return std::nullopt;
-    uint8_t reply[2] = {};
-    const int got = host().UsbBulkRead(2, reply);
-    if (got == 2)
-        setCellText(reg, hex2(reply[1]));
-    return core::replyStatus(reply, got, 1);
-}
-
-int TfrmLongI2C::writeRegister(int reg, uint8_t value, uint8_t shortSendStatus, uint8_t* status)
-{
-    if (reg > MaxRegister) {
-        refuseInvalidWrite();
-        return -1;
-    }
-    if (!CheckAddress())
-        return -1;
-    const DisableScope disabled(*this);
-    const WriteOutcome w = sendRegisterWrite(reg, value, shortSendStatus);
-    host().ErrorMessage(w.status);
-    if (status)
-        *status = w.status;
-    return w.sent;
-}
-
-void TfrmLongI2C::btnWriteOneClick()
-{
-    if (CurrentRegister > MaxRegister) {
-        refuseInvalidWrite();
-        return;
-    }
-    const auto value = cellValueOrMessage(CurrentRegister);
-    if (!value)
-        return;
-    writeRegister(CurrentRegister, *value, core::status::HardwareNotDetected, nullptr);
-}
-
-void TfrmLongI2C::btnReadOneClick()
-{
-    const auto detached = m_readOneGuard.enter();
-    if (!detached)
-        return;
-    if (CurrentRegister > MaxRegister) {
-        host().services().message(QStringLiteral("Invalid device register ... no read performed"));
-        return;
-    }
-    if (!CheckAddress())
-        return;
-    host().ErrorMessage(readRegisterCell(CurrentRegister).value_or(core::status::HardwareNotDetected));
-}
-
-void TfrmLongI2C::btnReadClick()
-{
-    if (!chbOneAtATime->isChecked()) {
-        if (!CheckAddress())
-            return;
-        const DisableScope disabled(*this);
-        const int n = MaxRegister + 1;
-        auto packet = cmd::writeRead(Address, {0x00}, uint16_t(n));
-        // The adapter has always been sent one zero byte after the pointer.
-        packet.push_back(0x00);
-        uint8_t status = core::status::HardwareNotDetected;
-        if (host().UsbBulkWrite(int(packet.size()), packet.data()) == int(packet.size())) {
-            std::vector<uint8_t> reply(size_t(n) + 1, 0);
-            const int got = host().UsbBulkRead(n + 1, reply.data());
-            status = core::replyStatus(reply.data(), got, n);
-            if (got == n + 1)
-                for (int r = 0; r < n; ++r)
-                    setCellText(r, hex2(reply[size_t(r) + 1]));
-        }
-        host().ErrorMessage(status);
-        return;
-    }
-
-    const auto detached = m_readOneGuard.hold();
-    if (!CheckAddress())
-        return;
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
-    uint8_t status = core::status::HardwareNotDetected;
-    for (int r = 0; r <= MaxRegister; ++r) {
-        const auto s = readRegisterCell(r);
-        if (!s) {
-            status = core::status::HardwareNotDetected;
-            break;
-        }
-        status = *s;
-        rowDone(progress, r, MaxRegister + 1);
-    }
-    progress.setOutcome(status);
-}
-
-void TfrmLongI2C::btnWriteClick()
-{
-    if (!chbOneAtATime->isChecked()) {
-        const DisableScope disabled(*this);
-        if (!CheckAddress())
-            return;
-        const auto values = definedCellValues();
-        if (!values)
-            return;
-        const uint16_t numBytes = uint16_t(MaxRegister + 2);
-        const int expected = numBytes + 5;
-        uint8_t status = core::status::HardwareNotDetected;
-        if (bus().I2CWriteArray(Address, 0x00, numBytes, values->data()) == expected) {
-            uint8_t reply[1] = {};
-            const int got = host().UsbBulkRead(1, reply);
-            status = core::replyStatus(reply, got, 0);
-        }
-        host().ErrorMessage(status);
-        return;
-    }
-
-    if (!CheckAddress())
-        return;
-    const auto values = definedCellValues();
-    if (!values)
-        return;
-    ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
-    uint8_t status = core::status::HardwareNotDetected;
-    for (int r = 0; r <= MaxRegister; ++r) {
-        const WriteOutcome w = sendRegisterWrite(r, (*values)[size_t(r)], core::status::HardwareNotDetected);
-        status = w.status;
-        // The adapter answers a write with its status byte; a short send or
-        // no answer ends the run.
-        if (w.got < 1)
-            break;
-        rowDone(progress, r, MaxRegister + 1);
-    }
-    progress.setOutcome(status);
-}
-
 // ---- editors and dialogs -------------------------------------------------------------
 
 bool TfrmLongI2C::currentCellDefined()
@@ -702,277 +485,7 @@ void TfrmLongI2C::updateFileEditMenus()
     mnuEdit->menuAction()->setEnabled(!dialogOpen);
 }
 
-// ---- files --------------------------------------------------------------------------
-
-UserDeviceDefinition TfrmLongI2C::currentDefinition() const
-{
-    UserDeviceDefinition d;
-    d.name = windowTitle();
-    d.address = Address;
-    d.maxRegister = MaxRegister;
-    for (int r = 0; r < kUserDeviceRegisters; ++r) {
-        d.values[size_t(r)] = cellText(r);
-        d.descriptions[size_t(r)] = RegisterDescriptions[size_t(r)];
-    }
-    return d;
-}
-
-bool TfrmLongI2C::saveChangesFirst()
-{
-    if (!DeviceChanged)
-        return true;
-    if (host().services().question(QStringLiteral("Save changes?"), QStringLiteral("Confirm"), false) !=
-        Services::Answer::Yes)
-        return true;
-    // A save the user cancelled keeps the device here.
-    if (!mnuSaveClick())
-        return false;
-    closeRegisterEditors();
-    return true;
-}
-
-void TfrmLongI2C::applyDefinition(const UserDeviceDefinition& d)
-{
-    setAddressText(hex2(d.address));
-    MaxRegister = d.maxRegister;
-    showRegisterRows();
-    setWindowTitle(d.name);
-    for (int r = 0; r < kUserDeviceRegisters; ++r) {
-        setCellText(r, r <= MaxRegister ? d.values[size_t(r)] : QString());
-        RegisterDescriptions[size_t(r)] = r <= MaxRegister ? d.descriptions[size_t(r)] : kUndefined;
-    }
-    colourCells();
-    stgMemorySelectCell(CurrentRow, CurrentCol);
-}
-
-bool TfrmLongI2C::openDefinition(const QString& path)
-{
-    QString error;
-    const auto d = DefinitionFile::read(path, &error);
-    if (!d) {
-        host().services().message(error);
-        return false;
-    }
-    applyDefinition(*d);
-    UpdateMRU(path);
-    CurrentFileName = path;
-    DeviceChanged = false;
-    return true;
-}
-
-void TfrmLongI2C::mnuLoadClick()
-{
-    if (!saveChangesFirst())
-        return;
-    host().ResetWarning();
-    FileDialogRequest options = definitionFileDialog(QStringLiteral("Open Defined Device"));
-    options.confirmOverwrite = false;
-    const QString path = host().services().openFileName(this, options);
-    // Cancelled: the device, its file name and its changed flag stay.
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo::exists(path)) {
-        host().services().message(QStringLiteral("File does not exist"));
-        return;
-    }
-    openDefinition(path);
-}
-
-void TfrmLongI2C::mruClick(int index)
-{
-    if (index < 0 || index >= MruList.size())
-        return;
-    const QString path = MruList.at(index);
-    if (!QFileInfo::exists(path)) {
-        host().services().message(QStringLiteral("File does not exist"));
-        MruList.removeAt(index);
-        MruChanged = true;
-        DisplayMRU();
-        return;
-    }
-    if (!saveChangesFirst())
-        return;
-    host().ResetWarning();
-    openDefinition(path);
-}
-
-bool TfrmLongI2C::saveDefinition(const QString& path, bool eraseRegisterData)
-{
-    QString error;
-    if (!DefinitionFile::write(path, currentDefinition(), eraseRegisterData, &error)) {
-        host().services().message(error);
-        return false;
-    }
-    UpdateMRU(path);
-    DeviceChanged = false;
-    return true;
-}
-
-bool TfrmLongI2C::mnuSaveClick()
-{
-    if (CurrentFileName.isEmpty())
-        return mnuSaveAsClick();
-    return saveDefinition(CurrentFileName, false);
-}
-
-bool TfrmLongI2C::mnuSaveAsClick()
-{
-    FileDialogRequest options = definitionFileDialog(QStringLiteral("Save Device Information"));
-    options.directory = m_saveFolder;
-    options.confirmOverwrite = true;
-    const QString path = host().services().savePath(this, options);
-    if (path.isEmpty())
-        return false;
-    return saveDefinition(path, true);
-}
-
-void TfrmLongI2C::mnuSaveASCIIClick()
-{
-    FileDialogRequest options;
-    options.title = QStringLiteral("Save Register Data in Text Format");
-    options.filter = QStringLiteral("Text files (*.txt);;All files (*)");
-    options.defaultSuffix = QStringLiteral("txt");
-    options.confirmOverwrite = true;
-    const QString path = host().services().savePath(this, options);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!RegisterTextFile::write(path, currentDefinition(), &error))
-        host().services().message(error);
-}
-
-// ---- recent files -------------------------------------------------------------------------
-
-namespace {
-// Windows compares value names without regard to case: find ours in any spelling.
-QString findKey(const QStringList& keys, const QString& name)
-{
-    for (const QString& k : keys)
-        if (k.compare(name, Qt::CaseInsensitive) == 0)
-            return k;
-    return QString();
-}
-} // namespace
-
-void TfrmLongI2C::LoadMRU()
-{
-    MruList.clear();
-    QSettings settings(mruOrganization(), mruApplication());
-    settings.beginGroup(mruGroup());
-    const QStringList keys = settings.childKeys();
-    for (int i = 1; i <= kMaxRecentFiles; ++i) {
-        const QString key = findKey(keys, QStringLiteral("MRU%1").arg(i));
-        if (key.isEmpty())
-            break;
-        MruList << settings.value(key).toString();
-    }
-    MruChanged = false;
-}
-
-void TfrmLongI2C::DisplayMRU()
-{
-    for (int i = 0; i < kMaxRecentFiles; ++i) {
-        QAction* a = mru[size_t(i)];
-        if (i < MruList.size()) {
-            // The path stays whole; only the menu text doubles its "&".
-            QString caption = MruList.at(i);
-            caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-            a->setText(caption);
-            a->setData(MruList.at(i));
-            a->setVisible(true);
-        } else {
-            a->setText(QString());
-            a->setData(QVariant());
-            a->setVisible(false);
-        }
-    }
-    mnuMruSeparator->setVisible(mru[0]->isVisible());
-}
-
-void TfrmLongI2C::UpdateMRU(const QString& fileName)
-{
-    MruList.removeAll(fileName);
-    MruList.prepend(fileName);
-    while (MruList.size() > kMaxRecentFiles)
-        MruList.removeLast();
-    MruChanged = true;
-    DisplayMRU();
-}
-
-void TfrmLongI2C::WriteMRU()
-{
-    if (!MruChanged)
-        return;
-    QSettings settings(mruOrganization(), mruApplication());
-    settings.beginGroup(mruGroup());
-    const QStringList keys = settings.childKeys();
-    for (int i = 1; i <= kMaxRecentFiles; ++i)
-        for (const QString& k : keys)
-            if (k.compare(QStringLiteral("mru%1").arg(i), Qt::CaseInsensitive) == 0)
-                settings.remove(k);
-    const QString numKey = findKey(keys, QStringLiteral("numMRUs"));
-    if (!numKey.isEmpty())
-        settings.remove(numKey);
-    settings.setValue(QStringLiteral("numMRUs"), int(MruList.size()));
-    for (int i = 0; i < MruList.size(); ++i)
-        settings.setValue(QStringLiteral("mru%1").arg(i + 1), MruList.at(i));
-    settings.sync();
-    MruChanged = false;
-}
-
-// ---- print and reset ---------------------------------------------------------------------
-
-QStringList TfrmLongI2C::printLines() const
-{
-    QStringList lines;
-    lines << QStringLiteral("Device Name is: ") + windowTitle();
-    lines << QStringLiteral("Device Address is: 0x") + hex2(Address);
-    lines << QStringLiteral("Register  Value  Register Description");
-    for (int r = 0; r <= MaxRegister; ++r)
-        lines << QStringLiteral("  0x") + hex2(r) + QStringLiteral("     ") + cellText(r) + QStringLiteral("    ;") +
-                     RegisterDescriptions[size_t(r)];
-    return lines;
-}
-
-bool TfrmLongI2C::printDeviceData(QPrinter& printer)
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int lineHeight = metrics.lineSpacing();
-    int y = metrics.ascent();
-    const QRect area(0, 0, page.width(), page.height());
-    for (const QString& line : printLines()) {
-        if (y + metrics.descent() > area.height()) {
-            printer.newPage();
-            y = metrics.ascent();
-        }
-        painter.drawText(0, y, line);
-        y += lineHeight;
-    }
-    return painter.end();
-}
-
-void TfrmLongI2C::mnuPrintClick()
-{
-    QPrinter printer;  // the default printer
-    if (!m_printFileName.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_printFileName);
-    }
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("dlgPrint"));
-    if (host().services().execDialog(dialog) != QDialog::Accepted)
-        return;
-    if (!printDeviceData(printer))
-        host().services().message(QStringLiteral("The printer could not be started."));
-}
+// ---- reset -----------------------------------------------------------------------------------
 
 void TfrmLongI2C::mnuResetGridClick()
 {

@@ -236,7 +236,7 @@ TfrmEditCell::TfrmEditCell(TfrmLongI2C& device)
     layout->addWidget(new QLabel(QStringLiteral("Description"), this));
     edtDescription = new QLineEdit(device.RegisterDescriptions[size_t(m_register)], this);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
-    edtDescription->setMaxLength(40);
+    edtDescription->setMaxLength(kDescriptionMaxLength);
     layout->addWidget(edtDescription);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

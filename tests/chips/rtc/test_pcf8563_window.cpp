@@ -87,7 +87,7 @@ private Q_SLOTS:
     {
         auto* w = open();
         QCOMPARE(w->windowTitle(), QStringLiteral("PCF8563 Real time clock/calendar"));
-        QCOMPARE(cells(w), QStringLiteral("00 00 58 59 23 28 04 02 24 80 80 A8 84 80 03 FF"));
+        QCOMPARE(cells(w), QStringLiteral("00 00 58 59 23 28 03 02 24 80 80 A8 83 80 03 FF"));
         QCOMPARE(w->ClockHours * 10000 + w->ClockMinutes * 100 + w->ClockSeconds, 235958);
         QCOMPARE(w->lblWeekday->text(), QStringLiteral("WED"));
         QCOMPARE(w->lblAlarmWeekday->text(), QStringLiteral("WED"));
@@ -107,9 +107,9 @@ private Q_SLOTS:
         auto* w = open();
         w->btnWriteAll->click();
         QCOMPARE(b->sent(), (std::vector<Bytes>{bytes(
-                                "01 00 00 11 A2 00 00 00 58 59 23 28 04 02 24 80 80 A8 84 80 03 FF")}));
+                                "01 00 00 11 A2 00 00 00 58 59 23 28 03 02 24 80 80 A8 83 80 03 FF")}));
         QCOMPARE(b->status(), QStringLiteral("Transmission successful"));
-        QCOMPARE(int(b->rtc->reg(0x06)), 4);
+        QCOMPARE(int(b->rtc->reg(0x06)), 3);
 
         b->clock.advanceMs(3000);
         b->adapter().clearTranscript();
@@ -125,7 +125,7 @@ private Q_SLOTS:
         for (int r = 0; r < 16; ++r)
             chip << QStringLiteral("%1").arg(b->rtc->reg(r), 2, 16, QLatin1Char('0')).toUpper();
         QCOMPARE(cells(w), chip.join(u' '));
-        QCOMPARE(cells(w), QStringLiteral("00 00 01 00 00 29 05 02 24 80 80 A8 84 80 03 FF"));
+        QCOMPARE(cells(w), QStringLiteral("00 00 01 00 00 29 04 02 24 80 80 A8 83 80 03 FF"));
     }
 
     void valuesOutOfRangeAreShownAsTheRulesSay()
@@ -213,18 +213,74 @@ private Q_SLOTS:
         QCOMPARE(w->Year, 1999);
     }
 
+    // Weekdays as the chip counts them: 0 (Sunday) to 6 (Saturday), on the
+    // wire and on screen.
     void weekdayArrows()
     {
         auto* w = open();
+        w->chbAutoWrite->click();
         b->rtc->setReg(0x06, 0x00);
         w->btnReadDateClick();
         QCOMPARE(w->lblWeekday->text(), QStringLiteral("SUN"));
+        b->adapter().clearTranscript();
         down(w->spnWeekday);
         QCOMPARE(w->lblWeekday->text(), QStringLiteral("SAT"));
-        QCOMPARE(w->cell(0x06), QStringLiteral("07"));
+        QCOMPARE(w->cell(0x06), QStringLiteral("06"));
         up(w->spnWeekday);
         QCOMPARE(w->lblWeekday->text(), QStringLiteral("SUN"));
-        QCOMPARE(w->cell(0x06), QStringLiteral("01"));
+        QCOMPARE(w->cell(0x06), QStringLiteral("00"));
+        up(w->spnWeekday);
+        QCOMPARE(w->lblWeekday->text(), QStringLiteral("MON"));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{writeOf(0x06, 0x06), writeOf(0x06, 0x00), writeOf(0x06, 0x01)}));
+    }
+
+    // The chip goes from Friday (5) to Saturday (6) and from Saturday to
+    // Sunday (0) at midnight; the window shows the day the chip holds.
+    void weekdayRollsOverAsTheChipCounts_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("shownBefore");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Friday night") << 5 << "FRI" << "06" << "SAT";
+        QTest::newRow("Saturday night") << 6 << "SAT" << "00" << "SUN";
+        QTest::newRow("Sunday night") << 0 << "SUN" << "01" << "MON";
+    }
+    void weekdayRollsOverAsTheChipCounts()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, shownBefore);
+        QFETCH(QString, cell);
+        QFETCH(QString, shown);
+        auto* w = open();
+        // The window's own Saturday goes to the chip as 6.
+        for (int i = 0; i < 3; ++i)
+            down(w->spnWeekday);   // WED -> SUN
+        for (int i = 0; i < before; ++i)
+            up(w->spnWeekday);
+        QCOMPARE(w->lblWeekday->text(), shownBefore);
+        QCOMPARE(w->cell(0x06), QStringLiteral("0%1").arg(before));
+        w->btnWriteAll->click();
+        QCOMPARE(int(b->rtc->reg(0x06)), before);
+        b->clock.advanceMs(3000);
+        w->btnReadDateClick();
+        QCOMPARE(w->cell(0x06), cell);
+        QCOMPARE(w->lblWeekday->text(), shown);
+    }
+
+    // At creation the alarm shows 00:00 and today's day, as its grid rows say.
+    void alarmDisplaysAtCreation()
+    {
+        auto* w = open();
+        const QImage shown = w->AlarmClock->grab().toImage();
+        QLCDNumber twin(5, w->AlarmClock->parentWidget());
+        twin.setSegmentStyle(w->AlarmClock->segmentStyle());
+        twin.setFixedSize(w->AlarmClock->size());
+        twin.display(QStringLiteral("00:00"));
+        QCOMPARE(shown, twin.grab().toImage());
+        QCOMPARE(w->AlarmDay, 28);
+        QCOMPARE(w->LEDalarmday->intValue(), 28);
+        QCOMPARE(w->lblAlarmWeekday->text(), QStringLiteral("WED"));
     }
 
     void readRegisterTakesTheCenturyFromTheGrid()
@@ -401,13 +457,16 @@ private Q_SLOTS:
         down(w->spnAlarmDay);
         QCOMPARE(w->AlarmDay, 31);
         QCOMPARE(w->cell(0x0B), QStringLiteral("B1"));
-        // Weekday 7 Up with its box ticked.
+        // Saturday (6) Up with its box ticked gives Sunday, 0.
         b->adapter().clearTranscript();
-        w->AlarmWeekdayTag = 7;
+        w->AlarmWeekdayTag = 6;
         up(w->spnAlarmWeekday);
         QCOMPARE(w->lblAlarmWeekday->text(), QStringLiteral("SUN"));
-        QCOMPARE(w->cell(0x0C), QStringLiteral("81"));
-        QCOMPARE(b->sent(), (std::vector<Bytes>{writeOf(0x0C, 0x81)}));
+        QCOMPARE(w->cell(0x0C), QStringLiteral("80"));
+        down(w->spnAlarmWeekday);
+        QCOMPARE(w->lblAlarmWeekday->text(), QStringLiteral("SAT"));
+        QCOMPARE(w->cell(0x0C), QStringLiteral("86"));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{writeOf(0x0C, 0x80), writeOf(0x0C, 0x86)}));
 
         // CLKOUT: 1 Hz unticked "03", ticked "83".
         w->chbCLKOUT->click();

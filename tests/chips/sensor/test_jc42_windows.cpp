@@ -50,6 +50,13 @@ private:
     bool m_first = false;
 };
 
+QPushButton* button(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
+    Q_ASSERT(b);
+    return b;
+}
+
 } // namespace
 
 class TestJc42Windows : public QObject {
@@ -57,8 +64,8 @@ class TestJc42Windows : public QObject {
 
     std::unique_ptr<SensorBench> b;
 
-    // A window at the bench chip's address (the SE98 sits at 0x32).
-    TfrmSE98* se98(const QString& address = QStringLiteral("0x32"))
+    // A window at the bench chip's address (the SE98 sits at 0x30, where the window starts).
+    TfrmSE98* se98(const QString& address = QStringLiteral("0x30"))
     {
         auto* w = b->open<TfrmSE98>(QStringLiteral("mnuSE98"), QStringLiteral("frmSE98"));
         choose(w->cmbAddress, address);
@@ -102,14 +109,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, act);
         QFETCH(bool, aaw);
-        auto chip = b->chip<sim::Jc42Chip>(0x32);
+        auto chip = b->chip<sim::Jc42Chip>(0x30);
         chip->setReg(0x02, 0x0500);   // upper 80
         chip->setReg(0x03, 0x1C00);   // lower -64
         chip->setReg(0x04, 0x0550);   // critical 85
         chip->setTemperature(celsius);
         auto* w = se98();
         w->btnLocalTemp->click();
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 02 32 33 05")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 02 30 31 05")}));
         QCOMPARE(w->lblTemp->text(), reg);
         QCOMPARE(w->lblTempLocal->text(), text);
         QCOMPARE(w->chbACT->isChecked(), act);
@@ -125,16 +132,16 @@ private Q_SLOTS:
             w->fine[0]->upButton()->click();
         QCOMPARE(w->limitText[0]->text(), QStringLiteral("+1.00\u00B0C"));
         QCOMPARE(w->limitHex[0]->text(), QStringLiteral("UBAT = 0x0010"));
-        QCOMPARE(b->sent().back(), bytes("01 00 00 03 32 02 00 10"));
+        QCOMPARE(b->sent().back(), bytes("01 00 00 03 30 02 00 10"));
         QCOMPARE(b->sent().size(), size_t(4));
         w->course[1]->downButton()->click();
         QCOMPARE(w->limitText[1]->text(), QStringLiteral("-1.00\u00B0C"));
         QCOMPARE(w->limitHex[1]->text(), QStringLiteral("LBAT = 0x1FF0"));
-        QCOMPARE(b->sent().back(), bytes("01 00 00 03 32 03 1F F0"));
-        QCOMPARE(b->chip<sim::Jc42Chip>(0x32)->reg(0x03), uint16_t(0x1FF0));
+        QCOMPARE(b->sent().back(), bytes("01 00 00 03 30 03 1F F0"));
+        QCOMPARE(b->chip<sim::Jc42Chip>(0x30)->reg(0x03), uint16_t(0x1FF0));
 
         // A read shows the register but the arrows go on from the shadow.
-        b->chip<sim::Jc42Chip>(0x32)->setReg(0x02, 0x0550);
+        b->chip<sim::Jc42Chip>(0x30)->setReg(0x02, 0x0550);
         w->btnReadUBTClick();
         QCOMPARE(w->limitText[0]->text(), QStringLiteral("+85.00\u00B0C"));
         w->fine[0]->upButton()->click();
@@ -153,15 +160,77 @@ private Q_SLOTS:
         QCOMPARE(w->limitHex[2]->text(), QStringLiteral("CAT = 0x1000"));
     }
 
+    // The bottom limit goes out as 0x1000 and reads back as the same
+    // -256.00 °C; the text of a read limit comes from the word its hex shows.
+    void limitReadBackAtTheBottom_data()
+    {
+        QTest::addColumn<int>("chipWord");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bottom") << 0x1000 << "CAT = 0x1000" << "-256.00\u00B0C";
+        QTest::newRow("top") << 0x0FFC << "CAT = 0x0FFC" << "+255.75\u00B0C";
+        QTest::newRow("-0.25") << 0x1FFC << "CAT = 0x1FFC" << "-0.25\u00B0C";
+    }
+    void limitReadBackAtTheBottom()
+    {
+        QFETCH(int, chipWord);
+        QFETCH(QString, hex);
+        QFETCH(QString, text);
+        auto* w = se98();
+        w->chbAutoWrite->setChecked(false);
+        w->state().CATValue = -4092;
+        w->course[2]->downButton()->click();
+        QCOMPARE(w->limitText[2]->text(), QStringLiteral("-256.00\u00B0C"));
+        button(w, "btnWriteCT")->click();
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 03 30 04 10 00")}));
+        auto chip = b->chip<sim::Jc42Chip>(0x30);
+        QCOMPARE(chip->reg(0x04), uint16_t(0x1000));
+        chip->setReg(0x04, uint16_t(chipWord));
+        button(w, "btnReadCAT")->click();
+        QCOMPARE(w->limitHex[2]->text(), hex);
+        QCOMPARE(w->limitText[2]->text(), text);
+    }
+
+    // A limit word with bits the limit does not have (a part that does not
+    // read them as 0): hex text and °C text both show bits 12-2.
+    void limitTextFollowsTheMaskedWord()
+    {
+        auto chip = b->chip<sim::Jc42Chip>(0x30);
+        b->adapter().bus().detach(chip);
+        class RawLimit : public RefuseRegister {
+        public:
+            using RefuseRegister::RefuseRegister;
+            uint8_t readByte(bool acks) override
+            {
+                const uint8_t v = RefuseRegister::readByte(acks);
+                return m_index++ == 0 ? uint8_t(v | 0xE0) : v;
+            }
+            bool start(uint8_t a) override
+            {
+                m_index = 0;
+                return RefuseRegister::start(a);
+            }
+
+        private:
+            int m_index = 0;
+        };
+        b->adapter().attach(std::make_shared<RawLimit>(chip, 0xFF));
+        chip->setReg(0x02, 0x0550);
+        auto* w = se98();
+        button(w, "btnReadUBT")->click();
+        QCOMPARE(w->limitHex[0]->text(), QStringLiteral("UBAT = 0x0550"));
+        QCOMPARE(w->limitText[0]->text(), QStringLiteral("+85.00\u00B0C"));
+    }
+
     void readAllStopsAndRestoresAutoWrite()
     {
-        auto chip = b->chip<sim::Jc42Chip>(0x32);
+        auto chip = b->chip<sim::Jc42Chip>(0x30);
         b->adapter().bus().detach(chip);
         b->adapter().attach(std::make_shared<RefuseRegister>(chip, 0x02));
         auto* w = se98();
         w->btnReadAll->click();
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 02 32 33 01"), bytes("01 40 00 01 00 02 32 33 05"),
-                                                bytes("01 40 00 01 00 02 32 33 02")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 02 30 31 01"), bytes("01 40 00 01 00 02 30 31 05"),
+                                                bytes("01 40 00 01 00 02 30 31 02")}));
         QVERIFY(w->chbAutoWrite->isChecked());
         QCOMPARE(w->chbAutoWrite->text(), QStringLiteral("On"));
         // The configuration read wrote nothing back through the boxes.
@@ -176,13 +245,13 @@ private Q_SLOTS:
         w->chbEOCTL->click();
         QCOMPARE(w->chbEOCTL->checkState(), Qt::Checked);
         QCOMPARE(w->chbEOCTL->text(), QStringLiteral("EVENT output enabled"));
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 03 32 01 00 08")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 03 30 01 00 08")}));
         // The hysteresis list changes the caption only.
         choose(w->cmbHEN, QStringLiteral("Enable hysteresis at 3\u00B0C"));
         QCOMPARE(w->grbConfig->title(), QStringLiteral("Configuration=0x0408"));
         QCOMPARE(b->sent().size(), size_t(1));
         w->btnWriteCON->click();
-        QCOMPARE(b->sent().back(), bytes("01 00 00 03 32 01 04 08"));
+        QCOMPARE(b->sent().back(), bytes("01 00 00 03 30 01 04 08"));
     }
 
     void windowsOfAClassShareTheAddress()
@@ -247,7 +316,7 @@ private Q_SLOTS:
         w->btnCyclicRead->click();
         QCOMPARE(w->btnCyclicRead->text(), QStringLiteral("Turn Off"));
         QVERIFY(w->LED->isLit());
-        b->chip<sim::Jc42Chip>(0x32)->setTemperature(44.5);
+        b->chip<sim::Jc42Chip>(0x30)->setTemperature(44.5);
         w->TimerTimer();
         QCOMPARE(w->lblTempLocal->text(), QStringLiteral("Temperature = +44.50\u00B0C"));
         QVERIFY(w->Timer->isActive());

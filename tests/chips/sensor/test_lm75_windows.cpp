@@ -227,6 +227,28 @@ private Q_SLOTS:
         QVERIFY(b->sent().empty());
     }
 
+    // A text the number parser reads as a value that is no number is
+    // refused like any other bad text: nothing is clamped or written.
+    void pct2075NonFiniteLimitsAreRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("-inf") << "-inf";
+    }
+    void pct2075NonFiniteLimitsAreRefused()
+    {
+        QFETCH(QString, typed);
+        auto* w = pct2075();
+        QVERIFY(w->chbAutoWrite->isChecked());
+        type(w->edtTOS, typed);
+        QCOMPARE(b->services.messages, QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(typed)});
+        QVERIFY(b->sent().empty());
+        QCOMPARE(w->TOSShadow, 160);
+        QCOMPARE(w->txtTOSHex->text(), QStringLiteral("0x5000"));
+        QCOMPARE(b->chip<sim::Lm75Chip>(0x50)->reg(3), uint16_t(0x5000));
+    }
+
     void pct2075IdleTime_data()
     {
         QTest::addColumn<QString>("typed");

@@ -20,8 +20,14 @@ class TestNe1617Window : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SensorBench> b;
-    TfrmNE1617* open() { return b->open<TfrmNE1617>(QStringLiteral("mnuNE1617A"), QStringLiteral("frmNE1617")); }
-    std::shared_ptr<sim::Ne1617Chip> chip() { return b->chip<sim::Ne1617Chip>(0x30); }
+    // The window at the bench chip, the second item of its list (the SE98 has 0x30).
+    TfrmNE1617* open()
+    {
+        auto* w = b->open<TfrmNE1617>(QStringLiteral("mnuNE1617A"), QStringLiteral("frmNE1617"));
+        choose(w->cmbAddress, QStringLiteral("0x32"));
+        return w;
+    }
+    std::shared_ptr<sim::Ne1617Chip> chip() { return b->chip<sim::Ne1617Chip>(0x32); }
 
 private Q_SLOTS:
     void init() { b = std::make_unique<SensorBench>(); }
@@ -35,7 +41,7 @@ private Q_SLOTS:
         chip()->setTemperatures(-25.0, 47.0);
         w->btnReadReg0->click();
         w->btnRET->click();
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 01 30 31 00"), bytes("01 40 00 01 00 01 30 31 01")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 40 00 01 00 01 32 33 00"), bytes("01 40 00 01 00 01 32 33 01")}));
         QCOMPARE(w->grbRIT->title(), QStringLiteral("RIT Register(0x00)=0xE7"));
         QCOMPARE(w->lblTempRIT->text(), QStringLiteral("Internal Temp=-25\u00B0C"));
         QCOMPARE(w->grbRET->title(), QStringLiteral("RET Register(0x01) = 0x2F"));
@@ -49,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(w->chbAutoWrite->text(), QStringLiteral("Auto Write On"));
         w->spnWIHL->setValue(-55);
         w->spnWELL->setValue(-128);
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 02 30 0B C9"), bytes("01 00 00 02 30 0E 80")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 02 32 0B C9"), bytes("01 00 00 02 32 0E 80")}));
         w->btnRIHL->click();
         QCOMPARE(w->grbRIHL->title(), QStringLiteral("RIHL Register(0x05)=0xC9"));
         QCOMPARE(w->lblRIHL->text(), QStringLiteral("Int High Temp Limit=-55\u00B0C"));
@@ -67,8 +73,8 @@ private Q_SLOTS:
         QCOMPARE(w->chbWCM->text(), QStringLiteral("Alert interrupt disabled"));
         QCOMPARE(w->chbWCRS->text(), QStringLiteral("Standby mode enabled"));
         choose(w->cmbWCR, QStringLiteral("8.0000 Hz"));
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 02 30 09 80"), bytes("01 00 00 02 30 09 C0"),
-                                                bytes("01 00 00 02 30 0A 07")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 02 32 09 80"), bytes("01 00 00 02 32 09 C0"),
+                                                bytes("01 00 00 02 32 0A 07")}));
         w->btnReadRC->click();
         QCOMPARE(w->grbRC->title(), QStringLiteral("RC Register (0x03)=0xC0"));
         QVERIFY(w->chbMask->isChecked());
@@ -119,9 +125,9 @@ private Q_SLOTS:
     {
         auto* w = open();
         w->btnWriteAll->click();
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 02 30 09 00"), bytes("01 00 00 02 30 0A 02"),
-                                                bytes("01 00 00 02 30 0B 7F"), bytes("01 00 00 02 30 0C C9"),
-                                                bytes("01 00 00 02 30 0D 7F"), bytes("01 00 00 02 30 0E C9")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 02 32 09 00"), bytes("01 00 00 02 32 0A 02"),
+                                                bytes("01 00 00 02 32 0B 7F"), bytes("01 00 00 02 32 0C C9"),
+                                                bytes("01 00 00 02 32 0D 7F"), bytes("01 00 00 02 32 0E C9")}));
         QVERIFY(!w->chbAutoWrite->isChecked());
         QCOMPARE(w->chbAutoWrite->text(), QStringLiteral("Auto Write Off"));
         b->adapter().clearTranscript();
@@ -141,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(registers, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
         b->adapter().clearTranscript();
         w->btnOneShot->click();
-        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 01 30 0F")}));
+        QCOMPARE(b->sent(), (std::vector<Bytes>{bytes("01 00 00 01 32 0F")}));
         QCOMPARE(chip()->oneShots(), 1);
         QCOMPARE(b->status(), QStringLiteral("Transmission successful"));
     }

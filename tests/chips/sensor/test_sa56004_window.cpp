@@ -85,6 +85,60 @@ private Q_SLOTS:
         QCOMPARE(w->lblRHS->text(), QStringLiteral("Remote HIGH Setpoint=85.375\u00B0C"));
     }
 
+    // Every limit group's Write button and every Auto Write spin box, with
+    // the register pointer and value bytes each puts on the wire. The
+    // buttons run with Auto Write off and a distinct value in every box.
+    void limitWritesReachTheirRegisters_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");   // -1: a button
+        QTest::addColumn<std::vector<Bytes>>("packets");
+        auto row = [](const char* name, const char* control, int value, std::vector<Bytes> packets) {
+            QTest::newRow(name) << QString::fromLatin1(control) << value << packets;
+        };
+        row("Write local limits", "btnWriteLocalLimits", -1, {writeOf(0x0B, 0x50), writeOf(0x0C, 0x05)});
+        row("Write remote limits", "btnWriteRemoteTempLimits", -1,
+            {writeOf(0x0D, 0x47), writeOf(0x0E, 0x0A), writeOf(0x13, 0x60), writeOf(0x14, 0x20)});
+        row("Write remote offset", "btnWriteRTO", -1, {writeOf(0x11, 0x02), writeOf(0x12, 0xE0)});
+        row("Write remote T_CRIT", "btnWriteRemoteTCRIT", -1, {writeOf(0x19, 0x55)});
+        row("Write local T_CRIT", "btnWriteLocalTCRIT", -1, {writeOf(0x20, 0x56)});
+        row("Write hysteresis", "btnWriteTH", -1, {writeOf(0x21, 0x0C)});
+        row("local high", "spnLHS", 0x50, {writeOf(0x0B, 0x50)});
+        row("local low", "spnLLS", 0x05, {writeOf(0x0C, 0x05)});
+        row("remote high, high byte", "spnRHSHB", 0x47, {writeOf(0x0D, 0x47), writeOf(0x13, 0x00)});
+        row("remote high, low byte", "spnRHSLB", 0x60, {writeOf(0x0D, 0x46), writeOf(0x13, 0x60)});
+        row("remote low, high byte", "spnRLSHB", 0x0A, {writeOf(0x0E, 0x0A), writeOf(0x14, 0x00)});
+        row("remote low, low byte", "spnRLSLB", 0x20, {writeOf(0x0E, 0x00), writeOf(0x14, 0x20)});
+        row("offset, high byte", "spnRTOHB", 0x02, {writeOf(0x11, 0x02), writeOf(0x12, 0x00)});
+        row("offset, low byte", "spnRTOLB", 0xE0, {writeOf(0x11, 0x00), writeOf(0x12, 0xE0)});
+        row("remote T_CRIT", "spnRCS", 0x54, {writeOf(0x19, 0x54)});
+        row("local T_CRIT", "spnLCS", 0x56, {writeOf(0x20, 0x56)});
+        row("hysteresis", "spnTH", 0x0C, {writeOf(0x21, 0x0C)});
+    }
+    void limitWritesReachTheirRegisters()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(std::vector<Bytes>, packets);
+        auto* w = open();
+        QVERIFY(w->chbAutoWrite->isChecked());
+        if (value < 0) {
+            w->chbAutoWrite->click();
+            const std::pair<QSpinBox*, int> values[] = {
+                {w->spnLHS, 0x50},   {w->spnLLS, 0x05},   {w->spnRHSHB, 0x47}, {w->spnRHSLB, 0x60},
+                {w->spnRLSHB, 0x0A}, {w->spnRLSLB, 0x20}, {w->spnRTOHB, 0x02}, {w->spnRTOLB, 0xE0},
+                {w->spnRCS, 0x55},   {w->spnLCS, 0x56},   {w->spnTH, 0x0C}};
+            for (const auto& [spin, v] : values)
+                spin->setValue(v);
+            QVERIFY(b->sent().empty());
+            w->findChild<QPushButton*>(control)->click();
+        } else {
+            w->findChild<QSpinBox*>(control)->setValue(value);
+        }
+        QCOMPARE(b->sent(), packets);
+        QCOMPARE(b->status(), QStringLiteral("Transmission successful"));
+    }
+
     void signedLimitsAndHysteresis()
     {
         auto* w = open();

@@ -52,9 +52,9 @@ class TestSensorStatuses : public QObject {
         row("PCT2075 Thyst", {"mnuPCT2075", "frmPCT2075", nullptr, "btnReadThyst", "txtThystHex"}, kNoHardware, 3);
         row("PCT2075 idle time", {"mnuPCT2075", "frmPCT2075", nullptr, "AdvGlowButton2", "txtTidleHex"}, kNotDetected, 2);
         row("PCT2202 configuration", {"mnuPCT2022", "frmPCT2022", "0x94", "btnReadConfig", "txtConfig"}, kNoHardware, 3);
-        row("NE1617 internal", {"mnuNE1617A", "frmNE1617", nullptr, "btnReadReg0", "lblTempRIT"}, kNotDetected, 2);
+        row("NE1617 internal", {"mnuNE1617A", "frmNE1617", "0x32", "btnReadReg0", "lblTempRIT"}, kNotDetected, 2);
         row("SA56004 local", {"mnuSA56004", "frmSA56004", nullptr, "btnLocalTemp", "lblTempLocal"}, kNotDetected, 2);
-        row("SE98 temperature", {"mnuSE98", "frmSE98", "0x32", "btnLocalTemp", "lblTempLocal"}, kNotDetected, 3);
+        row("SE98 temperature", {"mnuSE98", "frmSE98", "0x30", "btnLocalTemp", "lblTempLocal"}, kNotDetected, 3);
         row("SE97B temperature", {"SE97DDRMemoryModuleTemperatureSensorwithSPD1", "frmSE97", "0x36", "btnLocalTemp",
                                   "lblTempLocal"},
             kNotDetected, 3);
@@ -120,7 +120,7 @@ private Q_SLOTS:
             {"mnuLM75A", "frmLM75A", nullptr, "btnWriteThyst"},
             {"mnuPCT2022", "frmPCT2022", "0x94", "btnWriteConfig"},
             {"mnuSA56004", "frmSA56004", nullptr, "btnWriteTH"},
-            {"mnuSE98", "frmSE98", "0x32", "btnWriteCON"},
+            {"mnuSE98", "frmSE98", "0x30", "btnWriteCON"},
         };
         for (const auto& c : writes) {
             QWidget* w = b->open<QWidget>(QString::fromLatin1(c.item), QString::fromLatin1(c.form));
@@ -132,6 +132,7 @@ private Q_SLOTS:
         }
         // A write to the NE1617 goes through Write All: its first write fails.
         auto* ne = b->open<QWidget>(QStringLiteral("mnuNE1617A"), QStringLiteral("frmNE1617"));
+        choose(ne->findChild<QComboBox*>(QStringLiteral("cmbAddress")), QStringLiteral("0x32"));
         b->adapter().injectFault(Fault::EmptyReply);
         ne->findChild<QPushButton*>(QStringLiteral("btnWriteAll"))->click();
         QCOMPARE(b->status(), kNotDetected);
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QTest::newRow("PCT2075") << "mnuPCT2075" << "frmPCT2075" << "" << "btnReadTemp" << "txtTemp" << "26.000\u00B0C";
         QTest::newRow("PCT2202") << "mnuPCT2022" << "frmPCT2022" << "0x94" << "btnReadTemp" << "txtTemp"
                                  << "23.5000\u00B0C";
-        QTest::newRow("NE1617") << "mnuNE1617A" << "frmNE1617" << "" << "btnRET" << "lblTempRET"
+        QTest::newRow("NE1617") << "mnuNE1617A" << "frmNE1617" << "0x32" << "btnRET" << "lblTempRET"
                                 << "External Tempe = 45\u00B0C";
         QTest::newRow("SA56004") << "mnuSA56004" << "frmSA56004" << "" << "btnLocalTemp" << "lblTempLocal"
                                  << "Local Temperature =27.250\u00B0C";
@@ -159,7 +160,7 @@ private Q_SLOTS:
                               << "Temperature = +41.00\u00B0C";
         QTest::newRow("SE97B") << "SE97DDRMemoryModuleTemperatureSensorwithSPD1" << "frmSE97" << "0x36"
                                << "btnLocalTemp" << "lblTempLocal" << "Temperature = +43.50\u00B0C";
-        QTest::newRow("SE98") << "mnuSE98" << "frmSE98" << "0x32" << "btnLocalTemp" << "lblTempLocal"
+        QTest::newRow("SE98") << "mnuSE98" << "frmSE98" << "0x30" << "btnLocalTemp" << "lblTempLocal"
                               << "Temperature = +38.00\u00B0C";
     }
     void everyItemShowsTheBenchTemperature()

@@ -514,6 +514,76 @@ private Q_SLOTS:
         QCOMPARE(f.status(), QStringLiteral("Transmission successful"));
     }
 
+    // A description longer than the register dialog takes (40) is cut on
+    // reading, said once, and no text's length moves the window's layout;
+    // the next ordinary file shows its grid as before.
+    void longDescriptionsAreCutAndLeaveTheLayoutAlone()
+    {
+        QTemporaryDir dir;
+        const QString longFile = dir.filePath(QStringLiteral("long.def"));
+        const QString normalFile = dir.filePath(QStringLiteral("normal.def"));
+        {
+            QFile file(longFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Device Data]\r\nAddress=B4\r\nMaxRegister=1\r\nName=Long\r\n[Register Data]\r\n0=12\r\n"
+                       "1=34\r\n[Register Description]\r\n"
+                       "0=Temperature limit register for the second channel, high byte\r\n"
+                       "1=Conversion rate and one-shot control of both channels, at once\r\n");
+            QFile normal(normalFile);
+            QVERIFY(normal.open(QIODevice::WriteOnly));
+            normal.write("[Device Data]\r\nAddress=B4\r\nMaxRegister=2\r\nName=Plain\r\n[Register Data]\r\n0=01\r\n"
+                         "1=02\r\n2=03\r\n[Register Description]\r\n0=Mode\r\n1=Gain\r\n2=Offset\r\n");
+        }
+        Fixture f;
+        f.bench.settle();
+        const QSize hint = f.w->sizeHint();
+        const QSize minimum = f.w->minimumSizeHint();
+        const QSize size = f.w->size();
+        QList<int> columns;
+        for (int c = 0; c < 16; ++c)
+            columns << f.w->stgMemory->columnWidth(c);
+
+        f.bench.services.openNames.enqueue(longFile);
+        f.w->mnuLoadClick();
+        f.bench.settle();
+        QCOMPARE(f.w->RegisterDescriptions[0], QStringLiteral("Temperature limit register for the secon"));
+        QCOMPARE(f.w->RegisterDescriptions[0].size(), 40);
+        QCOMPARE(f.w->RegisterDescriptions[1], QStringLiteral("Conversion rate and one-shot control of "));
+        QCOMPARE(f.bench.services.messages,
+                 QStringList{QStringLiteral("Register descriptions in long.def that are longer than 40 characters "
+                                            "were cut to 40.")});
+        f.w->selectRegister(0);
+        QCOMPARE(f.w->pnlRegister->text(), QStringLiteral("0x00: Temperature limit register for the secon"));
+        QCOMPARE(f.w->sizeHint(), hint);
+        QCOMPARE(f.w->minimumSizeHint(), minimum);
+        QCOMPARE(f.w->size(), size);
+
+        f.bench.services.openNames.enqueue(normalFile);
+        f.w->mnuLoadClick();
+        f.bench.settle();
+        QCOMPARE(f.bench.services.messages.size(), 1);
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Plain"));
+        QCOMPARE(f.w->RegisterDescriptions[2], QStringLiteral("Offset"));
+        QCOMPARE(f.w->cellText(2), QStringLiteral("03"));
+        QCOMPARE(f.w->cellText(3), QString());
+        QVERIFY(!f.w->stgMemory->isRowHidden(0));
+        QVERIFY(f.w->stgMemory->isRowHidden(1));
+        QCOMPARE(f.w->size(), size);
+        for (int c = 0; c < 16; ++c)
+            QCOMPARE(f.w->stgMemory->columnWidth(c), columns[c]);
+
+        // A long text typed into the definition dialog does not move it either.
+        TfrmDefine* d = f.w->mnuCurrentDeviceClick();
+        d->stgDefinition->item(0, 1)->setText(QString(300, u'x'));
+        d->btnReadCATClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.w->selectRegister(0);
+        f.bench.settle();
+        QCOMPARE(f.w->pnlRegister->text(), QStringLiteral("0x00: ") + QString(300, u'x'));
+        QCOMPARE(f.w->minimumSizeHint(), minimum);
+        QCOMPARE(f.w->size(), size);
+    }
+
     void printToPdf()
     {
         QTemporaryDir dir;
