@@ -78,40 +78,42 @@ bool exportFiles(int argc, char** argv) {
 // can time it beside srec_cat doing the same work on the same files:
 //   --convert bin2hex <in.bin> <out.hex>
 //   --convert hex2bin <in.hex> <out.bin>   (a 16 MB image)
+// Both go through the file forms the windows use: the HEX text streams
+// through in blocks and is never whole in memory.
 int convert(const std::string& direction, const char* in, const char* out) {
     QFile input(QString::fromLocal8Bit(in));
-    uchar* mapped = input.open(QIODevice::ReadOnly) ? input.map(0, input.size()) : nullptr;
-    if (!mapped && input.size() != 0) {
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         std::fprintf(stderr, "cannot read %s\n", in);
         return 1;
     }
-    const auto inputSize = static_cast<std::size_t>(input.size());
     QFile output(QString::fromLocal8Bit(out));
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
     }
-    qint64 written = -1;
-    qint64 expected = 0;
+    bool written = false;
     if (direction == "bin2hex") {
-        const QByteArray text = core::HexFile::write(std::span<const uint8_t>(mapped, inputSize));
-        expected = text.size();
-        written = output.write(text);
-    } else if (direction == "hex2bin") {
-        // The HEX reader defines every byte itself; it needs no current image.
-        const core::ImageReadResult r = core::HexFile::read(
-            QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(inputSize)), kSize, {});
-        if (!r.ok()) {
-            std::fprintf(stderr, "%s refused\n", in);
+        const auto inputSize = static_cast<std::size_t>(input.size());
+        const uchar* mapped = inputSize > 0 ? input.map(0, input.size()) : nullptr;
+        if (!mapped && inputSize != 0) {
+            std::fprintf(stderr, "cannot read %s\n", in);
             return 1;
         }
-        expected = static_cast<qint64>(r.image.size());
-        written = output.write(reinterpret_cast<const char*>(r.image.data()), expected);
+        written = core::HexFile::write(output, std::span<const uint8_t>(mapped, inputSize));
+    } else if (direction == "hex2bin") {
+        // The HEX reader defines every byte itself; it needs no current image.
+        const core::ImageReadResult r = core::HexFile::read(input, kSize);
+        if (!r.ok()) {
+            std::fprintf(stderr, "%s refused: %s\n", in, qPrintable(r.error->text));
+            return 1;
+        }
+        const auto expected = static_cast<qint64>(r.image.size());
+        written = output.write(reinterpret_cast<const char*>(r.image.data()), expected) == expected;
     } else {
         std::fprintf(stderr, "unknown conversion %s\n", direction.c_str());
         return 2;
     }
-    if (written != expected || !output.flush()) {
+    if (!written || !output.flush()) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
     }

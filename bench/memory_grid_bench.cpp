@@ -105,7 +105,7 @@ void Read64KBPerKB(benchmark::State& state)
     BenchServices services;
     services.clock = &clock;
     auto main = std::make_unique<i2c::TfrmMain>(kit, services);
-    registerMemoryWindows(main->windowRegistry());
+    registerMemoryWindows(main->windowRegistry(), main->bus());
     main->buildDeviceMenu();
     main->FormShow();
     auto adapter = std::make_shared<sim::SimI2cAdapter>(clock);

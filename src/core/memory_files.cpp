@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace core {
 
@@ -117,25 +118,47 @@ ImageReadResult BinFile::read(QByteArrayView file, std::size_t deviceSize, std::
 
 // ---------------------------------------------------------------- HexFile
 
-QByteArray HexFile::write(std::span<const uint8_t> image) {
-    static constexpr char kEnd[] = ":00000001FF\r\n";
-    const std::size_t rows = (image.size() + 15) / 16;
-    // ":" + 8 + 32 + 2 + CRLF per row, one extended address record per 64 KB.
-    const std::size_t worst = rows * 45 + (image.size() / 65536 + 1) * 17 + sizeof kEnd;
-    QByteArray out(static_cast<qsizetype>(worst), Qt::Uninitialized);
-    char* p = out.data();
+namespace {
 
-    uint32_t segment = 0; // upper 16 bits in force; files start in segment 0
-    for (std::size_t row = 0; row < rows; ++row) {
+constexpr char kHexEnd[] = ":00000001FF\r\n";
+// ":" + 8 + 32 + 2 + CRLF per row.
+constexpr std::size_t kHexRowChars = 45;
+// An extended linear address record, CRLF included.
+constexpr std::size_t kHexSegmentChars = 17;
+
+// The rows of one image, in address order, block after block: the segment
+// in force carries over from one block to the next.
+class HexEncoder {
+public:
+    explicit HexEncoder(std::span<const uint8_t> image) : m_image(image) {}
+
+    std::size_t rows() const { return (m_image.size() + 15) / 16; }
+    // Room for rows [first, first + count): each may open a segment.
+    static std::size_t worstChars(std::size_t count) { return count * (kHexRowChars + kHexSegmentChars); }
+
+    char* encode(char* p, std::size_t firstRow, std::size_t rowCount) {
+        const std::size_t last = std::min(rows(), firstRow + rowCount);
+        for (std::size_t row = firstRow; row < last; ++row)
+            p = encodeRow(p, row);
+        return p;
+    }
+
+    static char* end(char* p) {
+        std::memcpy(p, kHexEnd, sizeof kHexEnd - 1);
+        return p + sizeof kHexEnd - 1;
+    }
+
+private:
+    char* encodeRow(char* p, std::size_t row) {
         const std::size_t address = row * 16;
-        const std::size_t count = std::min<std::size_t>(16, image.size() - address);
-        const uint8_t* data = image.data() + address;
+        const std::size_t count = std::min<std::size_t>(16, m_image.size() - address);
+        const uint8_t* data = m_image.data() + address;
         if (std::memcmp(data, kErasedRow, count) == 0)
-            continue;
+            return p;
 
         const auto upper = static_cast<uint32_t>(address >> 16);
-        if (upper != segment) {
-            segment = upper;
+        if (upper != m_segment) {
+            m_segment = upper;
             const uint8_t hi = static_cast<uint8_t>(upper >> 8), lo = static_cast<uint8_t>(upper);
             std::memcpy(p, ":02000004", 9);
             p += 9;
@@ -168,87 +191,217 @@ QByteArray HexFile::write(std::span<const uint8_t> image) {
         p = putByte(p, static_cast<uint8_t>(-sum));
         *p++ = '\r';
         *p++ = '\n';
+        return p;
     }
-    std::memcpy(p, kEnd, sizeof kEnd - 1);
-    p += sizeof kEnd - 1;
-    out.truncate(p - out.data());
-    return out;
-}
 
-ImageReadResult HexFile::read(QByteArrayView file, std::size_t deviceSize, std::span<const uint8_t>) {
-    using Kind = MemFileError::Kind;
-    std::vector<uint8_t> image(deviceSize, 0xFF);
-    std::size_t base = 0; // from the last extended address record
-    std::optional<MemFileError> error;
+    std::span<const uint8_t> m_image;
+    uint32_t m_segment = 0; // upper 16 bits in force; files start in segment 0
+};
 
-    forEachLine(withoutUtf8Bom(file), [&](const char* s, std::size_t n) {
+// The records of one file, line by line, into an image of all 0xFF.
+class HexParser {
+public:
+    explicit HexParser(std::size_t deviceSize) : m_image(deviceSize, 0xFF), m_deviceSize(deviceSize) {}
+
+    // False once the file is refused.
+    bool line(const char* s, std::size_t n) {
+        using Kind = MemFileError::Kind;
+        ++m_line;
         // Blanks after the checksum are tolerated; anything else must be
         // exactly the record.
         while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t'))
             --n;
-        if (n == 0 || s[0] != ':' || n < 11) {
-            error = makeError(Kind::InvalidFile, memfile_text::InvalidHexFile);
-            return false;
-        }
+        if (n == 0 || s[0] != ':' || n < 11)
+            return refuse(Kind::InvalidFile, memfile_text::InvalidHexFile);
         const int count = hexPair(s + 1);
         const int addrHi = hexPair(s + 3);
         const int addrLo = hexPair(s + 5);
         const int type = hexPair(s + 7);
-        if (count < 0 || addrHi < 0 || addrLo < 0 || type < 0 ||
-            n != 11 + 2 * static_cast<std::size_t>(count) || hexPair(s + n - 2) < 0) {
-            error = makeError(Kind::InvalidFile, memfile_text::InvalidHexFile);
+        const int checksum = hexPair(s + n - 2);
+        if (count < 0 || addrHi < 0 || addrLo < 0 || type < 0 || checksum < 0 ||
+            n != 11 + 2 * static_cast<std::size_t>(count))
+            return refuse(Kind::InvalidFile, memfile_text::InvalidHexFile);
+        // Every digit is checked and the record summed before it counts:
+        // a corrupt record's address and data are not to be trusted.
+        uint8_t data[255];
+        unsigned sum = static_cast<unsigned>(count + addrHi + addrLo + type + checksum);
+        for (int i = 0; i < count; ++i) {
+            const int v = hexPair(s + 9 + 2 * i);
+            if (v < 0)
+                return refuse(Kind::InvalidFile, memfile_text::InvalidHexFile);
+            data[i] = static_cast<uint8_t>(v);
+            sum += static_cast<unsigned>(v);
+        }
+        if ((sum & 0xFF) != 0) {
+            refuse(Kind::InvalidFile, memfile_text::InvalidHexFile);
+            m_error->line = m_line;
             return false;
         }
-        const char* data = s + 9;
+        ++m_records;
         switch (type) {
         case 0x00: {
-            const std::size_t address = base + static_cast<std::size_t>((addrHi << 8) | addrLo);
-            if (address >= deviceSize || address + static_cast<std::size_t>(count) > deviceSize) {
-                error = makeError(Kind::InvalidAddress, memfile_text::InvalidHexFileAddress);
-                return false;
-            }
-            uint8_t* dst = image.data() + address;
-            for (int i = 0; i < count; ++i) {
-                const int v = hexPair(data + 2 * i);
-                if (v < 0) {
-                    error = makeError(Kind::InvalidFile, memfile_text::InvalidHexFile);
-                    return false;
-                }
-                dst[i] = static_cast<uint8_t>(v);
-            }
+            const std::size_t address = m_base + static_cast<std::size_t>((addrHi << 8) | addrLo);
+            if (address >= m_deviceSize || address + static_cast<std::size_t>(count) > m_deviceSize)
+                return refuse(Kind::InvalidAddress, memfile_text::InvalidHexFileAddress);
+            copyBytes(m_image.data() + address, data, static_cast<std::size_t>(count));
             return true;
         }
         case 0x02:   // extended segment address: paragraph number
         case 0x04: { // extended linear address: upper 16 bits
-            const int hi = count == 2 ? hexPair(data) : -1;
-            const int lo = count == 2 ? hexPair(data + 2) : -1;
-            if (hi < 0 || lo < 0) {
-                error = makeError(Kind::InvalidFile, memfile_text::InvalidHexFile);
-                return false;
-            }
-            const std::size_t value = static_cast<std::size_t>((hi << 8) | lo);
-            base = type == 0x02 ? value << 4 : value << 16;
+            if (count != 2)
+                return refuse(Kind::InvalidFile, memfile_text::InvalidHexFile);
+            const std::size_t value = static_cast<std::size_t>((data[0] << 8) | data[1]);
+            m_base = type == 0x02 ? value << 4 : value << 16;
             return true;
         }
         default:
             // The end record adds nothing, and reading goes on after it as
             // it always did; start addresses and unknown types carry no data
-            // for the image. Their digits must still be hex.
-            for (int i = 0; i < count; ++i)
-                if (hexPair(data + 2 * i) < 0) {
-                    error = makeError(Kind::InvalidFile, memfile_text::InvalidHexFile);
-                    return false;
-                }
+            // for the image.
             return true;
         }
-    });
+    }
 
-    ImageReadResult r;
-    if (error)
-        r.error = std::move(error);
-    else
-        r.image = std::move(image);
-    return r;
+    void failRead(const QString& why) {
+        m_error = MemFileError{MemFileError::Kind::InvalidFile, QStringLiteral("Cannot read the file. ") + why};
+    }
+
+    ImageReadResult finish() {
+        // A file without a single record is not an image; an erased one
+        // still carries its end record.
+        if (!m_error && m_records == 0)
+            refuse(MemFileError::Kind::InvalidFile, memfile_text::InvalidHexFile);
+        ImageReadResult r;
+        if (m_error)
+            r.error = std::move(m_error);
+        else
+            r.image = std::move(m_image);
+        return r;
+    }
+
+private:
+    bool refuse(MemFileError::Kind kind, const char* text) {
+        m_error = makeError(kind, text);
+        return false;
+    }
+
+    std::vector<uint8_t> m_image;
+    std::size_t m_deviceSize;
+    std::size_t m_base = 0; // from the last extended address record
+    std::size_t m_line = 0;
+    std::size_t m_records = 0;
+    std::optional<MemFileError> m_error;
+};
+
+// Cuts text that arrives in pieces into lines as forEachLine does (LF or
+// CR LF, a final line end starts no line, a UTF-8 mark before the first
+// line is dropped) and hands them to the parser. Only a line that spans
+// two pieces is copied.
+class LineFeeder {
+public:
+    explicit LineFeeder(HexParser& parser) : m_parser(parser) {}
+
+    bool feed(const char* p, std::size_t n) {
+        const char* end = p + n;
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!nl) {
+                m_pending.append(p, static_cast<std::size_t>(end - p));
+                return true;
+            }
+            bool ok;
+            if (m_pending.empty()) {
+                ok = emit(p, static_cast<std::size_t>(nl - p));
+            } else {
+                m_pending.append(p, static_cast<std::size_t>(nl - p));
+                ok = emit(m_pending.data(), m_pending.size());
+                m_pending.clear();
+            }
+            if (!ok)
+                return false;
+            p = nl + 1;
+        }
+        return true;
+    }
+
+    void finish() {
+        if (!m_pending.empty())
+            emit(m_pending.data(), m_pending.size());
+        m_pending.clear();
+    }
+
+private:
+    bool emit(const char* s, std::size_t n) {
+        if (n > 0 && s[n - 1] == '\r')
+            --n;
+        if (m_first) {
+            m_first = false;
+            const QByteArrayView text = withoutUtf8Bom(QByteArrayView(s, static_cast<qsizetype>(n)));
+            s = text.data();
+            n = static_cast<std::size_t>(text.size());
+        }
+        return m_parser.line(s, n);
+    }
+
+    HexParser& m_parser;
+    std::string m_pending;
+    bool m_first = true;
+};
+
+} // namespace
+
+QByteArray HexFile::write(std::span<const uint8_t> image) {
+    HexEncoder encoder(image);
+    QByteArray out(static_cast<qsizetype>(HexEncoder::worstChars(encoder.rows()) + sizeof kHexEnd), Qt::Uninitialized);
+    char* p = encoder.encode(out.data(), 0, encoder.rows());
+    p = HexEncoder::end(p);
+    out.truncate(p - out.data());
+    return out;
+}
+
+bool HexFile::write(QIODevice& out, std::span<const uint8_t> image, std::size_t rowsPerBlock) {
+    rowsPerBlock = std::max<std::size_t>(rowsPerBlock, 1);
+    HexEncoder encoder(image);
+    std::vector<char> block(HexEncoder::worstChars(rowsPerBlock) + sizeof kHexEnd);
+    for (std::size_t row = 0;; row += rowsPerBlock) {
+        char* p = encoder.encode(block.data(), row, rowsPerBlock);
+        const bool last = row + rowsPerBlock >= encoder.rows();
+        if (last)
+            p = HexEncoder::end(p);
+        const auto n = static_cast<qint64>(p - block.data());
+        if (n > 0 && out.write(block.data(), n) != n)
+            return false;
+        if (last)
+            return true;
+    }
+}
+
+ImageReadResult HexFile::read(QByteArrayView file, std::size_t deviceSize, std::span<const uint8_t>) {
+    HexParser parser(deviceSize);
+    LineFeeder lines(parser);
+    if (lines.feed(file.data(), static_cast<std::size_t>(file.size())))
+        lines.finish();
+    return parser.finish();
+}
+
+ImageReadResult HexFile::read(QIODevice& in, std::size_t deviceSize, std::size_t blockBytes) {
+    HexParser parser(deviceSize);
+    LineFeeder lines(parser);
+    std::vector<char> block(std::max<std::size_t>(blockBytes, 1));
+    for (;;) {
+        const qint64 n = in.read(block.data(), static_cast<qint64>(block.size()));
+        if (n < 0) {
+            parser.failRead(in.errorString());
+            break;
+        }
+        if (n == 0) {
+            lines.finish();
+            break;
+        }
+        if (!lines.feed(block.data(), static_cast<std::size_t>(n)))
+            break;
+    }
+    return parser.finish();
 }
 
 // ---------------------------------------------------------------- CsvFile

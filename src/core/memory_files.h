@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,9 @@ struct MemFileError {
     };
     Kind kind;
     QString text; // one of memfile_text
+    // A HEX record refused for its checksum: its line (the first is 1), so
+    // that a hand-edited file can be put right; 0 for every other refusal.
+    std::size_t line = 0;
 };
 
 // The result of every reader. On success `image` holds exactly the device
@@ -74,18 +78,31 @@ ImageReadResult read(QByteArrayView file, std::size_t deviceSize, std::span<cons
 // 64 KB segment; images of 64 KB and less never carry one.
 namespace HexFile {
 QByteArray write(std::span<const uint8_t> image);
+// The same bytes written to a file (a QSaveFile) in blocks of rowsPerBlock
+// rows, so that a 16 MB image needs no 47 MB text in memory. False when the
+// device refuses a write (its errorString says why).
+inline constexpr std::size_t RowsPerBlock = 4096;
+bool write(QIODevice& out, std::span<const uint8_t> image, std::size_t rowsPerBlock = RowsPerBlock);
+
 // Starts from an image of all 0xFF (the current image is not used: the
 // file defines every byte). Data records (00) are stored; the end record
 // (01) adds nothing; extended segment (02) and linear (04) address records
 // move the following data records; start address records (03, 05) and
-// unknown types are skipped. Checksums are not checked (hand-edited files
-// load). Refused, image unchanged:
+// unknown types are skipped. Refused, image unchanged:
 //  - a line not starting with ':' (a blank line too), a record that is
 //    truncated, too long or has a non-hex digit -> InvalidFile, "Invalid Hex File";
+//  - a record whose checksum is wrong -> InvalidFile, "Invalid Hex File",
+//    with the line named in MemFileError::line;
+//  - a file without a single record (an empty file) -> InvalidFile,
+//    "Invalid Hex File"; an end record alone is an erased image;
 //  - a data record whose bytes do not all lie below deviceSize
 //    -> InvalidAddress, "Invalid Hex File Address".
-// An empty file gives all 0xFF.
 ImageReadResult read(QByteArrayView file, std::size_t deviceSize, std::span<const uint8_t> current = {});
+// The same, read from an open device in blocks of blockBytes: memory for
+// the image and one block, whatever the file's size. A device that fails
+// to read is refused (InvalidFile, "Cannot read the file. " + its error).
+inline constexpr std::size_t ReadBlockBytes = 256 * 1024;
+ImageReadResult read(QIODevice& in, std::size_t deviceSize, std::size_t blockBytes = ReadBlockBytes);
 } // namespace HexFile
 
 // Grid CSV: one line per 16-byte row, 16 comma-separated fields of two

@@ -520,10 +520,15 @@ QString MemoryWindow::invalidFileHtml(const QString& text, bool) const
 
 void MemoryWindow::showFileError(const core::MemFileError& error)
 {
-    if (error.kind == core::MemFileError::Kind::ReadBeyondEnd)
+    if (error.kind == core::MemFileError::Kind::ReadBeyondEnd) {
         host().services().message(error.text);
-    else
-        setMessage(invalidFileHtml(error.text, error.kind == core::MemFileError::Kind::InvalidFile));
+        return;
+    }
+    // A record refused for its checksum is named, so that the file can be mended.
+    QString text = error.text;
+    if (error.line > 0)
+        text += QStringLiteral(" (line %1)").arg(error.line);
+    setMessage(invalidFileHtml(text, error.kind == core::MemFileError::Kind::InvalidFile));
 }
 
 bool MemoryWindow::openFile()
@@ -552,18 +557,17 @@ bool MemoryWindow::openFile()
             host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     const size_t size = size_t(deviceSize());
     const auto current = image().image().first(size);
+    // A HEX file is about three times its image: it is read in blocks.
+    const QByteArray bytes = type == FileType::Hex ? QByteArray() : file.readAll();
     core::ImageReadResult result;
     switch (type) {
     case FileType::Bin:
         result = readBinFile(bytes, current);
         break;
     case FileType::Hex:
-        result = core::HexFile::read(bytes, size, current);
+        result = core::HexFile::read(file, size);
         break;
     case FileType::Csv:
         result = core::CsvFile::read(bytes, size, current, m_files.csvCells);
@@ -572,6 +576,7 @@ bool MemoryWindow::openFile()
         result = readMemFile(bytes, current);
         break;
     }
+    file.close();
     if (!result.ok()) {
         // A refused .mem is an error box like a short one.
         if (type == FileType::Mem)
@@ -619,8 +624,7 @@ bool MemoryWindow::saveFileAs()
         data = core::BinFile::write(bytes);
         break;
     case FileType::Hex:
-        data = core::HexFile::write(bytes);
-        break;
+        break;   // written to the file in blocks below
     case FileType::Csv:
         data = core::CsvFile::write(bytes);
         break;
@@ -634,7 +638,9 @@ bool MemoryWindow::saveFileAs()
     }
 
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         (*type == FileType::Hex ? core::HexFile::write(file, bytes) : file.write(data) == data.size());
+    if (!written || !file.commit()) {
         host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
         return false;
     }

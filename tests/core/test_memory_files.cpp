@@ -3,7 +3,10 @@
 
 #include "core/memory_files.h"
 
+#include <QBuffer>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -24,33 +27,58 @@ struct Codec {
     bool refusesTruncated;   // a file cut in the middle is refused (else loads what is there)
     bool refusesBigger;      // an image of a bigger device is refused (else its start is loaded)
     bool unsetBytesAreFF;    // bytes the file does not name become 0xFF (else keep the current)
+    int emptyFile;           // an empty file: -1 loads, else the Kind of its refusal
 };
+
+// The file forms of the HEX codec, through a device in small blocks, so
+// that records and line ends fall across block boundaries.
+QByteArray hexThroughDevice(const Bytes& image, std::size_t rowsPerBlock) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!HexFile::write(buffer, image, rowsPerBlock))
+        return "write failed";
+    return out;
+}
+
+ImageReadResult hexFromDevice(QByteArrayView file, std::size_t deviceSize, std::size_t blockBytes) {
+    QByteArray bytes = file.toByteArray();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return HexFile::read(buffer, deviceSize, blockBytes);
+}
 
 const std::vector<Codec>& codecs() {
     static const std::vector<Codec> list = {
         {"BinFile", [](const Bytes& b) { return BinFile::write(b); },
-         [](QByteArrayView f, std::size_t n, const Bytes& c) { return BinFile::read(f, n, c); }, false, false, false},
+         [](QByteArrayView f, std::size_t n, const Bytes& c) { return BinFile::read(f, n, c); }, false, false, false,
+         -1},
         {"HexFile", [](const Bytes& b) { return HexFile::write(b); },
-         [](QByteArrayView f, std::size_t n, const Bytes& c) { return HexFile::read(f, n, c); }, true, true, true},
+         [](QByteArrayView f, std::size_t n, const Bytes& c) { return HexFile::read(f, n, c); }, true, true, true,
+         int(Kind::InvalidFile)},
+        {"HexFile/device", [](const Bytes& b) { return hexThroughDevice(b, 3); },
+         [](QByteArrayView f, std::size_t n, const Bytes&) { return hexFromDevice(f, n, 7); }, true, true, true,
+         int(Kind::InvalidFile)},
         {"CsvFile", [](const Bytes& b) { return CsvFile::write(b); },
-         [](QByteArrayView f, std::size_t n, const Bytes& c) { return CsvFile::read(f, n, c); }, true, true, false},
+         [](QByteArrayView f, std::size_t n, const Bytes& c) { return CsvFile::read(f, n, c); }, true, true, false,
+         -1},
         {"CsvFile/HexToInt", [](const Bytes& b) { return CsvFile::write(b); },
          [](QByteArrayView f, std::size_t n, const Bytes& c) {
              return CsvFile::read(f, n, c, CsvFile::CellPolicy::HexToInt);
          },
-         true, true, false},
+         true, true, false, -1},
         {"MemFileLarge/I2c",
          [](const Bytes& b) { return MemFileLarge::write(b, {0xA0, 10, 32}, MemFileLarge::Flavour::I2c); },
          [](QByteArrayView f, std::size_t n, const Bytes& c) -> ImageReadResult {
              return MemFileLarge::read(f, n, c, MemFileLarge::Flavour::I2c);
          },
-         false, false, false},
+         false, false, false, int(Kind::ReadBeyondEnd)},
         {"MemFileLarge/Spi",
          [](const Bytes& b) { return MemFileLarge::write(b, {0, 5, 64}, MemFileLarge::Flavour::Spi); },
          [](QByteArrayView f, std::size_t n, const Bytes& c) -> ImageReadResult {
              return MemFileLarge::read(f, n, c, MemFileLarge::Flavour::Spi);
          },
-         true, false, false},
+         true, false, false, int(Kind::ReadBeyondEnd)},
     };
     return list;
 }
@@ -103,6 +131,9 @@ private Q_SLOTS:
     void hexWriter();
     void hexReader_data();
     void hexReader();
+    void hexChecksumNamesTheLine_data();
+    void hexChecksumNamesTheLine();
+    void hexDeviceFailures();
     void csvReader_data();
     void csvReader();
     void csvWriter();
@@ -195,9 +226,11 @@ void TestMemoryFiles::refusals() {
         QCOMPARE(r.image.size(), device);
         QVERIFY(std::equal(r.image.begin(), r.image.end(), img.begin()));
     } else { // empty file
+        // A .mem record needs its header; a HEX file without a single
+        // record is no image at all, not an erased one.
         const ImageReadResult r = k.read(QByteArrayView(), device, current);
+        QCOMPARE(r.ok() ? -1 : int(r.error->kind), k.emptyFile);
         if (!r.ok()) {
-            QCOMPARE(r.error->kind, Kind::ReadBeyondEnd); // only the .mem record needs a header
             QVERIFY(r.image.empty());
             return;
         }
@@ -248,6 +281,9 @@ void TestMemoryFiles::hexWriter() {
     QFETCH(QByteArray, expected);
     const Bytes img(image.begin(), image.end());
     QCOMPARE(HexFile::write(img), expected);
+    // Written to a file block by block, byte for byte the same.
+    for (std::size_t rows : {1, 2, 4096})
+        QCOMPARE(hexThroughDevice(img, rows), expected);
 }
 
 void TestMemoryFiles::hexReader_data() {
@@ -268,8 +304,10 @@ void TestMemoryFiles::hexReader_data() {
     QTest::newRow("UTF-8 BOM") << "\xEF\xBB\xBF" + r10 + "\r\n" + end << 4096 << ok << 0x10 << b1234 << 4;
     QTest::newRow("lower case") << r10.toLower() + "\r\n" + end << 4096 << ok << 0x10 << b1234 << 4;
     QTest::newRow("unset bytes are FF") << r10 + "\r\n" + end << 4096 << ok << 0x0E << QByteArray("\xFF\xFF\x01", 3) << 4;
-    QTest::newRow("checksum not checked") << QByteArray(":0400100001020304E3\r\n") + end << 4096 << ok << 0x10
-                                          << b1234 << 4;
+    QTest::newRow("checksum wrong") << QByteArray(":0400100001020304E3\r\n") + end << 4096 << bad << 0
+                                    << QByteArray() << 0;
+    QTest::newRow("checksum 00") << QByteArray(":01000000FF00\r\n") + end << 4096 << ok << 0 << QByteArray("\xFF")
+                                 << 0;
     QTest::newRow("record at 0x1000 in 4 KB") << rec(0, 0x1000, {1}) + "\r\n" + end << 4096 << badAddr << 0
                                               << QByteArray() << 0;
     QTest::newRow("record running past the end")
@@ -283,7 +321,11 @@ void TestMemoryFiles::hexReader_data() {
     QTest::newRow("bad digit") << QByteArray(":04001000010G0304E2\r\n") + end << 4096 << bad << 0 << QByteArray() << 0;
     QTest::newRow("bad digit in count") << QByteArray(":0X001000010203E2\r\n") + end << 4096 << bad << 0
                                         << QByteArray() << 0;
-    QTest::newRow("empty file") << QByteArray() << 4096 << ok << 0 << QByteArray("\xFF\xFF", 2) << 0;
+    // No record at all is no image; an end record alone is an erased one,
+    // as the writer saves an image of all FF.
+    QTest::newRow("empty file") << QByteArray() << 4096 << bad << 0 << QByteArray() << 0;
+    QTest::newRow("UTF-8 BOM only") << QByteArray("\xEF\xBB\xBF") << 4096 << bad << 0 << QByteArray() << 0;
+    QTest::newRow("end record only") << end + "\r\n" << 4096 << ok << 0 << QByteArray("\xFF\xFF", 2) << 0;
 
     // Records that are not data must not land in the image as data.
     QTest::newRow("type 04 of segment 0 first") << ":020000040000FA\r\n" + r10 + "\r\n" + end << 4096 << ok << 0
@@ -309,6 +351,17 @@ void TestMemoryFiles::hexReader() {
     QFETCH(int, named);
     const Bytes current(std::size_t(deviceSize), kFresh);
     const ImageReadResult r = HexFile::read(file, std::size_t(deviceSize), current);
+    // Read from a file in blocks of any size, the same outcome.
+    for (std::size_t block : {1, 2, 5, 65536}) {
+        const ImageReadResult d = hexFromDevice(file, std::size_t(deviceSize), block);
+        QCOMPARE(d.ok(), r.ok());
+        if (!r.ok()) {
+            QCOMPARE(d.error->kind, r.error->kind);
+            QCOMPARE(d.error->text, r.error->text);
+            QCOMPARE(d.error->line, r.error->line);
+        }
+        QVERIFY(d.image == r.image);
+    }
     if (error >= 0) {
         QVERIFY(!r.ok());
         QCOMPARE(int(r.error->kind), error);
@@ -322,6 +375,82 @@ void TestMemoryFiles::hexReader() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.image.data()) + address, bytes.size()), bytes);
     // Only the data records changed the all-FF start.
     QCOMPARE(int(std::count_if(r.image.begin(), r.image.end(), [](uint8_t v) { return v != 0xFF; })), named);
+}
+
+// A record refused for its checksum names its line (the first is 1), so
+// that a hand-edited file can be put right; the other refusals keep their
+// texts alone (line 0).
+void TestMemoryFiles::hexChecksumNamesTheLine_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("line");
+    const QByteArray good = ":0400100001020304E2";
+    const int bad = int(Kind::InvalidFile), badAddr = int(Kind::InvalidAddress);
+    QTest::newRow("data record, line 1") << QByteArray(":0400100001020304E3\r\n:00000001FF\r\n") << bad << 1;
+    QTest::newRow("data record, line 3, LF")
+        << good + "\n:0400200001020304D2\n:0400300001020304C3\n:00000001FF\n" << bad << 3;
+    QTest::newRow("after a BOM, line 2") << "\xEF\xBB\xBF" + good + "\r\n:0400200001020304D3\r\n" << bad << 2;
+    QTest::newRow("end record") << good + "\r\n:00000001FE\r\n" << bad << 2;
+    QTest::newRow("type 04 record") << QByteArray(":020000040001F8\r\n") + good << bad << 1;
+    QTest::newRow("type 05 record") << QByteArray(":0400000500000000F8\r\n") + good << bad << 1;
+    QTest::newRow("one data digit changed") << good + "\r\n:0400200001020314D2\r\n" << bad << 2;
+    QTest::newRow("no colon: no line") << good + "\r\n0400200001020304D2\r\n" << bad << 0;
+    QTest::newRow("past the end: no line") << good + "\r\n:01100000FFF0\r\n" << badAddr << 0;
+}
+
+void TestMemoryFiles::hexChecksumNamesTheLine() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, kind);
+    QFETCH(int, line);
+    const ImageReadResult r = HexFile::read(file, 4096, Bytes(4096, kFresh));
+    QVERIFY(!r.ok());
+    QCOMPARE(int(r.error->kind), kind);
+    QCOMPARE(r.error->text, QString(kind == int(Kind::InvalidFile) ? "Invalid Hex File" : "Invalid Hex File Address"));
+    QCOMPARE(r.error->line, std::size_t(line));
+    const ImageReadResult d = hexFromDevice(file, 4096, 3);
+    QVERIFY(!d.ok());
+    QCOMPARE(d.error->line, std::size_t(line));
+}
+
+// A device that fails half-way: the reader refuses, the writer says so.
+void TestMemoryFiles::hexDeviceFailures() {
+    class FailingDevice : public QIODevice {
+    public:
+        explicit FailingDevice(qint64 goodBytes) : m_left(goodBytes) {}
+    protected:
+        qint64 readData(char* data, qint64 max) override {
+            if (m_left <= 0) {
+                setErrorString("Input/output error");
+                return -1;
+            }
+            const qint64 n = std::min(max, m_left);
+            std::memset(data, ':', std::size_t(n));
+            m_left -= n;
+            return n;
+        }
+        qint64 writeData(const char*, qint64 n) override {
+            if (m_left <= 0) {
+                setErrorString("No space left on device");
+                return -1;
+            }
+            m_left -= n;
+            return n;
+        }
+    private:
+        qint64 m_left;
+    };
+
+    FailingDevice in(100);
+    QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const ImageReadResult r = HexFile::read(in, 4096, 16);
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error->kind, Kind::InvalidFile);
+    QCOMPARE(r.error->text, QStringLiteral("Cannot read the file. Input/output error"));
+    QVERIFY(r.image.empty());
+
+    FailingDevice out(100);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QVERIFY(!HexFile::write(out, randomImage(4096, 9), 2));
 }
 
 // ---------------------------------------------------------------- CsvFile

@@ -484,7 +484,7 @@ void TestLargeMemory::fileErrorsAndSettings()
     const QString bad = dir.filePath(QStringLiteral("bad.hex"));
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(":10100000000102030405060708090A0B0C0D0E0F58\r\n:00000001FF\r\n");
+    f.write(":10100000000102030405060708090A0B0C0D0E0F68\r\n:00000001FF\r\n");
     f.close();
     b.services.openNames.enqueue(bad);
     w->mnuOpen->trigger();
@@ -492,6 +492,34 @@ void TestLargeMemory::fileErrorsAndSettings()
     QCOMPARE(b.colour(HtmlStatusBar::StatusPanelMessage), QStringLiteral("clRed"));
     QCOMPARE(w->image().byte(0), uint8_t(0x12));
     QCOMPARE(w->windowTitle(), QStringLiteral("4096 Byte (32768 bit) EEPROM"));
+
+    // A record whose checksum is wrong (one data digit changed by hand) is
+    // named by its line; an empty file is no image. Grid and caption stay.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* html;
+    } refused[] = {
+        {"sum.hex",
+         ":10000000000102030405060708090A0B0C0D0E0F78\r\n:10001000000102030405060708090A0B0C0D0E1F68\r\n"
+         ":00000001FF\r\n",
+         "<P align=\"center\"><FONT color=\"clRed\"> Invalid Hex File (line 2)</FONT>"},
+        {"empty.hex", QByteArray(), "<P align=\"center\"><FONT color=\"clRed\"> Invalid Hex File</FONT>"},
+    };
+    for (const auto& c : refused) {
+        const QString name = dir.filePath(QLatin1String(c.name));
+        QFile g(name);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(c.bytes);
+        g.close();
+        b.bar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
+        b.services.openNames.enqueue(name);
+        w->mnuOpen->trigger();
+        QCOMPARE(b.bar().panelText(HtmlStatusBar::StatusPanelMessage), QLatin1String(c.html));
+        QCOMPARE(w->image().byte(0), uint8_t(0x12));
+        QCOMPARE(w->image().byte(1), uint8_t(0xFF));
+        QCOMPARE(w->windowTitle(), QStringLiteral("4096 Byte (32768 bit) EEPROM"));
+    }
 
     // A .mem file of a 64 KB part at A6, page 32, 12 ms: into a 4 KB window.
     Bytes image(65536, 0x33);

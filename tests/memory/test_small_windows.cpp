@@ -296,8 +296,13 @@ void TestSmallWindows::refusedFilesChangeNothing()
         {"tiny.mem", QByteArray(10, 'a'), "Read beyond end of file", ""},
         {"large.mem", largeMem, "Invalid Mem File", ""},
         {"bad.hex", QByteArray(":10000000ZZ\r\n"), "", "Invalid Hex File"},
-        {"far.hex", QByteArray(":10020000000102030405060708090A0B0C0D0E0F68\r\n:00000001FF\r\n"), "",
+        {"far.hex", QByteArray(":10020000000102030405060708090A0B0C0D0E0F76\r\n:00000001FF\r\n"), "",
          "Invalid Hex File Address"},
+        // The checksum of the second record is wrong: the line is named.
+        {"sum.hex",
+         QByteArray(":10000000000102030405060708090A0B0C0D0E0F78\r\n:10001000000102030405060708090A0B0C0D0E0F69\r\n"),
+         "", "Invalid Hex File (line 2)"},
+        {"empty.hex", QByteArray(), "", "Invalid Hex File"},
     };
     for (const Case& c : cases) {
         const QString name = dir.filePath(QLatin1String(c.name));

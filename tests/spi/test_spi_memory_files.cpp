@@ -234,9 +234,27 @@ private Q_SLOTS:
             << "mnu8K" << QByteArray(":1003F800") + QByteArray(32, '0') + "F5\r\n:00000001FF\r\n" << 2
             << "<P align=\"center\"><BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"> Invalid Hex File Address</FONT>"
             << "";
-        QTest::newRow("HEX line without colon, one-byte window") << "mnu4K" << row << 2 << "" << "";
+        // A record whose checksum is wrong names its line; an empty file
+        // is no image. The one-byte window shows its refusals too.
+        const QByteArray badSum = QByteArray(":10000000") + QByteArray(32, '0') + "F0\r\n:10001000" +
+                                  QByteArray(32, '0') + "E1\r\n:00000001FF\r\n";
+        QTest::newRow("HEX checksum wrong, two-byte window")
+            << "mnu8K" << badSum << 2
+            << "<P align=\"center\"><BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"> Invalid Hex File (line 2)</FONT>"
+            << "";
+        QTest::newRow("empty HEX file, two-byte window")
+            << "mnu8K" << QByteArray() << 2
+            << "<P align=\"center\"><BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"> Invalid Hex File</FONT>" << "";
+        QTest::newRow("HEX checksum wrong, one-byte window")
+            << "mnu4K" << badSum << 2 << "<P align=\"center\"><FONT color=\"clRed\">Invalid Hex File (line 2)</FONT>"
+            << "";
+        QTest::newRow("empty HEX file, one-byte window")
+            << "mnu4K" << QByteArray() << 2 << "<P align=\"center\"><FONT color=\"clRed\">Invalid Hex File</FONT>" << "";
+        QTest::newRow("HEX line without colon, one-byte window")
+            << "mnu4K" << row << 2 << "<P align=\"center\"><FONT color=\"clRed\">Invalid Hex File</FONT>" << "";
         QTest::newRow("HEX record past the end, one-byte window")
-            << "mnu4K" << QByteArray(":1001F800") + QByteArray(32, '0') + "F7\r\n" << 2 << "" << "";
+            << "mnu4K" << QByteArray(":1001F800") + QByteArray(32, '0') + "F7\r\n" << 2
+            << "<P align=\"center\"><FONT color=\"clRed\">Invalid Hex File Address</FONT>" << "";
         // A record that says 512 bytes and holds 100.
         QByteArray shortSmall = QByteArray("DrumvaleSmallEE512") + QByteArray::fromHex("00100a000002");
         shortSmall += QByteArray(100, char(0x42));

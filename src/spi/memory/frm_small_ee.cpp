@@ -201,13 +201,4 @@ QByteArray TfrmSmallEE::writeMemFile(std::span<const uint8_t> bytes)
     return core::MemFileSmall::write(bytes, settings);
 }
 
-void TfrmSmallEE::showFileError(const core::MemFileError& error)
-{
-    // A refused HEX file leaves the grid as it was and shows no text here.
-    if (error.text == QLatin1String(core::memfile_text::InvalidHexFile) ||
-        error.text == QLatin1String(core::memfile_text::InvalidHexFileAddress))
-        return;
-    SpiMemoryWindow::showFileError(error);
-}
-
 } // namespace spi

@@ -34,7 +34,6 @@ protected:
     void FormActivate() override;
     core::ImageReadResult readMemFile(QByteArrayView file, std::span<const uint8_t> current) override;
     QByteArray writeMemFile(std::span<const uint8_t> image) override;
-    void showFileError(const core::MemFileError& error) override;
 
 private:
     void Enable() override {}
