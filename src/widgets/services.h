@@ -40,6 +40,12 @@ QString filterExtension(const QString& filter, int index);
 // extension of the chosen filter entry, when that entry names one.
 QString pathForChosenFilter(const FileChoice& choice, const QString& filter);
 
+// The program's title, as its message boxes show it. Kept apart from Qt's
+// application display name, which the platform would append to every
+// window caption ("... — Corvexa Prestan"): captions show as they are set.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 class Services : public usblink::MessageSink {
 public:
     enum class Answer { Yes, No, Cancel, Ok };
