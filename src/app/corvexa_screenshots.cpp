@@ -232,10 +232,6 @@ int main(int argc, char** argv)
                 click(w, item.button);
             settle(bench);
             ok = save(frmMain, out + QString::fromLatin1(item.file)) && ok;
-            // Its own File menu stands in the main window's menu bar.
-            if (QLatin1String(item.item) == QLatin1String("mnuPCA9634"))
-                ok = save(withMenuOpen(frmMain, QStringLiteral("File")), out + QStringLiteral("/pca9634-file-menu.png")) &&
-                     ok;
         }
         closeAll();
     }
@@ -317,6 +313,10 @@ int main(int argc, char** argv)
                 w->pagRegisters->setCurrentIndex(item.tab);
             settle(bench);
             ok = save(frmMain, out + QString::fromLatin1(item.file)) && ok;
+            // Its own File menu stands in the main window's menu bar.
+            if (QLatin1String(item.item) == QLatin1String("mnuPCA9634"))
+                ok = save(withMenuOpen(frmMain, QStringLiteral("File")), out + QStringLiteral("/pca9634-file-menu.png")) &&
+                     ok;
         }
         closeAll();
     }
