@@ -48,6 +48,9 @@ void AdapterMainWindow::closeDown()
     // The children go without calling back into a main window on its way out.
     ChipWindow::forgetHost(*this);
     disconnect(m_mdi, &QMdiArea::subWindowActivated, this, nullptr);
+    // Closed sub-windows still waiting to be deleted go after this window.
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>())
+        disconnect(sub, nullptr, this, nullptr);
     for (QObject* child : std::as_const(m_children))
         disconnect(child, &QObject::destroyed, this, nullptr);
     m_children.clear();
