@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -97,6 +99,26 @@ QImage withToolWindows(QWidget& main, const QList<QWidget*>& tools)
         p.fillRect(QRect(x - 1, 59, tool.width() + 2, tool.height() + 2), QColor(0x6b, 0x8f, 0xb3));
         p.drawImage(x, 60, tool);
         x -= 12;
+    }
+    return image;
+}
+
+// The main window with one menu of its menu bar drawn open under its title.
+QImage withMenuOpen(QMainWindow& main, const QString& title)
+{
+    QImage image = main.grab().toImage();
+    QMenuBar* bar = main.menuBar();
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || !a->menu() || a->text().remove(u'&') != title)
+            continue;
+        QMenu* menu = a->menu();
+        menu->ensurePolished();
+        menu->adjustSize();
+        const QImage open = menu->grab().toImage();
+        const QPoint at = bar->mapTo(&main, bar->actionGeometry(a).bottomLeft());
+        QPainter p(&image);
+        p.drawImage(at + QPoint(0, 1), open);
+        break;
     }
     return image;
 }
@@ -291,6 +313,10 @@ int main(int argc, char** argv)
                 w->pagRegisters->setCurrentIndex(item.tab);
             settle(bench);
             ok = save(frmMain, out + QString::fromLatin1(item.file)) && ok;
+            // Its own File menu stands in the main window's menu bar.
+            if (QLatin1String(item.item) == QLatin1String("mnuPCA9634"))
+                ok = save(withMenuOpen(frmMain, QStringLiteral("File")), out + QStringLiteral("/pca9634-file-menu.png")) &&
+                     ok;
         }
         closeAll();
     }

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     // The main window, then the application title.
     spi::TfrmMain frmMain(*kit, services);
     services.setDialogParent(&frmMain);
-    QApplication::setApplicationDisplayName(QStringLiteral("Molvane Prestan"));
+    setApplicationTitle(QStringLiteral("Molvane Prestan"));
 
     // No splash window; the first show starts the USB link.
     frmMain.show();

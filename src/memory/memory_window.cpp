@@ -652,16 +652,6 @@ bool MemoryWindow::saveFileAs()
 
 // ---- showing and closing ------------------------------------------------------------
 
-void MemoryWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        if (QMdiSubWindow* sub = subWindow())
-            sub->showMaximized();
-    }
-}
-
 void MemoryWindow::closeEvent(QCloseEvent* event)
 {
     // A transfer in progress holds the grid; the window stays until it ends.

@@ -211,7 +211,6 @@ protected:
                                         QPushButton* writeAll, QPushButton* verify);
 
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
     memory::MemoryGrid* m_grid = nullptr;
     ReentryGuard m_busy;
@@ -227,7 +226,6 @@ private:
     std::optional<FileType> offeredType(const QString& name) const;
 
     int m_addressDigits;
-    bool m_shownOnce = false;
     QString m_saveName;   // preset by opening a HEX file
 };
 

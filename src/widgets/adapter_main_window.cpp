@@ -3,6 +3,8 @@
 #include "widgets/chip_window.h"
 #include "widgets/device_menu_kit.h"
 #include "widgets/long_run.h"
+#include "widgets/power_outputs.h"
+#include "widgets/web_update.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTimer>
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
                                      QVector<int> panelWidths, QWidget* parent)
@@ -22,6 +25,8 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // One menu bar: the current child's menus take the place of the main ones.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
 
     m_statusBar = new HtmlStatusBar(this, std::move(panelWidths));
     setStatusBar(m_statusBar);
@@ -52,6 +57,10 @@ void AdapterMainWindow::closeDown()
 {
     // The children go without calling back into a main window on its way out.
     ChipWindow::forgetHost(*this);
+    disconnect(m_mdi, &QMdiArea::subWindowActivated, this, nullptr);
+    // Closed sub-windows still waiting to be deleted go after this window.
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>())
+        disconnect(sub, nullptr, this, nullptr);
     for (QObject* child : std::as_const(m_children))
         disconnect(child, &QObject::destroyed, this, nullptr);
     m_children.clear();
@@ -178,14 +187,13 @@ QWidget* AdapterMainWindow::launch(const DeviceMenuEntry& entry)
     if (!window)
         return nullptr;
     applyPresets(window, entry.presets, LauncherPreset::When::BeforeShow);
-    addChild(window, opensMaximized(entry));
+    addChild(window, entry.openSize == OpenSize::Maximized);
     applyPresets(window, entry.presets, LauncherPreset::When::AfterShow);
     afterLaunch(entry, window);
     return window;
 }
 
 void AdapterMainWindow::afterLaunch(const DeviceMenuEntry&, QWidget*) {}
-bool AdapterMainWindow::opensMaximized(const DeviceMenuEntry&) const { return false; }
 
 QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
 {
@@ -194,8 +202,13 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
         connect(window, &QObject::destroyed, this, [this, window] {
             m_children.removeAll(window);
             childrenChanged();
+            // Its sub-window goes after it; look again once it is gone.
+            QTimer::singleShot(0, this, &AdapterMainWindow::followCurrentChild);
         });
     }
+    // Its own menus show in the main window's menu bar, never inside it.
+    if (QMenuBar* own = window->findChild<QMenuBar*>())
+        own->hide();
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub) {
         sub = m_mdi->addSubWindow(window);
@@ -204,6 +217,9 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
         sub->setWindowTitle(window->windowTitle());
         // The window's own title changes (launchers set captions) show on its frame.
         connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        connect(sub, &QWidget::windowTitleChanged, this, &AdapterMainWindow::updateCaptionLater);
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, &AdapterMainWindow::updateCaptionLater);
+        connect(sub, &QObject::destroyed, this, &AdapterMainWindow::updateCaptionLater);
     }
     window->show();
     if (maximized)
@@ -217,16 +233,104 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
     return sub;
 }
 
-QMenu* AdapterMainWindow::installDeviceMenu(QMenu* placeholder, const std::vector<DeviceMenuEntry>& table)
+void AdapterMainWindow::installDeviceMenu(const std::vector<DeviceMenuEntry>& table)
 {
+    m_deviceTable = &table;
     QMenu* built = ::buildDeviceMenu(
         table, this, [this](const DeviceMenuEntry& e) { launch(e); },
         [this](const DeviceMenuEntry& e) { return m_registry.has(e.windowClass); });
     built->setObjectName(QStringLiteral("mnuDevice"));
+    QMenu* placeholder = mnuDeviceMenu;
     menuBar()->insertMenu(placeholder->menuAction(), built);
     menuBar()->removeAction(placeholder->menuAction());
     delete placeholder;
-    return built;
+    mnuDeviceMenu = built;
+}
+
+QAction* AdapterMainWindow::deviceItem(const QString& componentName) const
+{
+    return mnuDeviceMenu ? mnuDeviceMenu->findChild<QAction*>(componentName) : nullptr;
+}
+
+QWidget* AdapterMainWindow::launch(const QString& componentName)
+{
+    const DeviceMenuEntry* entry = m_deviceTable ? findDeviceMenuEntry(*m_deviceTable, componentName) : nullptr;
+    return entry ? launch(*entry) : nullptr;
+}
+
+void AdapterMainWindow::addWindowMenu(const QString& cascade, const QString& tile, const QString& minimize)
+{
+    mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
+    WindowCascadeItem = mnuWindow->addAction(cascade, this, &AdapterMainWindow::WindowCascadeItemClick);
+    WindowCascadeItem->setObjectName(QStringLiteral("WindowCascadeItem"));
+    WindowTileItem = mnuWindow->addAction(tile, this, &AdapterMainWindow::WindowTileItemClick);
+    WindowTileItem->setObjectName(QStringLiteral("WindowTileItem"));
+    WindowMinimizeItem = mnuWindow->addAction(minimize, this, &AdapterMainWindow::WindowMinimizeItemClick);
+    WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
+    // The window list follows the three fixed items.
+    listWindowsIn(mnuWindow, 3);
+}
+
+// ---- power outputs and web update ------------------------------------------------
+
+void AdapterMainWindow::connectCheckable(QAction* item, std::function<void()> handler)
+{
+    connect(item, &QAction::triggered, this, [item, handler = std::move(handler)](bool checked) {
+        item->setChecked(!checked);
+        handler();
+    });
+}
+
+void AdapterMainWindow::addPowerItems(QMenu* menu)
+{
+    mnu3VPower = menu->addAction(powerIcon(false), QStringLiteral("Enable 3.3V Output Power"));
+    mnu3VPower->setObjectName(QStringLiteral("mnu3VPower"));
+    mnu3VPower->setCheckable(true);
+    mnu5VPower = menu->addAction(powerIcon(false), QStringLiteral("Enable 5V Output Power"));
+    mnu5VPower->setObjectName(QStringLiteral("mnu5VPower"));
+    mnu5VPower->setCheckable(true);
+    connectCheckable(mnu3VPower, [this] { mnu3VPowerClick(); });
+    connectCheckable(mnu5VPower, [this] { mnu5VPowerClick(); });
+}
+
+void AdapterMainWindow::setUpPower(PowerOutputs::WarningFactory makeWarning, uint8_t on3V3, uint8_t off3V3,
+                                   uint8_t on5V, uint8_t off5V)
+{
+    m_power = std::make_unique<PowerOutputs>(*this, ShowWarning, std::move(makeWarning));
+    m_power->v3V3 = {mnu3VPower, HtmlStatusBar::StatusPanel3V3, on3V3, off3V3, QStringLiteral("3.3V On"),
+                     QStringLiteral("3.3V Off")};
+    m_power->v5V = {mnu5VPower, HtmlStatusBar::StatusPanel5V, on5V, off5V, QStringLiteral("5.0V On"),
+                    QStringLiteral("5.0V Off")};
+}
+
+void AdapterMainWindow::mnu3VPowerClick() { m_power->click(m_power->v3V3); }
+void AdapterMainWindow::mnu5VPowerClick() { m_power->click(m_power->v5V); }
+
+void AdapterMainWindow::showPowerUnknown()
+{
+    m_power->showUnknown(m_power->v3V3);
+    m_power->showUnknown(m_power->v5V);
+    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
+    m_statusBar->refresh();
+}
+
+void AdapterMainWindow::runWebUpdate(const QString& caption, const QString& address,
+                                     const std::function<void(TWebUpdate&)>& configure)
+{
+    if (onUpdate) {
+        onUpdate();
+        return;
+    }
+    TWebUpdate engine;
+    engine.setCurrentVersion(QStringLiteral(PRESTAN_VERSION));
+    if (configure)
+        configure(engine);
+    QSettings reg(QStringLiteral("Quorbit"), m_settingsApplication);
+    engine.LoadSettings(reg, address);
+    TWebUpdateWizard wizard(engine, m_services, caption, this);
+    QMetaObject::invokeMethod(&wizard, &TWebUpdateWizard::Execute, Qt::QueuedConnection);
+    m_services.execDialog(wizard);
 }
 
 void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
@@ -252,6 +356,97 @@ void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
             });
         }
     });
+}
+
+// ---- one menu bar --------------------------------------------------------------
+
+namespace {
+QString menuKey(QString title)
+{
+    title.remove(u'&');
+    return title.trimmed().toLower();
+}
+} // namespace
+
+void AdapterMainWindow::followCurrentChild()
+{
+    if (m_destroyed)
+        return;
+    // A dialog in front leaves no active child, but the current one stays.
+    QMdiSubWindow* current = m_mdi->currentSubWindow();
+    if (current != m_mergedSub || (!current && !m_replacedMenus.isEmpty()))
+        mergeMenusOf(current);
+    updateCaptionLater();
+}
+
+void AdapterMainWindow::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    setWindowTitle(caption);
+    updateCaptionLater();
+}
+
+void AdapterMainWindow::updateCaptionLater()
+{
+    // The sub-windows rewrite the caption themselves while they maximise,
+    // restore and close, and keep a stale one when a maximised child goes;
+    // the caption is set once they are done.
+    if (m_captionPending || m_caption.isEmpty())
+        return;
+    m_captionPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_captionPending = false;
+        if (m_destroyed)
+            return;
+        QMdiSubWindow* sub = m_mdi->currentSubWindow();
+        const QString caption = sub && sub->isMaximized() && !sub->windowTitle().isEmpty()
+                                    ? QStringLiteral("%1 - [%2]").arg(m_caption, sub->windowTitle())
+                                    : m_caption;
+        if (windowTitle() != caption)
+            setWindowTitle(caption);
+    });
+}
+
+void AdapterMainWindow::mergeMenusOf(QMdiSubWindow* sub)
+{
+    QMenuBar* bar = menuBar();
+    for (const QPointer<QAction>& a : std::as_const(m_mergedMenus))
+        if (a)
+            bar->removeAction(a);
+    for (const QPointer<QAction>& a : std::as_const(m_replacedMenus))
+        if (a)
+            a->setVisible(true);
+    m_mergedMenus.clear();
+    m_replacedMenus.clear();
+    m_mergedSub = sub;
+    QWidget* window = sub ? sub->widget() : nullptr;
+    QMenuBar* own = window ? window->findChild<QMenuBar*>() : nullptr;
+    if (!own)
+        return;
+    QAction* previous = nullptr;
+    for (QAction* menu : own->actions()) {
+        if (!menu->menu())
+            continue;
+        const QList<QAction*> mine = bar->actions();
+        QAction* replaced = nullptr;
+        for (QAction* a : mine)
+            if (a->menu() && !m_mergedMenus.contains(a) && menuKey(a->text()) == menuKey(menu->text())) {
+                replaced = a;
+                break;
+            }
+        QAction* before = replaced;
+        if (!before) {
+            const qsizetype at = previous ? mine.indexOf(previous) + 1 : 0;
+            before = at < mine.size() ? mine[at] : nullptr;
+        }
+        bar->insertAction(before, menu);
+        m_mergedMenus << menu;
+        if (replaced && replaced->isVisible()) {
+            replaced->setVisible(false);
+            m_replacedMenus << replaced;
+        }
+        previous = menu;
+    }
 }
 
 void AdapterMainWindow::WindowCascadeItemClick() { m_mdi->cascadeSubWindows(); }

@@ -2,13 +2,15 @@
 // What both programs' main windows are, whatever the bus: an MDI frame over
 // the USB link that serves its child windows as their Host. It owns the
 // children's bookkeeping (form variables, launching from the Device menu,
-// the Window menu's commands and window list), the status bar, the two
-// settings both programs keep, and start-up and shutdown of the link. Each
-// program's TfrmMain adds its menus, status texts, bus object and windows.
+// the Window menu and its window list, one menu bar shared with the active
+// child), the status bar, the power items, the web update, the two settings
+// both programs keep, and start-up and shutdown of the link. Each program's
+// TfrmMain adds its menus, status texts, bus object and windows.
 
 #include "link/usb_link.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/power_outputs.h"
 #include "widgets/services.h"
 #include "widgets/window_registry.h"
 
@@ -16,12 +18,16 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class TWebUpdate;
 struct DeviceMenuEntry;
 
 class AdapterMainWindow : public QMainWindow, public Host, public usblink::LinkHost {
@@ -57,9 +63,17 @@ public:
     // Runs the launcher of a Device-menu row: creates or re-shows its window
     // and applies the row's presets before and after showing it.
     QWidget* launch(const DeviceMenuEntry& entry);
+    // The launcher of the Device-menu item with this component name
+    // ("mnuPCA9536"), and the item itself.
+    QWidget* launch(const QString& componentName);
+    QAction* deviceItem(const QString& componentName) const;
     // The window a form variable holds now (null when none).
     QWidget* form(const QString& formVariable) const;
-    // Adds a window as an MDI child (once) and shows it in front.
+    // Adds a window as an MDI child (once) and shows it in front. A child
+    // with a menu bar of its own keeps it hidden: while the child is the
+    // current one, its menus stand in the main window's menu bar, each in
+    // place of the main menu of the same title (File, Edit), the others
+    // right after the child's menu before them.
     QMdiSubWindow* addChild(QWidget* window, bool maximized = false);
     QMdiArea* mdiArea() const { return m_mdi; }
     usblink::UsbLink& usbLink() { return *m_link; }
@@ -68,17 +82,56 @@ public:
     void WindowTileItemClick();
     void WindowMinimizeItemClick();
 
+    // ---- power outputs ------------------------------------------------------------
+    void mnu3VPowerClick();
+    void mnu5VPowerClick();
+
+    // Menus and items both programs have.
+    QMenu* mnuDeviceMenu = nullptr;
+    QMenu* mnuWindow = nullptr;
+    QAction* mnu3VPower = nullptr;
+    QAction* mnu5VPower = nullptr;
+    QAction* WindowCascadeItem = nullptr;
+    QAction* WindowTileItem = nullptr;
+    QAction* WindowMinimizeItem = nullptr;
+
+    // The update wizard, replaceable by whoever builds the window.
+    std::function<void()> onUpdate;
+
 protected:
     AdapterMainWindow(Services& services, const QString& settingsApplication, QVector<int> panelWidths,
                       QWidget* parent);
 
+    // The program's caption. With a maximised child in front the main
+    // window shows "Caption - [Child]", as MDI frames do; otherwise the
+    // caption alone.
+    void setCaption(const QString& caption);
+
     // The link, made once the Options menu exists.
     void createLink(usbkit::Kit& kit, usblink::LinkPolicy policy, QMenu* mnuOptions);
-    // Replaces the placeholder Device menu with one built from `table`;
+    // Replaces the placeholder mnuDeviceMenu with one built from `table`;
     // items whose window class is not registered are disabled.
-    QMenu* installDeviceMenu(QMenu* placeholder, const std::vector<DeviceMenuEntry>& table);
-    // The Window menu lists the children after its `fixedItems` commands.
-    void listWindowsIn(QMenu* mnuWindow, int fixedItems);
+    void installDeviceMenu(const std::vector<DeviceMenuEntry>& table);
+    // The "&Window" menu: Cascade, Tile and Minimize All with these
+    // captions, then the list of the children.
+    void addWindowMenu(const QString& cascade, const QString& tile, const QString& minimize);
+    // The two power items ("Enable 3.3V Output Power", "Enable 5V Output
+    // Power") added to `menu`, and the outputs behind them with the
+    // program's warning dialog and command codes.
+    void addPowerItems(QMenu* menu);
+    void setUpPower(PowerOutputs::WarningFactory makeWarning, uint8_t on3V3, uint8_t off3V3, uint8_t on5V,
+                    uint8_t off5V);
+    // Qt toggles a checkable item before its handler runs; the handlers
+    // decide the check state themselves, so the toggle is undone first.
+    void connectCheckable(QAction* item, std::function<void()> handler);
+    // No adapter: both outputs unknown, the message panel empty.
+    void showPowerUnknown();
+    // The web update under this caption from this address (unless onUpdate
+    // stands in); `configure` sets what the program does differently.
+    // It fetches, compares and downloads with a checked SHA-256 and never
+    // installs or runs anything (the user does that).
+    void runWebUpdate(const QString& caption, const QString& address,
+                      const std::function<void(TWebUpdate&)>& configure = {});
     // The form variable of a window the main window opens itself.
     QPointer<QWidget>& formVariable(const QString& name) { return m_forms[name]; }
     // Creates a registered window into its form variable when that is empty.
@@ -91,7 +144,6 @@ protected:
 
     // Hooks of the programs.
     virtual void afterLaunch(const DeviceMenuEntry& entry, QWidget* window);
-    virtual bool opensMaximized(const DeviceMenuEntry& entry) const;
     virtual void childrenChanged() {}
 
     void showEvent(QShowEvent* event) override;
@@ -104,13 +156,28 @@ protected:
     QMdiArea* m_mdi = nullptr;
     HtmlStatusBar* m_statusBar = nullptr;
     usblink::UsbLink* m_link = nullptr;
+    std::unique_ptr<PowerOutputs> m_power;
 
 private:
     void FormDestroy();
+    // Puts the menus of `sub`'s window into the menu bar in place of the
+    // main window's, after taking out those of the child merged before.
+    void mergeMenusOf(QMdiSubWindow* sub);
+    void followCurrentChild();
+    // Sets the main caption for the current child, once pending changes settled.
+    void updateCaptionLater();
+    // The Window menu lists the children after its `fixedItems` commands.
+    void listWindowsIn(QMenu* menu, int fixedItems);
 
     QString m_settingsApplication;
+    QString m_caption;
+    bool m_captionPending = false;
+    const std::vector<DeviceMenuEntry>* m_deviceTable = nullptr;
     std::map<QString, QPointer<QWidget>> m_forms;
     QList<QObject*> m_children;  // counted until each is really gone
+    QPointer<QMdiSubWindow> m_mergedSub;
+    QList<QPointer<QAction>> m_mergedMenus;    // the child's menus, now in the menu bar
+    QList<QPointer<QAction>> m_replacedMenus;  // the main window's menus they stand in for
     bool m_shown = false;
     bool m_destroyed = false;
     bool m_closeAfterRun = false;

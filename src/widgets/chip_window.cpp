@@ -137,20 +137,6 @@ bool ChipWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void ChipWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The sub-window is only shown once the window is in the area, so
-    // maximise after this show completes.
-    if (m_startMaximized) {
-        m_startMaximized = false;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
-}
-
 void ChipWindow::watchSubWindow()
 {
     QMdiSubWindow* sub = subWindow();

@@ -47,21 +47,16 @@ protected:
     // more (maximize themselves) override it and call this one.
     virtual void FormActivate();
 
-    // The window comes up maximised the first time it is shown in the MDI
-    // area; after that the user decides.
-    void setStartMaximized(bool on) { m_startMaximized = on; }
     // A window whose status text outlives it leaves the panel alone when it goes.
     void setKeepsStatusOnDestroy(bool on) { m_keepsStatusOnDestroy = on; }
 
     bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void watchSubWindow();
 
     Host& m_host;
     bool m_hostAlive = true;
-    bool m_startMaximized = false;
     bool m_keepsStatusOnDestroy = false;
     QPointer<QMdiSubWindow> m_watched;
 };

@@ -68,6 +68,9 @@ enum class LaunchKind {
     None,    // empty handler: the item does nothing
 };
 
+// How a launcher shows its window the first time: as its Part says.
+enum class OpenSize { Normal, Maximized };
+
 struct DeviceMenuEntry {
     enum class Type { Submenu, Item, Separator };
 
@@ -85,6 +88,7 @@ struct DeviceMenuEntry {
     bool callsEnableMenus = false;
     bool visible = true;    // as the menu stands after FormCreate
     int memorySize = 0;     // bytes, memory items only
+    OpenSize openSize = OpenSize::Normal;
     std::vector<LauncherPreset> presets;
 
     bool isItem() const { return type == Type::Item; }

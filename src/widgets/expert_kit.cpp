@@ -83,8 +83,12 @@ bool ContinuousSending::deferClose(const std::function<void()>& close)
 
 void ContinuousSending::lock(bool locked)
 {
-    for (QMenuBar* bar : m_window.findChildren<QMenuBar*>())
+    // Its menus may stand in the main window's menu bar: lock them there too.
+    for (QMenuBar* bar : m_window.findChildren<QMenuBar*>()) {
         bar->setEnabled(!locked);
+        for (QAction* menu : bar->actions())
+            menu->setEnabled(!locked);
+    }
     for (QAbstractItemView* view : m_window.findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
         view->setEnabled(!locked);
     for (QLineEdit* edit : m_window.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))

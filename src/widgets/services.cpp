@@ -10,9 +10,15 @@
 
 namespace {
 
+QString& storedTitle()
+{
+    static QString title;
+    return title;
+}
+
 QString boxTitle(const QString& title)
 {
-    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    return title.isEmpty() ? applicationTitle() : title;
 }
 
 // Accepts both filter forms: Qt's "Mem files (*.mem);;All files (*)" and the
@@ -113,6 +119,13 @@ FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFil
 }
 
 } // namespace
+
+void setApplicationTitle(const QString& title) { storedTitle() = title; }
+
+QString applicationTitle()
+{
+    return storedTitle().isEmpty() ? QApplication::applicationName() : storedTitle();
+}
 
 QString filterExtension(const QString& filter, int index)
 {

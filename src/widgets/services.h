@@ -57,6 +57,11 @@ struct SaveTarget {
 SaveTarget saveTarget(const QString& filter, int shown, const QString& typed, const QString& fallbackSuffix);
 // The same for a dialog's answer to a request (its default suffix is the fallback).
 SaveTarget saveTarget(const FileChoice& choice, const FileDialogRequest& request);
+// The program's title, as its message boxes show it. Kept apart from Qt's
+// application display name, which the platform would append to every
+// window caption ("... — Corvexa Prestan"): captions show as they are set.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
 
 class Services : public usblink::MessageSink {
 public:

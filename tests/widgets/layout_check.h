@@ -1,14 +1,26 @@
 #pragma once
 // Finds what a user could not read or reach in a shown window: a visible
-// label, button, check box, group title or header section whose text does
-// not fit the room it has (measured with the text's own font), a visible
-// control outside its window, and visible sibling controls that overlap.
-// Every page of a tab widget is looked at. Contents of scroll areas (grid
-// cells, scrolled pages) are left to the scroll area.
+// label, button, check box, group title, header section, combo box, line
+// edit or spin box whose text does not fit the room it has (measured with
+// the text's own font), a visible control outside the part of the window
+// the user sees (the window, cut to the visible MDI work area when it is an
+// MDI child, and to the visible part of any scroll area it sits in: a
+// control reachable only by scrolling counts as hidden), and visible
+// sibling controls that overlap. Every page of a tab widget is looked at.
+// The cells of item views (grids, lists) and the text of text panes are left
+// to the view: they scroll by design.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QFocusFrame>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -36,6 +48,10 @@ inline QString describe(const QWidget* w)
         name += QStringLiteral(" \"%1\"").arg(b->text());
     else if (auto* g = qobject_cast<const QGroupBox*>(w))
         name += QStringLiteral(" \"%1\"").arg(g->title());
+    else if (auto* c = qobject_cast<const QComboBox*>(w))
+        name += QStringLiteral(" \"%1\"").arg(c->currentText());
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        name += QStringLiteral(" \"%1\"").arg(e->displayText());
     return name;
 }
 
@@ -167,6 +183,39 @@ inline QString textProblem(QWidget* w)
                 .arg(g->width());
         return {};
     }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        // An editable combo box shows its text in its line edit.
+        if (c->isEditable() || c->currentText().isEmpty())
+            return {};
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.currentText = c->currentText();
+        opt.frame = c->hasFrame();
+        const QRect room = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        const int need = fm.horizontalAdvance(c->currentText()) +
+                         (c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4);
+        return need > room.width() ? QStringLiteral("%1: text needs %2, has %3").arg(describe(w)).arg(need).arg(room.width())
+                                   : QString();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->displayText().isEmpty() || e->echoMode() != QLineEdit::Normal)
+            return {};
+        // The room QLineEdit draws its text in: its contents less the frame,
+        // its text margins and the two pixels it keeps on either side.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        if (e->isReadOnly())
+            opt.state |= QStyle::State_ReadOnly;
+        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+        const QMargins margins = e->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 4;
+        const int need = fm.horizontalAdvance(e->displayText());
+        return need > room ? QStringLiteral("%1: text needs %2, has %3").arg(describe(w)).arg(need).arg(room)
+                           : QString();
+    }
     if (auto* h = qobject_cast<QHeaderView*>(w)) {
         QStringList out;
         for (int i = 0; i < h->count(); ++i) {
@@ -204,7 +253,21 @@ inline bool isOverlay(const QWidget* w)
            qobject_cast<const QFocusFrame*>(w) || w->isWindow();
 }
 
-inline void walk(QWidget* window, QWidget* parent, QStringList& problems)
+// The part of the window a user sees without scrolling, in the window's
+// coordinates: all of it, or for an MDI child the part inside the area's
+// visible viewport.
+inline QRect visibleRect(QWidget* window)
+{
+    QRect r = window->rect();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) {
+            QWidget* viewport = area->viewport();
+            r &= QRect(window->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+        }
+    return r;
+}
+
+inline void walk(QWidget* window, QWidget* parent, const QRect& seen, QStringList& problems)
 {
     QList<QWidget*> shown;
     for (QObject* o : parent->children()) {
@@ -217,25 +280,38 @@ inline void walk(QWidget* window, QWidget* parent, QStringList& problems)
         const QString p = textProblem(w);
         if (!p.isEmpty())
             problems << p;
-        // Inside its window: the window's own rectangle holds every control.
+        // Inside what the user sees of the window: the visible work area
+        // and every scroll area on the way hold every control.
         const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!window->rect().contains(inWindow))
-            problems << QStringLiteral("%1: at %2,%3 %4x%5 lies outside the window (%6x%7)")
+        if (!seen.contains(inWindow))
+            problems << QStringLiteral("%1: at %2,%3 %4x%5 lies outside the visible part %6,%7 %8x%9 of the window")
                             .arg(describe(w))
                             .arg(inWindow.x())
                             .arg(inWindow.y())
                             .arg(inWindow.width())
                             .arg(inWindow.height())
-                            .arg(window->width())
-                            .arg(window->height());
+                            .arg(seen.x())
+                            .arg(seen.y())
+                            .arg(seen.width())
+                            .arg(seen.height());
     }
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j)
             if (shown[i]->geometry().intersects(shown[j]->geometry()))
                 problems << QStringLiteral("%1 overlaps %2").arg(describe(shown[i]), describe(shown[j]));
     for (QWidget* w : shown) {
-        // A scroll area shows part of its contents by design; its own
-        // headers (item views) are still looked at.
+        // Controls in a scroll area must show in its visible part: one a
+        // user reaches only by scrolling is hidden.
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            if (QWidget* contents = scroll->widget(); contents && contents->isVisible()) {
+                QWidget* viewport = scroll->viewport();
+                const QRect inView(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
+                walk(window, contents, seen & inView, problems);
+            }
+            continue;
+        }
+        // Item views and text panes show part of their contents by design;
+        // their own headers are still looked at.
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
             for (QHeaderView* h : area->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
                 if (h->isVisible()) {
@@ -245,7 +321,7 @@ inline void walk(QWidget* window, QWidget* parent, QStringList& problems)
                 }
             continue;
         }
-        walk(window, w, problems);
+        walk(window, w, seen, problems);
     }
 }
 
@@ -253,7 +329,8 @@ inline void walk(QWidget* window, QWidget* parent, QStringList& problems)
 inline QStringList problems(QWidget* window)
 {
     QStringList out;
-    walk(window, window, out);
+    const QRect seen = visibleRect(window);
+    walk(window, window, seen, out);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisible())
             continue;
@@ -265,11 +342,46 @@ inline QStringList problems(QWidget* window)
             // A page that is itself a scroll area scrolls its contents by
             // design, as the walk treats scroll areas everywhere else.
             if (!qobject_cast<QAbstractScrollArea*>(tabs->widget(i)))
-                walk(window, tabs->widget(i), out);
+                walk(window, tabs->widget(i), seen, out);
         }
         tabs->setCurrentIndex(current);
     }
     out.removeDuplicates();
+    return out;
+}
+
+// What the main window shows around a child it opened: the child opened as
+// its launcher row says (maximised ones fill the visible work area), the
+// caption is the program's own with a maximised child in brackets, and one
+// menu bar, the main window's, shows exactly one File menu.
+inline QStringList shellProblems(QMainWindow& main, const QString& mainCaption, QWidget* window, bool maximized)
+{
+    QStringList out;
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || !sub->mdiArea())
+        return {QStringLiteral("not an MDI child")};
+    if (sub->isMaximized() != maximized)
+        out << QStringLiteral("opens %1, its launcher row says %2")
+                   .arg(sub->isMaximized() ? QStringLiteral("maximised") : QStringLiteral("normal"),
+                        maximized ? QStringLiteral("maximised") : QStringLiteral("normal"));
+    if (maximized && sub->geometry() != sub->mdiArea()->viewport()->rect())
+        out << QStringLiteral("maximised but does not fill the work area");
+    const QString caption =
+        sub->isMaximized() ? QStringLiteral("%1 - [%2]").arg(mainCaption, window->windowTitle()) : mainCaption;
+    if (main.windowTitle() != caption)
+        out << QStringLiteral("main caption \"%1\", expected \"%2\"").arg(main.windowTitle(), caption);
+    int files = 0;
+    for (QMenuBar* bar : main.findChildren<QMenuBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        if (bar != main.menuBar())
+            out << QStringLiteral("a second menu bar shows: %1").arg(describe(bar));
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && a->menu() && shownText(a->text()) == QLatin1String("File"))
+                ++files;
+    }
+    if (files != 1)
+        out << QStringLiteral("%1 File menus show").arg(files);
     return out;
 }
 

@@ -54,7 +54,6 @@ RegisterExpanderWindow::RegisterExpanderWindow(Host& host, I2cBus& bus, int bits
                                                QWidget* parent)
     : ChipWindow(host, parent), m_bus(bus), m_bits(bits), m_shortSendStatus(shortSendStatus)
 {
-    setStartMaximized(true);
 }
 
 QCheckBox* RegisterExpanderWindow::bitBox(int r, int bit) const

@@ -441,18 +441,6 @@ void ConstantCurrentWindow::installKeyFilter()
     new kit::HexKeyFilter(this);
 }
 
-void ConstantCurrentWindow::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (!m_maximized) {
-        m_maximized = true;
-        QTimer::singleShot(0, this, [this] {
-            if (QMdiSubWindow* sub = subWindow())
-                sub->showMaximized();
-        });
-    }
-}
-
 // ---- shared handlers ----------------------------------------------------------------
 
 void ConstantCurrentWindow::chbAutoWriteClick()

@@ -213,7 +213,6 @@ protected:
     }
     const Policy& policy() const { return m_policy; }
 
-    void showEvent(QShowEvent* event) override;
 
 private:
     QString dutyText(int position, bool fullAt255, const char* unit) const;
@@ -224,7 +223,6 @@ private:
     const Policy m_policy;
     std::vector<ModeBox> m_mode1;
     std::vector<ModeBox> m_mode2;
-    bool m_maximized = false;
 };
 
 } // namespace i2c

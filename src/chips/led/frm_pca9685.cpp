@@ -127,7 +127,6 @@ TfrmPCA9685::TfrmPCA9685(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
 {
     setObjectName(QStringLiteral("frmPCA9685"));
     setWindowTitle(QStringLiteral("PCA9685 16-channel 12-bit LED driver"));
-    setStartMaximized(true);
 
     // Power-on values, except that AI is always set.
     RegisterImage[kMode1] = 0x31;

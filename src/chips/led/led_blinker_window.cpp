@@ -74,7 +74,6 @@ LedBlinkerWindow::LedBlinkerWindow(const LedBlinkerRow& row, Host& host, I2cBus&
 {
     setObjectName(QString::fromLatin1(row.formName));
     setWindowTitle(QString::fromUtf8(row.caption));
-    setStartMaximized(true);
     LEDSelector.fill(row.selectorStart);
     buildUi();
     if (row.createItem >= 0)

@@ -37,7 +37,6 @@ PwmLedWindow::PwmLedWindow(Host& host, I2cBus& bus, const PwmProfile& profile, Q
 {
     setObjectName(QString::fromLatin1(profile.formName));
     setWindowTitle(QString::fromLatin1(profile.formCaption));
-    setStartMaximized(true);
     LEDOUTShadow.assign(size_t((profile.channels + 3) / 4), 0);
     if (profile.state == PwmProfile::State::Image) {
         RegisterImage.assign(size_t(profile.registers), 0);

@@ -123,7 +123,6 @@ TfrmPCF8563::TfrmPCF8563(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     connect(Timer, &QTimer::timeout, this, &TfrmPCF8563::TimerTimer);
     buildUi();
     setHints();
-    sensor::maximizeWhenShown(this);
     sensor::callWhenDeactivated(this, [this] { FormDeactivate(); });
 
     // FormCreate: the displays start from the computer's time, not the

@@ -62,7 +62,6 @@ TfrmNE1617::TfrmNE1617(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(ho
     setObjectName(QStringLiteral("frmNE1617"));
     setWindowTitle(QStringLiteral("NE1617(A) Temperature Monitor"));
     buildUi();
-    sensor::maximizeWhenShown(this);
 }
 
 // ---- layout -------------------------------------------------------------------------------

@@ -97,7 +97,6 @@ TfrmSA56004::TfrmSA56004(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     Timer->setInterval(kCyclicIntervalMs);
     connect(Timer, &QTimer::timeout, this, &TfrmSA56004::TimerTimer);
     buildUi();
-    sensor::maximizeWhenShown(this);
     sensor::callWhenDeactivated(this, [this] { FormDeactivate(); });
 }
 

@@ -114,7 +114,6 @@ Jc42Window::Jc42Window(Host& host, I2cBus& bus, Kind kind, SharedState& state, Q
     Timer->setInterval(kCyclicIntervalMs);
     connect(Timer, &QTimer::timeout, this, &Jc42Window::TimerTimer);
     buildUi();
-    sensor::maximizeWhenShown(this);
 }
 
 Jc42Window::~Jc42Window()

@@ -76,7 +76,6 @@ Lm75FamilyWindow::Lm75FamilyWindow(Host& host, I2cBus& bus, Part part, QWidget* 
     m_pollTimer->setInterval(0);
     connect(m_pollTimer, &QTimer::timeout, this, &Lm75FamilyWindow::pollTick);
     buildUi();
-    sensor::maximizeWhenShown(this);
 }
 
 TfrmLM75A::TfrmLM75A(Host& host, I2cBus& bus, QWidget* parent) : Lm75FamilyWindow(host, bus, Part::LM75A, parent)

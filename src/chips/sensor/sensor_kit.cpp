@@ -116,37 +116,6 @@ void showFlags(const std::vector<QCheckBox*>& boxes, std::span<const FlagText> f
 }
 
 namespace {
-// Waits for the first show, maximises the sub-window once, then goes.
-class MaximizeOnShow : public QObject {
-public:
-    explicit MaximizeOnShow(ChipWindow* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            m_window->removeEventFilter(this);
-            // The sub-window is shown only after the window; maximise after both.
-            QTimer::singleShot(0, m_window, [w = m_window] {
-                if (QMdiSubWindow* sub = w->subWindow())
-                    sub->showMaximized();
-            });
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    ChipWindow* m_window;
-};
-} // namespace
-
-void maximizeWhenShown(ChipWindow* window)
-{
-    new MaximizeOnShow(window);
-}
-
-namespace {
 // Watches the area of the window's sub-window, from its first show on.
 class DeactivationWatch : public QObject {
 public:

@@ -66,10 +66,6 @@ QWidget* makeFlagPanel(QWidget* parent, std::span<const FlagText> flags, std::ve
 void showFlags(const std::vector<QCheckBox*>& boxes, std::span<const FlagText> flags, uint32_t value,
                FlagColour colour);
 
-// The window shows maximised: once it is first shown in its sub-window,
-// the sub-window is maximised.
-void maximizeWhenShown(ChipWindow* window);
-
 // Calls `deactivated` whenever another child of the MDI area the window
 // is shown in becomes the active one (FormDeactivate). A null activation
 // (the main window itself lost the focus, say to a message box) is not

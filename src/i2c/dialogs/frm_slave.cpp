@@ -139,17 +139,7 @@ void TfrmSlave::FormCreate()
     }
 }
 
-void TfrmSlave::FormActivate()
-{
-    ChipWindow::FormActivate();
-    // The window opens maximized; after that the user decides.
-    if (!m_maximizedOnce) {
-        if (QMdiSubWindow* sub = subWindow()) {
-            m_maximizedOnce = true;
-            sub->showMaximized();
-        }
-    }
-}
+void TfrmSlave::FormActivate() { ChipWindow::FormActivate(); }
 
 uint8_t TfrmSlave::sendCommand(const std::vector<uint8_t>& packet, uint8_t sentStatus)
 {

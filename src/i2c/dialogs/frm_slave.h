@@ -70,7 +70,6 @@ private:
     std::optional<int> sizeValue();
 
     ReentryGuard m_guard;
-    bool m_maximizedOnce = false;
 };
 
 } // namespace i2c

@@ -814,17 +814,6 @@ void TfrmMessage::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmMessage::showEvent(QShowEvent* event)
-{
-    ChipWindow::showEvent(event);
-    if (m_maximised)
-        return;
-    if (QMdiSubWindow* sub = subWindow()) {
-        m_maximised = true;
-        sub->showMaximized();
-    }
-}
-
 // ---- registration --------------------------------------------------------------
 
 void registerExpertWindows(WindowRegistry& registry, I2cBus&)

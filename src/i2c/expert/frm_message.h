@@ -145,7 +145,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -179,7 +178,6 @@ private:
 
     ReentryGuard m_sendGuard;
     std::unique_ptr<expertkit::ContinuousSending> m_continuous;
-    bool m_maximised = false;
     QPointer<TfrmEditor> m_editor;
     QPointer<TfrmSequenceEditor> m_sequenceEditor;
 };

@@ -188,6 +188,40 @@ std::vector<MemoryRow> ramRows()
     };
 }
 
+// ---- opening size -----------------------------------------------------------
+
+// Windows that open maximised: those whose own description says so, and
+// those described as differences of such a window (the register windows
+// after the PCA9536's, the blinkers after the PCA9551's, the PWM drivers
+// after the PCA9634's, the memory windows after the template). The others
+// open at their own size.
+OpenSize openSizeOf(const QString& windowClass)
+{
+    static const QStringList maximized{
+        // memory windows
+        QStringLiteral("TfrmSmallEE"), QStringLiteral("TfrmSmallRAM"), QStringLiteral("TfrmPCA34C02"),
+        QStringLiteral("Tfrm24S08"), QStringLiteral("TfrmEEPROM"), QStringLiteral("TfrmLargeRAM"),
+        // register windows
+        QStringLiteral("TfrmPCA9536"), QStringLiteral("TfrmPCA9554"), QStringLiteral("TfrmPCA9555"),
+        QStringLiteral("TfrmPCA9670"), QStringLiteral("TfrmPCA9671"), QStringLiteral("TfrmPCA9543"),
+        QStringLiteral("TfrmPCA954x"), QStringLiteral("TfrmPCA9541"), QStringLiteral("TfrmPCA9502"),
+        QStringLiteral("TfrmPCA9574"), QStringLiteral("TfrmPCA9575"), QStringLiteral("TfrmPCA9556"),
+        QStringLiteral("TfrmPCAL9555A"), QStringLiteral("TfrmPCAL9538A"), QStringLiteral("TfrmPCAL6524"),
+        // LED windows
+        QStringLiteral("TfrmPCA9551"), QStringLiteral("TfrmPCA9550"), QStringLiteral("TfrmPCA9553"),
+        QStringLiteral("TfrmPCA9530"), QStringLiteral("TfrmPCA9531"), QStringLiteral("TfrmPCA9533"),
+        QStringLiteral("TfrmPCA9532"), QStringLiteral("TfrmPCA9552"), QStringLiteral("TfrmPCA9634"),
+        QStringLiteral("TfrmPCA9633"), QStringLiteral("TfrmPCA9635"), QStringLiteral("TfrmPCA9626"),
+        QStringLiteral("TfrmPCA9955A"), QStringLiteral("TfrmPCA9956A"),
+        // sensors, clock, port with EEPROM
+        QStringLiteral("TfrmLM75A"), QStringLiteral("TfrmPCT2075"), QStringLiteral("TfrmPCT2022"),
+        QStringLiteral("TfrmNE1617"), QStringLiteral("TfrmPCF8563"), QStringLiteral("TfrmPTN3500"),
+        // universal modes and the adapter's slave window
+        QStringLiteral("TfrmMessage"), QStringLiteral("TfrmLongI2C"), QStringLiteral("TfrmSlave"),
+    };
+    return maximized.contains(windowClass) ? OpenSize::Maximized : OpenSize::Normal;
+}
+
 // ---- table builder --------------------------------------------------------
 
 class TableBuilder {
@@ -229,6 +263,7 @@ public:
         e.windowClass = windowClass;
         e.formVariable = formVariable.isEmpty() ? windowClass.mid(1) : formVariable;
         e.kind = kind;
+        e.openSize = openSizeOf(windowClass);
         e.callsEnableMenus = true;
         e.presets = std::move(presets);
         rows_.push_back(std::move(e));

@@ -31,23 +31,13 @@ namespace i2c {
 using core::panelHtml;
 namespace cmd = core::i2c;
 
-namespace {
-QString settingsOrganisation() { return QStringLiteral("Quorbit"); }
-QString settingsApplication() { return QStringLiteral("Corvexa32"); }
-} // namespace
-
 TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     : AdapterMainWindow(services, QStringLiteral("Corvexa32"), {250, 0, 180, 60, 60, 898}, parent),
       m_bus(*this, [this] { return m_link ? m_link->I2CClock() : kDefaultClock; })
 {
     buildMenus();
-    m_power = std::make_unique<PowerOutputs>(*this, ShowWarning, [](QWidget* parent) {
-        return std::unique_ptr<WarningDialog>(new TdlgWarning(parent));
-    });
-    m_power->v3V3 = {mnu3VPower, HtmlStatusBar::StatusPanel3V3, cmd::cmdPower3V3On, cmd::cmdPower3V3Off,
-                     QStringLiteral("3.3V On"), QStringLiteral("3.3V Off")};
-    m_power->v5V = {mnu5VPower, HtmlStatusBar::StatusPanel5V, cmd::cmdPower5VOn, cmd::cmdPower5VOff,
-                    QStringLiteral("5.0V On"), QStringLiteral("5.0V Off")};
+    setUpPower([](QWidget* parent) { return std::unique_ptr<WarningDialog>(new TdlgWarning(parent)); },
+               cmd::cmdPower3V3On, cmd::cmdPower3V3Off, cmd::cmdPower5VOn, cmd::cmdPower5VOff);
     registerAllWindows(m_registry, m_bus);
     buildDeviceMenu();
     createLink(kit, usblink::LinkPolicy::i2c(), mnuOptions);
@@ -62,7 +52,7 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
 
     // FormCreate
     GetRegistryData();
-    setWindowTitle(QStringLiteral("Corvexa Prestan (64-bit)"));
+    setCaption(QStringLiteral("Corvexa Prestan (64-bit)"));
     m_bus.clockState() = I2cClockState{};
     m_statusBar->setToolTip(QStringLiteral("Double-click 3.3V to turn on/off 3.3V power\n"
                                            "Double-click 5V to turn on/off 5V power\n"
@@ -104,42 +94,16 @@ void TfrmMain::buildMenus()
     BitRate = mnuOptions->addAction(QStringLiteral("I\u00B2C Frequency "), this, &TfrmMain::BitRateClick);
     BitRate->setObjectName(QStringLiteral("BitRate"));
     mnuOptions->addSeparator();
-    mnu3VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 3.3V Output Power"));
-    mnu3VPower->setObjectName(QStringLiteral("mnu3VPower"));
-    mnu3VPower->setCheckable(true);
-    mnu5VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 5V Output Power"));
-    mnu5VPower->setObjectName(QStringLiteral("mnu5VPower"));
-    mnu5VPower->setCheckable(true);
+    addPowerItems(mnuOptions);
     mnuOptions->addSeparator();
     mnuIgnoreAck = mnuOptions->addAction(QStringLiteral("Ignore Acknowledge"));
     mnuIgnoreAck->setObjectName(QStringLiteral("mnuIgnoreAck"));
     mnuIgnoreAck->setCheckable(true);
     mnuIgnoreAck->setEnabled(false);  // offered by no one, as designed
     mnuOptions->addSeparator();
-    // Qt toggles a checkable item before its handler runs; the handlers
-    // decide the check state themselves, so the toggle is undone first.
-    const auto handle = [this](QAction* a, void (TfrmMain::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
-            a->setChecked(!checked);
-            (this->*handler)();
-        });
-    };
-    handle(mnu3VPower, &TfrmMain::mnu3VPowerClick);
-    handle(mnu5VPower, &TfrmMain::mnu5VPowerClick);
-    handle(mnuIgnoreAck, &TfrmMain::mnuIgnoreAckClick);
+    connectCheckable(mnuIgnoreAck, [this] { mnuIgnoreAckClick(); });
 
-    mnuWindow = bar->addMenu(QStringLiteral("&Window"));
-    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
-    WindowCascadeItem = mnuWindow->addAction(QStringLiteral("Cascade"), this,
-                                             &TfrmMain::WindowCascadeItemClick);
-    WindowCascadeItem->setObjectName(QStringLiteral("WindowCascadeItem"));
-    WindowTileItem = mnuWindow->addAction(QStringLiteral("Tile"), this, &TfrmMain::WindowTileItemClick);
-    WindowTileItem->setObjectName(QStringLiteral("WindowTileItem"));
-    WindowMinimizeItem = mnuWindow->addAction(QStringLiteral("Minimize All"), this,
-                                              &TfrmMain::WindowMinimizeItemClick);
-    WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
-    // The window list follows the three fixed items.
-    listWindowsIn(mnuWindow, 3);
+    addWindowMenu(QStringLiteral("Cascade"), QStringLiteral("Tile"), QStringLiteral("Minimize All"));
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -176,8 +140,8 @@ void TfrmMain::buildMenus()
     Enable5VOutputPower1 = mnuPopUpOptions->addAction(QStringLiteral("Enable 5V Output Power"));
     Enable5VOutputPower1->setObjectName(QStringLiteral("Enable5VOutputPower1"));
     Enable5VOutputPower1->setCheckable(true);
-    handle(Enable33VOutputPower1, &TfrmMain::mnu3VPowerClick);
-    handle(Enable5VOutputPower1, &TfrmMain::mnu5VPowerClick);
+    connectCheckable(Enable33VOutputPower1, [this] { mnu3VPowerClick(); });
+    connectCheckable(Enable5VOutputPower1, [this] { mnu5VPowerClick(); });
     connect(mnuPopUpOptions, &QMenu::aboutToShow, this, &TfrmMain::mnuPopUpOptionsPopup);
     m_statusBar->setPopupMenu(mnuPopUpOptions);
 
@@ -204,17 +168,6 @@ void TfrmMain::showSplash()
 
 // ---- launchers -------------------------------------------------------------
 
-QAction* TfrmMain::deviceItem(const QString& componentName) const
-{
-    return mnuDeviceMenu->findChild<QAction*>(componentName);
-}
-
-QWidget* TfrmMain::launch(const QString& componentName)
-{
-    const DeviceMenuEntry* entry = findDeviceMenuEntry(componentName);
-    return entry ? launch(*entry) : nullptr;
-}
-
 void TfrmMain::afterLaunch(const DeviceMenuEntry& entry, QWidget*)
 {
     if (entry.callsEnableMenus)
@@ -223,7 +176,7 @@ void TfrmMain::afterLaunch(const DeviceMenuEntry& entry, QWidget*)
 
 void TfrmMain::buildDeviceMenu()
 {
-    mnuDeviceMenu = installDeviceMenu(mnuDeviceMenu, deviceMenuTable());
+    installDeviceMenu(deviceMenuTable());
 }
 
 // ---- bus calls -------------------------------------------------------------
@@ -275,17 +228,11 @@ void TfrmMain::DeviceAttachMessage(int Attached)
 
 void TfrmMain::UpdateControls()
 {
-    m_power->showUnknown(m_power->v3V3);
-    m_power->showUnknown(m_power->v5V);
-    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
-    m_statusBar->refresh();
+    showPowerUnknown();
     m_bus.clockState() = I2cClockState{};
 }
 
 // ---- power and options -----------------------------------------------------
-
-void TfrmMain::mnu3VPowerClick() { m_power->click(m_power->v3V3); }
-void TfrmMain::mnu5VPowerClick() { m_power->click(m_power->v5V); }
 
 void TfrmMain::pnlStatusBarPanelDblClick(int PanelIndex)
 {
@@ -384,19 +331,8 @@ void TfrmMain::mnuDLLUsersManualClick() { openManual(QStringLiteral("Corvexa Pre
 
 void TfrmMain::mnuUpdateClick()
 {
-    if (onUpdate) {
-        onUpdate();
-        return;
-    }
-    // Fetch, compare and download with a checked SHA-256; never installs or
-    // runs anything (the user does that).
-    TWebUpdate engine;
-    engine.setCurrentVersion(QStringLiteral(PRESTAN_VERSION));
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    engine.LoadSettings(reg, QStringLiteral("https://updates.example.invalid/corvexa/update.inf"));
-    TWebUpdateWizard wizard(engine, m_services, QStringLiteral("Update Corvexa Prestan"), this);
-    QMetaObject::invokeMethod(&wizard, &TWebUpdateWizard::Execute, Qt::QueuedConnection);
-    m_services.execDialog(wizard);
+    runWebUpdate(QStringLiteral("Update Corvexa Prestan"),
+                 QStringLiteral("https://updates.example.invalid/corvexa/update.inf"));
 }
 
 void TfrmMain::AboutItemClick()

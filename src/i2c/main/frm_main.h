@@ -37,8 +37,6 @@ public:
     void DisableMenus() override;
 
     // ---- handlers ---------------------------------------------------------
-    void mnu3VPowerClick();
-    void mnu5VPowerClick();
     void pnlStatusBarPanelDblClick(int PanelIndex);
     void mnuPopUpOptionsPopup();
     void mnuIgnoreAckClick();
@@ -54,11 +52,6 @@ public:
     void AboutItemClick();
 
     // ---- launchers -------------------------------------------------------
-    using AdapterMainWindow::launch;
-    // The launcher of the item with this component name ("mnuPCA9536").
-    QWidget* launch(const QString& componentName);
-    // Device-menu item by component name.
-    QAction* deviceItem(const QString& componentName) const;
     // Rebuilds the Device menu from the table (after registering windows).
     void buildDeviceMenu();
     // The quick-start window of start-up.
@@ -67,20 +60,13 @@ public:
     // Named items for tests and for the windows that borrow them.
     QMenu* mnuOptions = nullptr;
     QMenu* mnuFile = nullptr;
-    QMenu* mnuDeviceMenu = nullptr;
-    QMenu* mnuWindow = nullptr;
     QMenu* mnuHelp = nullptr;
     QMenu* mnuPopUpOptions = nullptr;
     QAction* BitRate = nullptr;
-    QAction* mnu3VPower = nullptr;
-    QAction* mnu5VPower = nullptr;
     QAction* mnuIgnoreAck = nullptr;
     QAction* mnuClose = nullptr;
     QAction* mnuCloseAll = nullptr;
     QAction* mnuExit = nullptr;
-    QAction* WindowCascadeItem = nullptr;
-    QAction* WindowTileItem = nullptr;
-    QAction* WindowMinimizeItem = nullptr;
     QAction* mnuUpdate = nullptr;
     QAction* mnuUsersGuide = nullptr;
     QAction* mnuOpenHardwareManual = nullptr;
@@ -90,9 +76,8 @@ public:
     QAction* Enable33VOutputPower1 = nullptr;
     QAction* Enable5VOutputPower1 = nullptr;
 
-    // The I²C Frequency dialog and the update wizard, set by whoever builds them.
+    // The I²C Frequency dialog, set by whoever builds it.
     std::function<void()> onBitRate;
-    std::function<void()> onUpdate;
 
     // Opens a manual through the desktop; overridable for tests.
     std::function<bool(const QString& path)> openDocument;
@@ -109,7 +94,6 @@ private:
     void openManual(const QString& fileName);
 
     I2cBus m_bus;
-    std::unique_ptr<PowerOutputs> m_power;
 };
 
 } // namespace i2c

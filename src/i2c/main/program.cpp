@@ -1,6 +1,7 @@
 #include "i2c/main/program.h"
 
 #include "widgets/app_icon.h"
+#include "widgets/services.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ void setUpApplication()
     // program's own name.
     QApplication::setOrganizationName(QStringLiteral("Quorbit"));
     QApplication::setApplicationName(QStringLiteral("Corvexa32"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvexa Prestan"));
+    setApplicationTitle(QStringLiteral("Corvexa Prestan"));
     QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
     QApplication::setWindowIcon(prestanIcon(corvexaAccent()));
 }

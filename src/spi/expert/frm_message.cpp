@@ -54,7 +54,6 @@ TfrmMessage::TfrmMessage(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(
 {
     setObjectName(QStringLiteral("frmMessage"));
     setWindowTitle(kCaption);
-    setStartMaximized(true);
     // What the last send reported stays in the status bar after closing.
     setKeepsStatusOnDestroy(true);
     buildControls();

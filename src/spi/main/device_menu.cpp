@@ -97,6 +97,7 @@ DeviceMenuEntry memoryEntry(const MemoryRow& r)
     e.handler = S(r.handler);
     e.kind = LaunchKind::New;
     e.memorySize = r.size;
+    e.openSize = OpenSize::Maximized;
     const int rows = r.size / 16;
     std::vector<P>& p = e.presets;
     switch (r.grid) {
@@ -146,6 +147,7 @@ DeviceMenuEntry flashEntry(const FlashRow& r)
     e.formVariable = QStringLiteral("frmLargeFlash");
     e.kind = LaunchKind::New;
     e.memorySize = r.tag * 1048576;
+    e.openSize = OpenSize::Maximized;
     // The size goes in once the window shows.
     e.presets.push_back(labelText(QStringLiteral("lblDeviceSize"), flashSizeText(r.tag), After));
     return e;
@@ -194,6 +196,7 @@ std::vector<DeviceMenuEntry> buildTable()
     expert.windowClass = QStringLiteral("TfrmMessage");
     expert.formVariable = QStringLiteral("frmMessage");
     expert.kind = LaunchKind::Single;
+    expert.openSize = OpenSize::Maximized;
     expert.presets.push_back(hide(QStringLiteral("tlbTriggerIn")));
     // Hidden after showing: the window builds its tool bars as it shows.
     expert.presets.back().when = After;

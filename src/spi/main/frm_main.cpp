@@ -28,7 +28,6 @@ using core::panelHtml;
 namespace cmd = core::spi;
 
 namespace {
-QString settingsOrganisation() { return QStringLiteral("Quorbit"); }
 QString settingsApplication() { return QStringLiteral("Molvane Prestan"); }
 
 const QString kGreen = QStringLiteral("clGreen");
@@ -47,20 +46,15 @@ TfrmMain::TfrmMain(usbkit::Kit& kit, Services& services, QWidget* parent)
     connect(m_statusBar, &HtmlStatusBar::panelDoubleClicked, this, &TfrmMain::pnlStatusBarPanelDblClick);
 
     buildMenus();
-    m_power = std::make_unique<PowerOutputs>(*this, ShowWarning, [](QWidget* parent) {
-        return std::unique_ptr<WarningDialog>(new TdlgWarning(parent));
-    });
-    m_power->v3V3 = {mnu3VPower, HtmlStatusBar::StatusPanel3V3, cmd::cmdPower3V3On, cmd::cmdPower3V3Off,
-                     QStringLiteral("3.3V On"), QStringLiteral("3.3V Off")};
-    m_power->v5V = {mnu5VPower, HtmlStatusBar::StatusPanel5V, cmd::cmdPower5VOn, cmd::cmdPower5VOff,
-                    QStringLiteral("5.0V On"), QStringLiteral("5.0V Off")};
+    setUpPower([](QWidget* parent) { return std::unique_ptr<WarningDialog>(new TdlgWarning(parent)); },
+               cmd::cmdPower3V3On, cmd::cmdPower3V3Off, cmd::cmdPower5VOn, cmd::cmdPower5VOff);
     registerSpiWindows(m_registry, m_bus);
-    mnuDeviceMenu = installDeviceMenu(mnuDeviceMenu, deviceMenuTable());
+    installDeviceMenu(deviceMenuTable());
     createLink(kit, usblink::LinkPolicy::spi(), mnuOptions);
 
     // FormCreate
     GetRegistryData();
-    setWindowTitle(QStringLiteral("Molvane Prestan"));
+    setCaption(QStringLiteral("Molvane Prestan"));
     mnuUpdate->setText(QStringLiteral("Update Molvane Prestan"));
     mnuSlaveSelect->menuAction()->setVisible(true);
     m_bus.SlaveSelect = 0;
@@ -105,37 +99,13 @@ void TfrmMain::buildMenus()
     mnuConfig = mnuOptions->addAction(QStringLiteral("SPI Configuration"), this, &TfrmMain::ConfigClick);
     mnuConfig->setObjectName(QStringLiteral("mnuConfig"));
     mnuOptions->addSeparator();
-    mnu3VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 3.3V Output Power"));
-    mnu3VPower->setObjectName(QStringLiteral("mnu3VPower"));
-    mnu3VPower->setCheckable(true);
-    mnu5VPower = mnuOptions->addAction(powerIcon(false), QStringLiteral("Enable 5V Output Power"));
-    mnu5VPower->setObjectName(QStringLiteral("mnu5VPower"));
-    mnu5VPower->setCheckable(true);
+    addPowerItems(mnuOptions);
     mnuOptions->addSeparator();
     mnuUpdate = mnuOptions->addAction(QStringLiteral("Update"), this, &TfrmMain::mnuUpdateClick);
     mnuUpdate->setObjectName(QStringLiteral("mnuUpdate"));
     mnuOptions->addSeparator();
-    // Qt toggles a checkable item before its handler runs; the handlers
-    // decide the check state themselves, so the toggle is undone first.
-    const auto handle = [this](QAction* a, void (TfrmMain::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
-            a->setChecked(!checked);
-            (this->*handler)();
-        });
-    };
-    handle(mnu3VPower, &TfrmMain::mnu3VPowerClick);
-    handle(mnu5VPower, &TfrmMain::mnu5VPowerClick);
 
-    mnuWindow = bar->addMenu(QStringLiteral("&Window"));
-    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
-    WindowCascadeItem = mnuWindow->addAction(QStringLiteral("&Cascade"), this, &TfrmMain::WindowCascadeItemClick);
-    WindowCascadeItem->setObjectName(QStringLiteral("WindowCascadeItem"));
-    WindowTileItem = mnuWindow->addAction(QStringLiteral("&Tile"), this, &TfrmMain::WindowTileItemClick);
-    WindowTileItem->setObjectName(QStringLiteral("WindowTileItem"));
-    WindowMinimizeItem = mnuWindow->addAction(QStringLiteral("&Minimize All"), this,
-                                              &TfrmMain::WindowMinimizeItemClick);
-    WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
-    listWindowsIn(mnuWindow, 3);
+    addWindowMenu(QStringLiteral("&Cascade"), QStringLiteral("&Tile"), QStringLiteral("&Minimize All"));
     DisableMenus();
 
     mnuAbout = bar->addMenu(QStringLiteral("About"));
@@ -193,18 +163,9 @@ void TfrmMain::GetHardwareStatus()
     m_statusBar->refresh();
 }
 
-void TfrmMain::UpdateControls()
-{
-    m_power->showUnknown(m_power->v3V3);
-    m_power->showUnknown(m_power->v5V);
-    m_statusBar->setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
-    m_statusBar->refresh();
-}
+void TfrmMain::UpdateControls() { showPowerUnknown(); }
 
 // ---- power, slave select, status bar ---------------------------------------
-
-void TfrmMain::mnu3VPowerClick() { m_power->click(m_power->v3V3); }
-void TfrmMain::mnu5VPowerClick() { m_power->click(m_power->v5V); }
 
 void TfrmMain::mnuSSNClick(QAction* item)
 {
@@ -240,38 +201,15 @@ void TfrmMain::AboutItemClick()
 
 void TfrmMain::mnuUpdateClick()
 {
-    if (onUpdate) {
-        onUpdate();
-        return;
-    }
-    // The program's own folder is where an update lands.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    // Fetch, compare and download with a checked SHA-256; never installs or
-    // runs anything (the user does that).
-    TWebUpdate engine;
-    engine.setCurrentVersion(QStringLiteral(PRESTAN_VERSION));
-    // This program's update connects without asking and logs US dates.
-    engine.setAskBeforeConnecting(false);
-    engine.setDateFormat(QStringLiteral("mm/dd/yyyy"));
-    QSettings reg(settingsOrganisation(), settingsApplication());
-    engine.LoadSettings(reg, QStringLiteral("https://updates.example.invalid/molvane/update.inf"));
-    TWebUpdateWizard wizard(engine, m_services, QStringLiteral("Update Molvane Prestan"), this);
-    QMetaObject::invokeMethod(&wizard, &TWebUpdateWizard::Execute, Qt::QueuedConnection);
-    m_services.execDialog(wizard);
+    runWebUpdate(QStringLiteral("Update Molvane Prestan"),
+                 QStringLiteral("https://updates.example.invalid/molvane/update.inf"), [](TWebUpdate& engine) {
+                     // The program's own folder is where an update lands.
+                     QDir::setCurrent(QCoreApplication::applicationDirPath());
+                     // This program's update connects without asking and logs US dates.
+                     engine.setAskBeforeConnecting(false);
+                     engine.setDateFormat(QStringLiteral("mm/dd/yyyy"));
+                 });
 }
-
-QAction* TfrmMain::deviceItem(const QString& componentName) const
-{
-    return mnuDeviceMenu->findChild<QAction*>(componentName);
-}
-
-QWidget* TfrmMain::launch(const QString& componentName)
-{
-    const DeviceMenuEntry* entry = findDeviceMenuEntry(componentName);
-    return entry ? launch(*entry) : nullptr;
-}
-
-bool TfrmMain::opensMaximized(const DeviceMenuEntry& entry) const { return entry.memorySize > 0; }
 
 // ---- window management -----------------------------------------------------
 

@@ -34,8 +34,6 @@ public:
     void GetHardwareStatus();
 
     // ---- handlers -----------------------------------------------------------
-    void mnu3VPowerClick();
-    void mnu5VPowerClick();
     void mnuSSNClick(QAction* item);
     void pnlStatusBarPanelDblClick(int PanelIndex);
     void ConfigClick();
@@ -46,42 +44,27 @@ public:
     void FormPaint();
 
     // ---- launchers ----------------------------------------------------------
-    using AdapterMainWindow::launch;
-    QWidget* launch(const QString& componentName);
-    QAction* deviceItem(const QString& componentName) const;
 
-    // The update wizard, replaceable by whoever builds the window.
-    std::function<void()> onUpdate;
 
     QMenu* mnuFile = nullptr;
-    QMenu* mnuDeviceMenu = nullptr;
     QMenu* mnuSlaveSelect = nullptr;
     QMenu* mnuOptions = nullptr;
-    QMenu* mnuWindow = nullptr;
     QMenu* mnuAbout = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuSSN0 = nullptr;
     QAction* mnuSSN1 = nullptr;
     QAction* mnuSSN2 = nullptr;
     QAction* mnuConfig = nullptr;
-    QAction* mnu3VPower = nullptr;
-    QAction* mnu5VPower = nullptr;
     QAction* mnuUpdate = nullptr;
-    QAction* WindowCascadeItem = nullptr;
-    QAction* WindowTileItem = nullptr;
-    QAction* WindowMinimizeItem = nullptr;
     QAction* AboutItem = nullptr;
 
 protected:
-    // The memory windows open maximised.
-    bool opensMaximized(const DeviceMenuEntry& entry) const override;
     void childrenChanged() override { FormPaint(); }
 
 private:
     void buildMenus();
 
     SpiBus m_bus;
-    std::unique_ptr<PowerOutputs> m_power;
 };
 
 } // namespace spi
