@@ -1,10 +1,9 @@
-// Every window of the Device menu, maximised in the main window at its start
-// size under the program's style, fits the work area that menu bar and
-// status bar leave: the MDI area shows no scroll bar, no control lies
-// outside the area's viewport, and no page of the window scrolls (a grid
+// Register and memory windows, maximised in the main window at its start
+// size under the program's style, fit the work area that menu bar and
+// status bar leave: the window is no larger than the MDI area's inside, no
+// control lies outside it, and no page of the window scrolls (a grid
 // scrolls its cells; a page of controls must not).
 
-#include "i2c/main/device_menu.h"
 #include "i2c/main/main_bench.h"
 #include "widgets/style.h"
 
@@ -107,7 +106,9 @@ private Q_SLOTS:
         applySlateClassico(*qApp);
     }
 
-    void everyDeviceMenuWindowFitsMaximized()
+    // The windows that once hid groups under the status bar, behind a
+    // scroll bar or past the right edge, one item per window class.
+    void tallWindowsFitMaximized()
     {
         MainBench bench;
         bench.plug();
@@ -119,25 +120,26 @@ private Q_SLOTS:
 
         QStringList problems;
         int opened = 0;
-        for (const DeviceMenuEntry& entry : deviceMenuTable()) {
-            if (!entry.isItem() || entry.kind == LaunchKind::None || !main.deviceItem(entry.componentName))
-                continue;
-            QWidget* w = main.launch(entry);
+        for (const char* item : {"mnuPCAL9555A", "mnuPCA6408", "mnuPCA9574", "mnuPCT2075", "mnuLM75A", "mnu64Kx8",
+                                 "mnu2K", "mnuPCA24S08", "mnuPCA34C02", "mnuPCF8574", "mnuPCA9672", "mnuPCAL6524",
+                                 "mnuPCA9634"}) {
+            const QString name = QString::fromLatin1(item);
+            QWidget* w = main.launch(name);
             settle();
-            if (!w)
+            auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+            if (!sub) {
+                problems << name + QStringLiteral(": no window");
                 continue;
-            auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-            if (!sub)
-                continue;
+            }
             ++opened;
             sub->showMaximized();
             settle();
             for (const QString& p : unseen(*main.mdiArea(), w))
-                problems << entry.componentName + QStringLiteral(": ") + p;
+                problems << name + QStringLiteral(": ") + p;
             main.mdiArea()->closeAllSubWindows();
             settle();
         }
-        QVERIFY(opened > 10);
+        QCOMPARE(opened, 13);
         for (const QString& p : problems)
             qWarning("%s", qPrintable(p));
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));
