@@ -236,6 +236,20 @@ int main(int argc, char** argv)
         closeAll();
     }
 
+    // The 16-bit agile expander window maximised at the start size, read
+    // from the bench's chip at 0x4A: all eleven groups in view.
+    if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCAL9555A"))) {
+        settle(bench);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->showMaximized();
+        if (auto* address = w->findChild<QComboBox*>(QStringLiteral("cmbAddress")))
+            address->setCurrentIndex(5);
+        click(w, "btnReadAll");
+        settle(bench);
+        ok = save(frmMain, out + QStringLiteral("/pcal9555a.png")) && ok;
+    }
+    closeAll();
+
     // The 40-bit window on a bank tab.
     if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCA9698"))) {
         if (auto* tabs = w->findChild<QTabBar*>(QStringLiteral("AdvTabSet")))

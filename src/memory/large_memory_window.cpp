@@ -81,6 +81,9 @@ void LargeMemoryWindow::buildForm()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlControls"));
     auto* column = new QVBoxLayout(panel);
+    // Close-set groups: the column fits the start size's work area.
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
 
     // Device settings.
     auto* device = new QGroupBox(panel);

@@ -5,9 +5,12 @@
 #include "widgets/hex_edit.h"
 
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <array>
@@ -266,6 +269,38 @@ void MemoryGridView::setRowCount(int rows)
 
 // ---- delegates --------------------------------------------------------------
 
+bool CellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+                break;
+            // The editor sits on the view's viewport.
+            QWidget* view = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+            if (!view)
+                break;
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            // The view does with the key what it does without an editor.
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(view, &again);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 QWidget* HexByteDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     auto* edit = new HexEdit(parent, 2);
@@ -407,7 +442,8 @@ void MemoryGrid::setupView(MemoryGridView* view, bool hexPane)
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-    view->setTabKeyNavigation(true);
+    // Arrows move between cells; Tab leaves the grid.
+    view->setTabKeyNavigation(false);
     view->setWordWrap(false);
     view->setCornerButtonEnabled(false);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -449,6 +485,14 @@ void MemoryGrid::fitCells(MemoryGridView* view)
         for (int c = MemoryGridModel::kTextColumn; c < MemoryGridModel::kColumns; ++c)
             view->setColumnWidth(c, w);
     }
+    // All sixteen columns stay in view: a narrow window grows (or the MDI
+    // area scrolls) rather than the splitter cutting the last column off.
+    const int header = hexPane ? std::max(view->verticalHeader()->minimumWidth(),
+                                          view->verticalHeader()->sizeHint().width())
+                               : 0;
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    view->setMinimumWidth(header + MemoryGridModel::kBytesPerRow * columns->defaultSectionSize() +
+                          2 * view->frameWidth() + scrollBar);
 }
 
 void MemoryGrid::syncScroll(QTableView* from, QTableView* to)

@@ -91,11 +91,23 @@ public:
     MemoryGridModel* gridModel() const;
 };
 
-// Hex editor: two hex digits, upper case.
-class HexByteDelegate : public QStyledItemDelegate {
+// What the keys do while a cell is being edited: the arrows end the edit
+// and move to the next cell, as they do between cells; Tab and Shift+Tab end
+// it and leave the grid for the window's other controls.
+class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+};
+
+// Hex editor: two hex digits, upper case.
+class HexByteDelegate : public CellDelegate {
+    Q_OBJECT
+public:
+    using CellDelegate::CellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -107,10 +119,10 @@ Q_SIGNALS:
 };
 
 // Text editor: one character.
-class TextCharDelegate : public QStyledItemDelegate {
+class TextCharDelegate : public CellDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using CellDelegate::CellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

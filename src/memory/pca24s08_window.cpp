@@ -66,7 +66,10 @@ void Tfrm24S08::buildSecurityPage()
 {
     QWidget* page = securityPage();
     auto* layout = new QVBoxLayout(page);
+    // Close-set groups: the page fits the start size's work area.
+    layout->setContentsMargins(4, 4, 4, 4);
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
     for (int n = 0; n < 8; ++n) {
         auto* box = new QGroupBox(QStringLiteral("Address %1").arg(n), page);
         auto* bl = new QGridLayout(box);

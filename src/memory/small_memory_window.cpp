@@ -95,6 +95,9 @@ void SmallMemoryWindow::buildForm()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlControls"));
     m_column = new QVBoxLayout(panel);
+    // Close-set groups: the column fits the start size's work area.
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(4);
 
     auto* device = new QGroupBox(panel);
     auto* form = new QFormLayout(device);

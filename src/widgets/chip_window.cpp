@@ -1,9 +1,17 @@
 #include "widgets/chip_window.h"
 
+#include "widgets/accelerators.h"
 #include "widgets/host.h"
+#include "widgets/tab_order.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOption>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -52,12 +60,44 @@ QMdiSubWindow* ChipWindow::subWindow() const
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
+namespace {
+// Width of a title bar that shows `sub`'s whole caption beside its buttons.
+int titleBarWidthFor(const QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.text = sub.windowTitle();
+    option.titleBarFlags = sub.windowFlags();
+    option.titleBarState = int(sub.windowState());
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, 1000, sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    QFont font = sub.font();
+    font.setBold(true);  // some styles draw the active caption bold
+    const int text = QFontMetrics(font).horizontalAdvance(option.text);
+    return text + (option.rect.width() - label.width()) + 8;
+}
+} // namespace
+
 void keepLayoutWhole(QMdiSubWindow& sub)
 {
     if (QWidget* window = sub.widget(); window && window->layout())
         window->layout()->setSizeConstraint(QLayout::SetMinimumSize);
-    if (sub.layout())
-        sub.layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    QLayout* frame = sub.layout();
+    if (!frame)
+        return;
+    frame->setSizeConstraint(QLayout::SetMinimumSize);
+    // The caption shows whole on the title bar: a sub-window is never
+    // narrower than its caption needs.
+    auto* caption = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    frame->addItem(caption);
+    auto fit = [&sub, caption] {
+        caption->changeSize(titleBarWidthFor(sub), 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (sub.layout())
+            sub.layout()->invalidate();
+    };
+    fit();
+    QObject::connect(&sub, &QWidget::windowTitleChanged, &sub, fit);
 }
 
 QMdiSubWindow* ChipWindow::showIn(QMdiArea& area, bool maximized)
@@ -135,6 +175,32 @@ bool ChipWindow::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
+}
+
+void ChipWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_keyboardSettled)
+        settleKeyboard();
+}
+
+void ChipWindow::settleKeyboard()
+{
+    QMdiSubWindow* sub = subWindow();
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    m_keyboardSettled = true;
+    keepReadOnlyOutOfTabs(*this);
+    orderTabsByScreen(*this);
+    QString taken;
+    if (auto* main = qobject_cast<QMainWindow*>(area->window()))
+        if (auto* bar = qobject_cast<QMenuBar*>(main->menuWidget()))
+            taken = menuBarAccelerators(*bar);
+    // The window's own menus take their place in that menu bar.
+    for (const QMenuBar* own : findChildren<QMenuBar*>())
+        taken += menuBarAccelerators(*own);
+    dropTakenAccelerators(*this, taken);
 }
 
 void ChipWindow::watchSubWindow()

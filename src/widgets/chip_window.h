@@ -51,12 +51,18 @@ protected:
     void setKeepsStatusOnDestroy(bool on) { m_keepsStatusOnDestroy = on; }
 
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void watchSubWindow();
+    // The first time the window shows in the main window, laid out: Tab
+    // follows the screen and passes read-only fields by, and a button gives
+    // up an Alt letter that the menu bar or an earlier button has.
+    void settleKeyboard();
 
     Host& m_host;
     bool m_hostAlive = true;
     bool m_keepsStatusOnDestroy = false;
+    bool m_keyboardSettled = false;
     QPointer<QMdiSubWindow> m_watched;
 };

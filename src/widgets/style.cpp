@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <algorithm>
 
 // Resources of a static library are registered by hand; the function must
 // be called outside any namespace.
@@ -12,6 +17,66 @@ static void initWidgetsResources()
 {
     Q_INIT_RESOURCE(widgets);
 }
+
+namespace {
+
+// The minimise, restore and close marks of a maximised child sit in the dark
+// menu bar; the base style draws them black, so they are drawn light here.
+QIcon titleBarMark(QStyle::StandardPixmap which)
+{
+    QIcon icon;
+    for (const int size : {10, 12, 16, 20, 24, 32}) {
+        for (const bool enabled : {true, false}) {
+            QPixmap pm(size, size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal w = std::max(1.5, size / 8.0);
+            p.setPen(QPen(enabled ? QColor(0xe6, 0xeb, 0xf0) : QColor(0x86, 0x92, 0x9d), w, Qt::SolidLine,
+                          Qt::SquareCap));
+            const qreal a = size * 0.2;
+            const qreal b = size * 0.8;
+            switch (which) {
+            case QStyle::SP_TitleBarCloseButton:
+                p.drawLine(QPointF(a, a), QPointF(b, b));
+                p.drawLine(QPointF(a, b), QPointF(b, a));
+                break;
+            case QStyle::SP_TitleBarMinButton:
+                p.drawLine(QPointF(a, b), QPointF(b, b));
+                break;
+            default: {  // restore: two overlapping frames
+                const qreal m = size * 0.35;
+                p.drawRect(QRectF(QPointF(a, m), QPointF(b - (m - a), b)));
+                p.drawPolyline(QPolygonF{QPointF(m, m), QPointF(m, a), QPointF(b, a), QPointF(b, b - (m - a)),
+                                         QPointF(b - (m - a), b - (m - a))});
+                break;
+            }
+            }
+            p.end();
+            icon.addPixmap(pm, enabled ? QIcon::Normal : QIcon::Disabled);
+        }
+    }
+    return icon;
+}
+
+class SlateStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (which) {
+        case SP_TitleBarCloseButton:
+        case SP_TitleBarMinButton:
+        case SP_TitleBarNormalButton:
+            return titleBarMark(which);
+        default:
+            return QProxyStyle::standardIcon(which, option, widget);
+        }
+    }
+};
+
+} // namespace
 
 QPalette slateClassicoPalette()
 {
@@ -69,7 +134,7 @@ QString slateClassicoStyleSheet()
 void applySlateClassico(QApplication& app)
 {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new SlateStyle(fusion));
     app.setPalette(slateClassicoPalette());
     app.setStyleSheet(slateClassicoStyleSheet());
 }

@@ -23,6 +23,10 @@ inline QColor badText() { return QColor(0xff, 0x7a, 0x7a); }
 inline QColor linkText() { return QColor(0x8c, 0xc4, 0xff); }
 inline QColor linkHoverText() { return QColor(0x6c, 0xd9, 0x7e); }
 inline QColor oliveText() { return QColor(0xc8, 0xc8, 0x5c); }
+// The fixed row and column of a grid drawn as cells, in the colours of the
+// style's grid headers.
+inline QColor headerFace() { return QColor(0x33, 0x40, 0x4d); }
+inline QColor headerText() { return QColor(0xc9, 0xd6, 0xe2); }
 }  // namespace slate
 
 // Gives one widget its own text colour. The program's style sheet sets the

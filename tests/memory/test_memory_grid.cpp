@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void modelEdits_data();
     void modelEdits();
     void typingInTheGrids();
+    void keysMoveBetweenCellsAndTabLeaves();
     void scrollingAndSelectionFollow();
     void launcherRowCount();
 };
@@ -181,6 +184,69 @@ void TestMemoryGrid::typingInTheGrids()
     QCOMPARE(grid.model().hexIndex(0x30).data().toString(), QStringLiteral("41"));
     // The text cell's address selects the hex cell too.
     QCOMPARE(grid.currentAddress(), 0x30);
+}
+
+// Arrows move the current cell, with or without an editor open (an open
+// editor keeps what was typed); Tab and Shift+Tab leave the grid for the
+// controls before and after it.
+void TestMemoryGrid::keysMoveBetweenCellsAndTabLeaves()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* grid = new MemoryGrid(GridOptions{.textPane = false}, &window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    grid->stgMemory()->setRowCount(5);
+    grid->model().fillAll(0x5A);
+    window.resize(900, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+
+    QTableView* hex = grid->stgMemory();
+    grid->goTo(0x11);
+    QCOMPARE(QApplication::focusWidget(), hex);
+    const struct {
+        Qt::Key key;
+        int address;
+    } moves[] = {{Qt::Key_Right, 0x12}, {Qt::Key_Down, 0x22}, {Qt::Key_Left, 0x21}, {Qt::Key_Up, 0x11}};
+    for (const auto& move : moves) {
+        QTest::keyClick(hex, move.key);
+        QCOMPARE(grid->currentAddress(), move.address);
+    }
+
+    // "3" opens the editor; Right writes 03 and moves on.
+    QTest::keyClick(hex, Qt::Key_3);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->model().byte(0x11), uint8_t(0x03));
+    QCOMPARE(grid->currentAddress(), 0x12);
+    QCOMPARE(grid->model().byte(0x12), uint8_t(0x5A));
+
+    // Tab leaves the grid: from a cell, and from an editor whose byte stays.
+    QTest::keyClick(hex, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), hex);
+    QTest::keyClick(hex, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), before);
+
+    grid->goTo(0x30);
+    QTest::keyClick(hex, Qt::Key_C);
+    editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_4);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->model().byte(0x30), uint8_t(0xC4));
+    QCOMPARE(QApplication::focusWidget(), after);
+    QCOMPARE(grid->currentAddress(), 0x30);
 }
 
 void TestMemoryGrid::scrollingAndSelectionFollow()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QProxyStyle>
 #include <QTest>
 
 #include <stdexcept>
@@ -475,7 +476,10 @@ void TestChipConventions::styleLoads()
     QCOMPARE(qApp->styleSheet(), sheet);
     QCOMPARE(qApp->palette().color(QPalette::Window), p.color(QPalette::Window));
     qApp->setStyleSheet(QString());
-    QCOMPARE(qApp->style()->name().toLower(), QStringLiteral("fusion"));
+    // Fusion, under the style's own title-bar marks.
+    auto* slate = qobject_cast<QProxyStyle*>(qApp->style());
+    QVERIFY(slate);
+    QCOMPARE(slate->baseStyle()->name().toLower(), QStringLiteral("fusion"));
 }
 
 QTEST_MAIN(TestChipConventions)

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 class TestStyle : public QObject {
@@ -47,6 +49,46 @@ private Q_SLOTS:
         // Two triangles of 25 pixels each, one of them.
         QVERIFY2(arrowPixels(spin, 18) >= 40, qPrintable(QString::number(arrowPixels(spin, 18))));
         QVERIFY2(arrowPixels(combo, 18) >= 20, qPrintable(QString::number(arrowPixels(combo, 18))));
+    }
+
+    // The chosen radio button shows its bright dot (#a9d0ff); the other
+    // shows none.
+    void chosenRadioButtonIsPlain()
+    {
+        QRadioButton chosen(QStringLiteral("Channel 0"));
+        QRadioButton other(QStringLiteral("Channel 1"));
+        chosen.setChecked(true);
+        chosen.show();
+        other.show();
+        QCoreApplication::processEvents();
+        auto dots = [](QWidget& w) {
+            const QImage image = w.grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == QColor(0xa9, 0xd0, 0xff))
+                        ++n;
+            return n;
+        };
+        QVERIFY2(dots(chosen) >= 6, qPrintable(QString::number(dots(chosen))));
+        QCOMPARE(dots(other), 0);
+    }
+
+    // A maximised child's minimise, restore and close marks sit in the dark
+    // menu bar: they are drawn in the light text colour.
+    void titleBarMarksAreLight()
+    {
+        applySlateClassico(*qApp);
+        for (const QStyle::StandardPixmap mark :
+             {QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarCloseButton}) {
+            const QImage image = qApp->style()->standardIcon(mark).pixmap(16, 16).toImage();
+            int light = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == QColor(0xe6, 0xeb, 0xf0))
+                        ++light;
+            QVERIFY2(light >= 8, qPrintable(QStringLiteral("mark %1: %2").arg(int(mark)).arg(light)));
+        }
     }
 
     void dropDownShowsItsVisibleRows()

@@ -40,6 +40,8 @@ TfrmPCAL9538A::TfrmPCAL9538A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     setObjectName(QStringLiteral("frmPCAL9538A"));
     setWindowTitle(QStringLiteral("PCAL6408A/PCAL9538/PCAL9554 8-bit Low Voltage I/O Expander"));
     auto* outer = new QVBoxLayout(this);
+    // Narrow margins: the window fits the start size maximised.
+    outer->setContentsMargins(4, 4, 4, 4);
 
     const ExpanderTopBar bar = makeExpanderTopBar(this, kit::addressList({{0xE0, 0xE6}}), QStringLiteral("chbAuto"));
     cmbAddress = bar.cmbAddress;

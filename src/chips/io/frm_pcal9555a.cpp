@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,6 +141,7 @@ TfrmPCAL9555A::TfrmPCAL9555A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     setObjectName(QStringLiteral("frmPCAL9555A"));
     setWindowTitle(QStringLiteral("PCAL6416A/PCAL9535A/PCAL9555A/PCAL9539A 16-bit Low Voltage I/O Expanders"));
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
 
     const ExpanderTopBar bar = makeExpanderTopBar(this, kit::addressList({{0x40, 0x4E}, {0xE8, 0xEE}}),
                                                   QStringLiteral("chbAutoWrite"));
@@ -151,24 +151,23 @@ TfrmPCAL9555A::TfrmPCAL9555A(Host& host, I2cBus& bus, QWidget* parent) : ChipWin
     btnReadAll = bar.btnReadAll;
     outer->addLayout(bar.layout);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* grid = new QGridLayout(content);
+    // Eleven groups in two rows of six: all of them fit the work area of the
+    // main window's start size, maximised, without scrolling.
+    constexpr int kColumns = 6;
+    auto* grid = new QGridLayout;
     int cell = 0;
     for (int i = 0; i < int(std::size(kPairs)); ++i) {
         if (i == 4) {
-            grid->addWidget(buildDriveGroup(), cell / 4, cell % 4, Qt::AlignTop);
+            grid->addWidget(buildDriveGroup(), cell / kColumns, cell % kColumns, Qt::AlignTop);
             ++cell;
         }
-        grid->addWidget(buildPairGroup(i), cell / 4, cell % 4, Qt::AlignTop);
+        grid->addWidget(buildPairGroup(i), cell / kColumns, cell % kColumns, Qt::AlignTop);
         ++cell;
     }
-    grid->setColumnStretch(4, 1);
-    grid->setRowStretch(3, 1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    grid->setSpacing(4);
+    grid->setColumnStretch(kColumns, 1);
+    outer->addLayout(grid);
+    outer->addStretch(1);
 
     connect(cmbAddress, &QComboBox::currentIndexChanged, this, &TfrmPCAL9555A::cmbAddressChange);
     connect(chbAutoWrite, &QCheckBox::clicked, this, &TfrmPCAL9555A::chbAutoWriteClick);
@@ -182,11 +181,13 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
     auto* g = new QGroupBox(QString::fromLatin1(f.caption), this);
     g->setObjectName(QString::fromLatin1(f.object));
     auto* layout = new QGridLayout(g);
+    // Tight margins: two rows of six groups fit the start size maximised.
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     auto* help = new QToolButton(g);
     help->setObjectName(QString::fromLatin1(f.help));
     help->setText(QStringLiteral("?"));
     help->setProperty("Tag", f.helpTag);
-    layout->addWidget(help, 1, f.registers, Qt::AlignRight);
     const int tag = f.helpTag;
     connect(help, &QToolButton::clicked, this, [this, tag] { btnHelpClick(tag); });
     const uint8_t start = uint8_t(QString::fromLatin1(f.initial).toUInt(nullptr, 16));
@@ -197,14 +198,22 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
         e->setText(QString::fromLatin1(f.initial));
         e->setReadOnly(f.readOnly);
         e->setExitRule(padsOnExit(reg) ? HexEdit::ExitRule::Pad : HexEdit::ExitRule::None);
-        e->setMaximumWidth(48);
-        layout->addWidget(e, 1, k);
+        e->setMaximumWidth(40);
+        // The help button stands beside the last edit of the group.
+        auto* editRow = new QHBoxLayout;
+        editRow->setSpacing(2);
+        editRow->addWidget(e);
+        editRow->addStretch();
+        if (k == f.registers - 1)
+            editRow->addWidget(help);
+        layout->addLayout(editRow, 1, k);
         m_edits[reg] = e;
         m_last[reg] = start;
 
         auto* frame = new QGroupBox(QStringLiteral("0x%1").arg(QString::fromStdString(core::hexByte(reg))), g);
         frame->setObjectName(QStringLiteral("chb0x%1").arg(QString::fromStdString(core::hexByte(reg))));
         auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
         auto* boxes = new kit::BitView(8, frame);
         const int port = reg == 0x4F ? 0 : reg & 1;
         QStringList captions;
@@ -238,7 +247,7 @@ QWidget* TfrmPCAL9555A::buildPairGroup(int index)
     buttons->addWidget(read);
     const uint8_t first = f.first;
     connect(read, &QPushButton::clicked, this, [this, first] { ReadRegister(first); });
-    layout->addLayout(buttons, 3, 0, 1, f.registers + 1);
+    layout->addLayout(buttons, 3, 0, 1, f.registers);
     return g;
 }
 
@@ -247,11 +256,12 @@ QWidget* TfrmPCAL9555A::buildDriveGroup()
     auto* g = new QGroupBox(QStringLiteral("Output Drive Strength"), this);
     g->setObjectName(QStringLiteral("GroupBox7"));
     auto* layout = new QGridLayout(g);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     auto* help = new QToolButton(g);
     help->setObjectName(QStringLiteral("btnHelpReg8"));
     help->setText(QStringLiteral("?"));
     help->setProperty("Tag", 4);
-    layout->addWidget(help, 1, 4, Qt::AlignRight);
     connect(help, &QToolButton::clicked, this, [this] { btnHelpClick(4); });
     for (int port = 0; port < 2; ++port) {
         auto* e = new HexEdit(g, 4);
@@ -259,8 +269,14 @@ QWidget* TfrmPCAL9555A::buildDriveGroup()
         e->setText(QStringLiteral("FFFF"));
         // Padded to four digits on leaving, so a short text becomes a whole word.
         e->setExitRule(HexEdit::ExitRule::Pad);
-        e->setMaximumWidth(64);
-        layout->addWidget(e, 1, port * 2, 1, 2);
+        e->setMaximumWidth(56);
+        auto* editRow = new QHBoxLayout;
+        editRow->setSpacing(2);
+        editRow->addWidget(e);
+        editRow->addStretch();
+        if (port == 1)
+            editRow->addWidget(help);
+        layout->addLayout(editRow, 1, port * 2, 1, 2);
         m_driveEdits[size_t(port)] = e;
         connect(e, &HexEdit::userChanged, this, [this, port] { driveEditChange(port); });
         for (int pin = 0; pin < 8; ++pin) {

@@ -156,7 +156,10 @@ void Lm75FamilyWindow::buildUi()
     QGroupBox* config = buildConfigGroup();
     auto* body = new QHBoxLayout;
     body->addLayout(left);
-    if (m_part == Part::PCT2202) {
+    // The PCT2075's Tidle group makes the column taller than the start
+    // size's work area: its configuration stands beside the column, as the
+    // PCT2202's does.
+    if (m_part == Part::PCT2202 || m_part == Part::PCT2075) {
         body->addWidget(config, 0, Qt::AlignTop);
     } else {
         left->addWidget(config);

@@ -7,6 +7,7 @@
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/services.h"
+#include "widgets/style.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -35,8 +36,9 @@ QTableWidgetItem* fixedCell(const QString& text)
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled);
     item->setTextAlignment(Qt::AlignCenter);
-    item->setBackground(QColor(0xF0, 0xF0, 0xF0));
-    item->setForeground(QColor(0, 0, 0));  // dark text on the light face, whatever the style
+    // The fixed cells look like the headers of the other grids.
+    item->setBackground(slate::headerFace());
+    item->setForeground(slate::headerText());
     return item;
 }
 } // namespace
