@@ -254,6 +254,14 @@ UsbLink::BusyScope::~BusyScope()
     }
 }
 
+bool UsbLink::runAfterHeldEvents(std::function<void()> work)
+{
+    if (m_pending.empty() || m_shutDown)
+        return false;
+    m_pending.push_back(std::move(work));
+    return true;
+}
+
 void UsbLink::afterAttach()
 {
     uint32_t count;

@@ -149,6 +149,12 @@ public:
         QPointer<UsbLink> m_link;
     };
 
+    // True while a BusyScope lives.
+    bool holding() const { return m_busyDepth > 0; }
+    // Queues `work` behind the adapter events held back so far, to run right
+    // after them; false (and nothing queued) when none are waiting.
+    bool runAfterHeldEvents(std::function<void()> work);
+
     // The first adapter item, or the designer's "No device connected".
     QAction* adapterItem(int index) const;
     QList<QAction*> adapterItems() const;

@@ -7,12 +7,11 @@
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/long_run.h"
 #include "widgets/services.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -26,6 +25,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <utility>
 
 namespace i2c {
 
@@ -322,8 +322,24 @@ int MemoryWindow::receive(uint8_t* buffer, int count)
 
 void MemoryWindow::pump()
 {
-    // Repaint between blocks; the user's input waits until the end.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_run)
+        m_run->pump();
+}
+
+void MemoryWindow::waitWriteCycle(int milliseconds)
+{
+    if (m_run)
+        m_run->wait(milliseconds);
+    else
+        host().services().sleep(milliseconds);
+}
+
+void MemoryWindow::longRun(const std::function<void()>& body)
+{
+    LongRun run(host(), this);
+    LongRun* const outer = std::exchange(m_run, &run);
+    OnExit restore([this, outer] { m_run = outer; });
+    body();
 }
 
 void MemoryWindow::setMessage(const QString& html)
@@ -399,13 +415,13 @@ uint8_t MemoryWindow::writeBlocks(int count, const std::function<bool(int)>& sen
         if (status != 0)
             return status;
         if (waitMs)
-            host().services().sleep(*waitMs);
+            waitWriteCycle(*waitMs);
     }
     return 0;
 }
 
 void MemoryWindow::wholeMemoryOperation(const std::function<std::optional<uint8_t>()>& readDevice,
-                                        const std::function<void(uint8_t, int)>& run)
+                                        const std::function<void(uint8_t, int)>& run, Length length)
 {
     const auto scope = m_busy.enter();
     if (!scope)
@@ -416,7 +432,10 @@ void MemoryWindow::wholeMemoryOperation(const std::function<std::optional<uint8_
         return;
     Disable();
     OnExit enable([this] { Enable(); });
-    run(*device, size);
+    if (length == Length::OneTransfer)
+        run(*device, size);
+    else
+        longRun([&] { run(*device, size); });
 }
 
 void MemoryWindow::byteOperation(ByteInputs order, const std::function<std::optional<uint8_t>()>& readDevice,
@@ -464,10 +483,11 @@ void MemoryWindow::btnVerifyClick()
     const auto scope = m_busy.enter();
     if (!scope)
         return;
-    const auto result = Verify();
-    if (!result)
-        return;
-    host().ErrorMessage(*result == 0 ? core::status::VerifyOk : *result);
+    longRun([this] {
+        const auto result = Verify();
+        if (result)
+            host().ErrorMessage(*result == 0 ? core::status::VerifyOk : *result);
+    });
 }
 
 // ---- files ----------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <vector>
 
 class HexEdit;
+class LongRun;
 class QAction;
 class QComboBox;
 class QGridLayout;
@@ -128,7 +129,14 @@ protected:
     bool send(const std::vector<uint8_t>& packet);
     // Reads into a zeroed buffer; returns the bytes that arrived (0 on failure).
     int receive(uint8_t* buffer, int count);
+    // Inside a long run: lets the window repaint (at most every 40 ms), and
+    // waits a write cycle to its deadline while painting.
     void pump();
+    void waitWriteCycle(int milliseconds);
+    // Runs `body` as one long run of this window: shown disabled, the
+    // user's input dropped, adapter events held until it ends. The outcome
+    // is reported inside `body`, so that it outlives the held events.
+    void longRun(const std::function<void()>& body);
     void setMessage(const QString& html);
 
     // The progress panel of a whole transfer, which reports its outcome
@@ -163,9 +171,11 @@ protected:
     // Read All and Write All: nothing while another operation runs, or when
     // the size or the device address (from readDevice, which reports a
     // refused text) is refused; else run(device, size) between Disable and
-    // Enable.
+    // Enable, as a long run unless it is one short transfer.
+    enum class Length { Long, OneTransfer };
     void wholeMemoryOperation(const std::function<std::optional<uint8_t>()>& readDevice,
-                              const std::function<void(uint8_t device, int size)>& run);
+                              const std::function<void(uint8_t device, int size)>& run,
+                              Length length = Length::Long);
     // Read Byte and Write Byte: the same frame, with the two inputs read in
     // the order the button reads them (so that the right refusal shows
     // first when both are bad); then run(device, address) between Disable
@@ -214,6 +224,7 @@ protected:
 
     memory::MemoryGrid* m_grid = nullptr;
     ReentryGuard m_busy;
+    LongRun* m_run = nullptr;   // the run going on, if any
     bool m_dataChanged = false;
     // Close All empties the message panel instead of ResetWarning.
     bool m_closeAllClearsMessage = false;

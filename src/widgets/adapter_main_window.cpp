@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <optional>
+
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
                                      QVector<int> panelWidths, QWidget* parent)
     : QMainWindow(parent), m_services(services), m_settingsApplication(settingsApplication)
@@ -81,9 +83,40 @@ void AdapterMainWindow::ResetWarning()
     m_statusBar->refresh();
 }
 
+namespace {
+
+// Holds adapter events for a long run. When the last hold goes, the message
+// panel holds the run's outcome; the held events (a detach empties the
+// panel) must not wipe it, so it is written again right after them.
+class RunHold {
+public:
+    RunHold(usblink::UsbLink& link, HtmlStatusBar& bar) : m_link(&link), m_bar(&bar), m_busy(std::in_place, link) {}
+    ~RunHold()
+    {
+        m_busy.reset();
+        if (!m_link || !m_bar || m_link->holding())
+            return;
+        m_link->runAfterHeldEvents([bar = m_bar, outcome = m_bar->panelText(HtmlStatusBar::StatusPanelMessage)] {
+            if (bar && bar->panelText(HtmlStatusBar::StatusPanelMessage) != outcome) {
+                bar->setPanelText(HtmlStatusBar::StatusPanelMessage, outcome);
+                bar->refresh();
+            }
+        });
+    }
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+
+private:
+    QPointer<usblink::UsbLink> m_link;
+    QPointer<HtmlStatusBar> m_bar;
+    std::optional<usblink::UsbLink::BusyScope> m_busy;
+};
+
+} // namespace
+
 std::shared_ptr<void> AdapterMainWindow::holdAdapterEvents()
 {
-    return std::make_shared<usblink::UsbLink::BusyScope>(*m_link);
+    return std::make_shared<RunHold>(*m_link, *m_statusBar);
 }
 
 // ---- settings, start-up and shutdown -------------------------------------------

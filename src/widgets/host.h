@@ -36,7 +36,8 @@ public:
     virtual QWidget* dialogParent() = 0;
     // While the returned token lives, adapter events wait and are applied,
     // in order, once it is released: a long operation's transfers never
-    // interleave with a status query.
+    // interleave with a status query. The message panel's text when it is
+    // released (the operation's outcome) stays shown after those events.
     virtual std::shared_ptr<void> holdAdapterEvents() { return {}; }
 
 protected:

@@ -156,10 +156,16 @@ int HtmlStatusBar::progressPosition() const { return m_progress ? m_progress->va
 
 void HtmlStatusBar::refresh()
 {
-    repaint();
+    // A long run refreshes after every page: painting each time would cost
+    // more than the page itself.
+    const bool paintNow = !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kPaintIntervalMs;
+    if (paintNow)
+        m_sincePaint.start();
+    const auto paint = [paintNow](QWidget* w) { paintNow ? w->repaint() : w->update(); };
+    paint(this);
     for (auto* w : m_panels)
         if (w->isVisible())
-            w->repaint();
+            paint(w);
 }
 
 QString HtmlStatusBar::translateColours(const QString& html)
@@ -212,6 +218,10 @@ ProgressScope::~ProgressScope()
 
 void ProgressScope::setPosition(int position)
 {
+    // Most pages leave the percentage as it was: nothing to show then.
+    if (position == m_position)
+        return;
+    m_position = position;
     m_bar.setProgressPosition(position);
     m_bar.refresh();
 }

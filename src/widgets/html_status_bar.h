@@ -4,6 +4,7 @@
 // one progress panel. Windows write the fragments as they are; the bar keeps
 // them verbatim and translates the colour names only for drawing.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVector>
@@ -45,8 +46,11 @@ public:
     int progressPosition() const;
 
     void setPopupMenu(QMenu* menu) { m_popup = menu; }
-    // Paint now: long operations block the event loop.
+    // Paint now: long operations block the event loop. At most once every
+    // kPaintIntervalMs; a refresh sooner than that only schedules the paint,
+    // which the run's pump or the event loop then does.
     void refresh();
+    static constexpr int kPaintIntervalMs = 40;
 
     // "clGreen" → "#008000"; unknown names pass through.
     static QString translateColours(const QString& html);
@@ -65,6 +69,7 @@ private:
     QVector<QString> m_html;
     QProgressBar* m_progress = nullptr;
     QMenu* m_popup = nullptr;
+    QElapsedTimer m_sincePaint;
 };
 
 // The progress protocol of long transfers as a scope: the message panel
@@ -89,4 +94,5 @@ private:
     int m_messageWidth;
     uint8_t m_outcome = 0;
     bool m_hasOutcome = false;
+    int m_position = 0;
 };

@@ -71,7 +71,6 @@ LongRun::LongRun(Host& host, QWidget* window) : m_host(host), m_hold(host.holdAd
         m_windowWasEnabled = m_window->isEnabled();
         m_window->setEnabled(false);
     }
-    m_sincePump.start();
 }
 
 LongRun::~LongRun()
@@ -91,9 +90,11 @@ LongRun::~LongRun()
 
 void LongRun::pump()
 {
-    if (m_sincePump.elapsed() < kPumpIntervalMs)
+    // The first pump paints at once: the disabled window and the progress
+    // show from the first block on.
+    if (m_sincePump.isValid() && m_sincePump.elapsed() < kPumpIntervalMs)
         return;
-    m_sincePump.restart();
+    m_sincePump.start();
     // Every event is processed, the user's input included, so that the
     // filter drops it now rather than leaving it queued for after the run.
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -30,7 +30,7 @@ public:
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
 
-    // Lets the event loop repaint, at most every kPumpIntervalMs.
+    // Lets the event loop repaint: at the first call, then at most every kPumpIntervalMs.
     void pump();
     // A wait of the operation (write cycle, delay between messages) that
     // keeps painting and ends at its deadline, measured from now.

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 using i2c::LargeMemoryWindow;
@@ -20,6 +22,47 @@ using i2c::LargeMemoryWindow;
 namespace {
 constexpr auto bytes = &MemoryBench::bytes;
 constexpr auto head = &MemoryBench::head;
+
+// A click as the window system delivers it: queued, to be handled when the
+// event loop next runs.
+void postClick(QWidget* w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+// A 64 KB EEPROM (24C512 at A6) in its window, an image to write, 64-byte pages of 10 ms.
+struct Write64K {
+    MemoryBench b;
+    std::shared_ptr<sim::Eeprom24> ee;
+    QPointer<LargeMemoryWindow> w;
+    Bytes data;
+
+    Write64K()
+    {
+        ee = sim::makeLargeEeprom(*sim::findLargeMemoryPart("24C512"), b.clock, 0x53);
+        b.sim().attach(ee);
+        w = b.open(QStringLiteral("mnu64Kx8"));
+        MemoryBench::selectAddress(w, QStringLiteral("A6"));
+        w->cmbPageSize->setCurrentIndex(4);  // 64
+        w->spnWriteCycle->setValue(10);
+        data = MemoryBench::pattern(65536, 3);
+        w->image().setImage(data);
+        b.sim().clearTranscript();
+        b.services.clear();
+    }
+
+    // Packets sent by kind: page writes (cmdWrite 0x00) and reads (0x40).
+    int sentWithCommand(uint8_t command)
+    {
+        const auto sent = b.sim().sentPackets();
+        return int(std::count_if(sent.begin(), sent.end(), [&](const Bytes& p) { return p.size() > 1 && p[1] == command; }));
+    }
+};
 } // namespace
 
 class TestLargeMemory : public QObject {
@@ -30,6 +73,9 @@ private Q_SLOTS:
     void writeCycleTooShort();
     void nackInTheMiddle_data();
     void nackInTheMiddle();
+    void clicksDuringWriteAllAreDropped();
+    void closeDuringWriteAllWaitsForItsEnd();
+    void unplugDuringWriteAllKeepsItsOutcome();
     void byteOperationsAndSplit();
     void gridOperationsInTheWindow();
     void files_data();
@@ -294,6 +340,90 @@ void TestLargeMemory::nackInTheMiddle()
                      Bytes(chipAfter.begin() + long(2 * block), chipAfter.end()));
         }
     }
+}
+
+// Clicks on Write All, Verify and Read All made while a 64 KB Write All runs
+// are dropped: one image goes out, nothing is read, and the window shows
+// itself disabled until the run is over.
+void TestLargeMemory::clicksDuringWriteAllAreDropped()
+{
+    Write64K t;
+    int waits = 0;
+    bool enabledDuringRun = true;
+    t.b.services.sleepHook = [&](int ms) {
+        t.b.clock.advanceMs(uint64_t(ms));
+        enabledDuringRun = enabledDuringRun && t.w->isEnabled();
+        if (++waits == 1) {
+            QTest::mouseClick(t.w->btnWrite, Qt::LeftButton);
+            QTest::mouseClick(t.w->btnVerify, Qt::LeftButton);
+        }
+        // In the first and the last page's wait: input still queued at the end.
+        if (waits == 1 || waits == 1024) {
+            postClick(t.w->btnWrite);
+            postClick(t.w->btnVerify);
+            postClick(t.w->btnRead);
+        }
+    };
+    t.w->btnWrite->click();
+    t.b.settle();
+    QCOMPARE(waits, 1024);
+    QVERIFY(!enabledDuringRun);
+    QVERIFY(t.w->isEnabled());
+    QCOMPARE(t.sentWithCommand(0x00), 1024);
+    QCOMPARE(t.sentWithCommand(0x40), 0);
+    QCOMPARE(int(t.b.sim().sentPackets().size()), 1024);
+    QCOMPARE(t.ee->writeCycles(), size_t(1024));
+    QCOMPARE(t.ee->contents(), t.data);
+    QCOMPARE(t.b.status(), QStringLiteral("Transmission successful"));
+
+    // Afterwards the buttons work again.
+    t.b.sim().clearTranscript();
+    QTest::mouseClick(t.w->btnVerify, Qt::LeftButton);
+    QCOMPARE(t.sentWithCommand(0x40), 256);
+    QCOMPARE(t.b.status(), QStringLiteral("Verification Successful"));
+}
+
+// The main window asked to close during a Write All: the run ends with the
+// whole image in the chip, then the program closes.
+void TestLargeMemory::closeDuringWriteAllWaitsForItsEnd()
+{
+    Write64K t;
+    int waits = 0;
+    t.b.services.sleepHook = [&](int ms) {
+        t.b.clock.advanceMs(uint64_t(ms));
+        if (++waits == 1)
+            t.b.frmMain->close();
+    };
+    t.w->btnWrite->click();
+    QCOMPARE(t.ee->contents(), t.data);
+    QCOMPARE(t.sentWithCommand(0x00), 1024);
+    QCOMPARE(t.b.status(), QStringLiteral("Transmission successful"));
+    t.b.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!t.w);
+    QCOMPARE(t.b.children(), 0);
+}
+
+// An unplug in the middle of a Write All: the failure shows, and stays shown
+// after the held detach (which empties the panel when no adapter is left).
+void TestLargeMemory::unplugDuringWriteAllKeepsItsOutcome()
+{
+    Write64K t;
+    // The detach reaches the program while the run goes on (as it does while
+    // the failure box waits for the user), so it is held until the run ends.
+    t.b.services.sleepHook = [&](int ms) {
+        t.b.clock.advanceMs(uint64_t(ms));
+        t.b.kit.drain();
+    };
+    t.b.kit.unplugAfterTransfers(t.b.adapter.id, 40);
+    t.w->btnWrite->click();
+    const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
+    QCOMPARE(t.b.bar().panelText(HtmlStatusBar::StatusPanelMessage), failed);
+    QCOMPARE(t.b.services.messages.size(), 1);  // the link's failure box
+    t.b.settle();
+    QCOMPARE(t.b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Not Detected"));
+    QCOMPARE(t.b.bar().panelText(HtmlStatusBar::StatusPanelMessage), failed);
+    QVERIFY(t.w->isEnabled());
 }
 
 void TestLargeMemory::byteOperationsAndSplit()

@@ -273,9 +273,11 @@ private Q_SLOTS:
         QVERIFY(!b.chip->busy());
         QCOMPARE(b.chip->byte(0), uint8_t(0xFF));
         QCOMPARE(b.chip->byte(0xFFFFF), uint8_t(0xFF));
-        // No question, no status of its own; the grid is not changed.
+        // No question; a ready part reads as success, never as the older
+        // text; the grid is not changed.
         QVERIFY(b.services.questions.isEmpty());
-        QCOMPARE(b.panel(kMessage), QStringLiteral("before"));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
         QCOMPARE(b.bar().panelWidth(kProgress), 0);
         QCOMPARE(w->image().byte(0), uint8_t(0xFF));
     }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -305,6 +306,71 @@ private Q_SLOTS:
         QCOMPARE(again[0], sent[0]);
         QCOMPARE(again[1], sent[1]);
         QCOMPARE(again[2], sent[2]);
+    }
+
+    // A Bulk Erase (button or menu) and a second Write All clicked while a
+    // Write All runs are dropped: one image on the wire, no erase, and the
+    // window shown disabled until the end.
+    void clicksDuringWriteAllAreDropped()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 64 * 100, 5);
+        w->setFile(path);
+        int waits = 0;
+        bool enabledDuringRun = true;
+        const auto postClick = [](QWidget* target) {
+            const QPointF at = QRectF(target->rect()).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                     : Qt::NoButton,
+                                                                    Qt::NoModifier));
+        };
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            enabledDuringRun = enabledDuringRun && w->isEnabled();
+            if (++waits == 1) {
+                QTest::mouseClick(w->instructions->btnWriteBE, Qt::LeftButton);
+                w->mnuEraseDevice->trigger();  // a menu's shortcut goes through the window's guard
+            }
+            // The last page's wait: nothing of the run is left to take the input.
+            if (waits == 1 || waits == 100) {
+                postClick(w->instructions->btnWriteBE);
+                postClick(w->btnWrite);
+                postClick(w->btnVerify);
+            }
+        };
+        w->btnWrite->click();
+        b.settle();
+        QCOMPARE(waits, 100);
+        QVERIFY(!enabledDuringRun);
+        QVERIFY(w->isEnabled());
+        const auto sent = b.plugged.adapter->sentPackets();
+        QCOMPARE(int(sent.size()), 100);
+        for (const Bytes& p : sent) {
+            QCOMPARE(p[1], uint8_t(0x90));  // page writes only: no WREN/C7 packet, no status poll, no read
+            QCOMPARE(p[5], uint8_t(0x02));
+        }
+        QVERIFY(b.flashHolds(fileBytes(path)));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+    }
+
+    // A Bulk Erase that ends with a ready part says so, in place of an
+    // earlier verify's failure.
+    void bulkEraseSuccessShows()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("a.bin"), 512, 1));
+        w->btnVerify->click();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Error"));
+        w->instructions->btnWriteBE->click();
+        QVERIFY(!b.flash->busy());
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        QCOMPARE(b.bar().panelWidth(kMessage), 220);
     }
 
     // A part that stays busy longer than its size allows is a failure.

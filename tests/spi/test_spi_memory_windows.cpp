@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBox>
@@ -276,6 +277,72 @@ private Q_SLOTS:
         QTest::mouseClick(fresh->btnVerify, Qt::LeftButton);
         QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Successful"));
         QVERIFY(b.services.messages.isEmpty());
+    }
+
+    // Clicks on Write All, Verify and Read All made while a 64 KB Write All
+    // runs are dropped: one image goes out and nothing is read afterwards.
+    void clicksDuringWriteAllAreDropped()
+    {
+        EeBench b("25xx512");
+        auto* w = b.open("mnu64Kx8");
+        w->cmbPageSize->setCurrentText(QStringLiteral("128"));
+        w->image().setImage(pattern(65536));
+        const auto postClick = [](QWidget* target) {
+            const QPointF at = QRectF(target->rect()).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                     : Qt::NoButton,
+                                                                    Qt::NoModifier));
+        };
+        int waits = 0;
+        bool enabledDuringRun = true;
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            enabledDuringRun = enabledDuringRun && w->isEnabled();
+            if (++waits == 1) {
+                QTest::mouseClick(w->btnVerify, Qt::LeftButton);
+                QTest::mouseClick(w->btnRead, Qt::LeftButton);
+            }
+            if (waits == 1 || waits == 512) {
+                postClick(w->btnWrite);
+                postClick(w->btnVerify);
+                postClick(w->btnRead);
+            }
+        };
+        QTest::mouseClick(w->btnWrite, Qt::LeftButton);
+        b.settle();
+        QCOMPARE(waits, 512);
+        QVERIFY(!enabledDuringRun);
+        QVERIFY(w->isEnabled());
+        const auto out = b.packets();
+        QCOMPARE(int(out.size()), 512);
+        for (const Bytes& p : out)
+            QCOMPARE(head(p, 6), (Bytes{0x03, 0x90, 0x00, 0x83, 0x06, 0x02}));
+        QCOMPARE(b.chip->contents(), pattern(65536));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+    }
+
+    // The adapter pulled during a Write All: the failure stays in the panel
+    // after the held detach, which empties it when no adapter is left.
+    void unplugDuringWriteAllKeepsItsOutcome()
+    {
+        EeBench b("25xx512");
+        auto* w = b.open("mnu64Kx8");
+        w->cmbPageSize->setCurrentText(QStringLiteral("128"));
+        // The detach reaches the program during the run, so it is held until the end.
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            b.kit.drain();
+        };
+        b.kit.unplugAfterTransfers(b.plugged.id, 30);
+        QTest::mouseClick(w->btnWrite, Qt::LeftButton);
+        const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
+        QCOMPARE(b.bar().panelText(kMessage), failed);
+        b.settle();
+        QCOMPARE(b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Not Detected"));
+        QCOMPARE(b.bar().panelText(kMessage), failed);
     }
 
     // A 64 KB part written in pages of 256: one 264-byte packet of five USB

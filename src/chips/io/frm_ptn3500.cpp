@@ -342,7 +342,7 @@ void TfrmPTN3500::btnReadOneClick()
     wholeMemoryOperation([this] { return eepromAddress(); }, [this](uint8_t a, int) {
         const uint8_t w = uint8_t(m_wordAddress);
         host().ErrorMessage(readOneByte(cmd::writeRead(cmd::writeAddress(a), {w}, 1), w));
-    });
+    }, Length::OneTransfer);
 }
 
 void TfrmPTN3500::btnWriteOneClick()
@@ -350,7 +350,7 @@ void TfrmPTN3500::btnWriteOneClick()
     wholeMemoryOperation([this] { return eepromAddress(); }, [this](uint8_t a, int) {
         const uint8_t w = uint8_t(m_wordAddress);
         host().ErrorMessage(writeOneByte(cmd::write(cmd::writeAddress(a), {w, image().byte(w)})));
-    });
+    }, Length::OneTransfer);
 }
 
 void TfrmPTN3500::btnReadAllClick()

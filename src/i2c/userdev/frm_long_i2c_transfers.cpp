@@ -10,10 +10,10 @@
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/long_run.h"
 #include "widgets/services.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 
 #include <vector>
 
@@ -38,17 +38,12 @@ private:
     QWidget& m_w;
 };
 
-void pumpEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 // Byte mode: the progress bar moves, and the window repaints, once per row of 16.
-void rowDone(ProgressScope& progress, int reg, int total)
+void rowDone(LongRun& run, ProgressScope& progress, int reg, int total)
 {
     if (reg % 16 == 15) {
         progress.step(reg + 1, total);
-        pumpEvents();
+        run.pump();
     }
 }
 
@@ -174,6 +169,8 @@ void TfrmLongI2C::btnReadClick()
     const auto detached = m_readOneGuard.hold();
     if (!CheckAddress())
         return;
+    // One transfer per register: a long run, the user's input dropped.
+    LongRun run(host(), this);
     ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
     uint8_t status = core::status::HardwareNotDetected;
     for (int r = 0; r <= MaxRegister; ++r) {
@@ -183,7 +180,7 @@ void TfrmLongI2C::btnReadClick()
             break;
         }
         status = *s;
-        rowDone(progress, r, MaxRegister + 1);
+        rowDone(run, progress, r, MaxRegister + 1);
     }
     progress.setOutcome(status);
 }
@@ -214,6 +211,7 @@ void TfrmLongI2C::btnWriteClick()
     const auto values = definedCellValues();
     if (!values)
         return;
+    LongRun run(host(), this);
     ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); });
     uint8_t status = core::status::HardwareNotDetected;
     for (int r = 0; r <= MaxRegister; ++r) {
@@ -223,7 +221,7 @@ void TfrmLongI2C::btnWriteClick()
         // no answer ends the run.
         if (w.got < 1)
             break;
-        rowDone(progress, r, MaxRegister + 1);
+        rowDone(run, progress, r, MaxRegister + 1);
     }
     progress.setOutcome(status);
 }

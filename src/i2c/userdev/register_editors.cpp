@@ -89,8 +89,15 @@ void TfrmRegisterEditor::valueChange(uint8_t value)
     const int reg = registerNumber();
     m_device->selectRegister(reg);
     m_device->setCellText(reg, hex2(value));
-    if (m_auto->isOn())
+    if (m_auto->isOn()) {
+        // The device window is disabled during the write, which takes the
+        // focus off this editor's control; the next arrow key must step it
+        // again, as the next click does.
+        const QPointer<QWidget> focused = focusWidget();
         I2CWrite(m_device->CurrentRegister, value);
+        if (focused && focused->isEnabled() && focusWidget() != focused)
+            focused->setFocus(Qt::OtherFocusReason);
+    }
     m_device->DeviceChanged = true;
 }
 

@@ -280,7 +280,7 @@ void TfrmLargeFlash::btnWriteClick()
     const qint64 L = *length;
     const qint64 pages = L / P + (L % P != 0 ? 1 : 0);
 
-    LongRun run(host());
+    LongRun run(host(), this);
     ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); },
                            kPanelWidth, kPanelWidth);
     std::vector<uint8_t> data(size_t(P), 0);
@@ -305,8 +305,7 @@ void TfrmLargeFlash::btnWriteClick()
                 shown = position;
             }
         }
-        run.pump();
-        host().services().sleep(m_writeTime);
+        run.wait(m_writeTime);
         status = core::status::SpiComplete;
     }
     progress.setOutcome(status);
@@ -319,6 +318,9 @@ void TfrmLargeFlash::btnVerifyClick()
     const auto detached = m_busy.enter();
     if (!detached)
         return;
+    // The outcome is written inside the run, so that it outlives the
+    // adapter events held during it.
+    LongRun run(host(), this);
     const auto outcome = Verify();
     if (!outcome)
         return;
@@ -349,7 +351,7 @@ std::optional<uint8_t> TfrmLargeFlash::Verify()
 
     const qint64 L = *length;
     const qint64 blocks = L / kVerifyBlock + (L % kVerifyBlock != 0 ? 1 : 0);
-    LongRun run(host());
+    LongRun run(host(), this);
     // The progress shows beside the message while the part is read back.
     bar.setPanelWidth(HtmlStatusBar::StatusPanelProgress, kPanelWidth);
     bar.setProgressPosition(0);
@@ -398,7 +400,7 @@ void TfrmLargeFlash::btnWriteBEClick()
         return;
     if (!partWritable())
         return;
-    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth);
+    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth, this);
 }
 
 // ---- housekeeping ---------------------------------------------------------------

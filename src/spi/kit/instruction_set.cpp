@@ -158,11 +158,10 @@ int InstructionSet::maxEraseMs(qint64 deviceSize)
     return int(std::max<qint64>(2, deviceSize / (1024 * 1024)) * kPerMb);
 }
 
-uint8_t InstructionSet::waitUntilReady(int maxMs, int panelWidth)
+uint8_t InstructionSet::waitUntilReady(LongRun& run, int maxMs, int panelWidth)
 {
     // An erasing part ignores every write meanwhile: only a ready part
     // may be reported done.
-    LongRun run(m_host);
     ProgressScope progress(m_host.pnlStatusBar(), 100, {}, panelWidth, panelWidth);
     int waited = 0;
     int shown = 0;
@@ -174,25 +173,25 @@ uint8_t InstructionSet::waitUntilReady(int maxMs, int panelWidth)
             return 0;
         if (waited >= maxMs)
             return kStillBusy;
-        m_host.services().sleep(kPollMs);
+        run.wait(kPollMs);
         waited += kPollMs;
         const int position = std::min(99, int(qint64(waited) * 100 / maxMs));
         if (position != shown) {
             progress.setPosition(position);
             shown = position;
         }
-        run.pump();
     }
 }
 
-void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth)
+void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget* window)
 {
     if (!opcode(edtRDSR))
         return;
+    LongRun run(m_host, window);
     if (!sendBulkErase())
         return;
     // A part still erasing ignores the next write: report only once it is ready.
-    showReadyOutcome(waitUntilReady(maxEraseMs(deviceSize), panelWidth));
+    showReadyOutcome(waitUntilReady(run, maxEraseMs(deviceSize), panelWidth));
 }
 
 void InstructionSet::showReadyOutcome(uint8_t outcome)
@@ -202,8 +201,8 @@ void InstructionSet::showReadyOutcome(uint8_t outcome)
         bar.setPanelText(HtmlStatusBar::StatusPanelMessage,
                          core::panelHtml(QStringLiteral("Erase not completed: the device is still busy"),
                                          QStringLiteral("clRed")));
-    else if (outcome != 0)
-        m_host.ErrorMessage(outcome);
+    else
+        m_host.ErrorMessage(outcome == 0 ? core::status::SpiComplete : outcome);
     bar.refresh();
 }
 

@@ -11,6 +11,7 @@
 
 class HexEdit;
 class Host;
+class LongRun;
 class QGridLayout;
 class QPushButton;
 
@@ -57,13 +58,16 @@ public:
     // or maxMs have passed, with the progress panel showing. 0 when ready,
     // 255 when a read failed, kStillBusy when the time ran out.
     static constexpr uint8_t kStillBusy = 0xFE;
-    uint8_t waitUntilReady(int maxMs, int panelWidth);
-    // What waitUntilReady found, in the status bar (nothing when ready).
+    uint8_t waitUntilReady(LongRun& run, int maxMs, int panelWidth);
+    // What waitUntilReady found, in the status bar; a ready part as the
+    // window's success ("SPI Transmission Complete"), so that an older
+    // text never stands for the erase.
     void showReadyOutcome(uint8_t outcome);
     // Bulk Erase as the windows run it: the opcodes checked first (RDSR
     // too, for the wait), the two packets, then the wait for a part of
-    // this size to be ready, its outcome in the status bar.
-    void bulkEraseAndWait(qint64 deviceSize, int panelWidth);
+    // this size to be ready, its outcome in the status bar; all of it one
+    // long run of `window`.
+    void bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget* window);
     // How long an erase may take at most, by the part's size.
     static int maxEraseMs(qint64 deviceSize);
 

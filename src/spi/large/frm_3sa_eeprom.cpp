@@ -9,7 +9,6 @@
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
-#include "widgets/long_run.h"
 #include "widgets/services.h"
 
 #include <QAction>
@@ -164,7 +163,6 @@ void Tfrm3saEEPROM::btnReadClick()
     transfer(Scope::WholeMemory, {instructions->edtReadOpCode}, false, [this](const Transfer& t) {
         HtmlStatusBar& bar = host().pnlStatusBar();
         bar.refresh();
-        LongRun run(host());
         ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
         const int blocks = t.size / kBlock;
         std::vector<uint8_t> block(kBlock, 0);
@@ -182,7 +180,7 @@ void Tfrm3saEEPROM::btnReadClick()
                 progress.setPosition(position);
                 shown = position;
             }
-            run.pump();
+            pump();
         }
         progress.setOutcome(status);
     });
@@ -199,7 +197,6 @@ void Tfrm3saEEPROM::btnWriteClick()
     transfer(Scope::WholeMemory, {instructions->edtWREN, instructions->edtWriteOpCode}, true,
              [this, P](const Transfer& t) {
         m_writeTime = spnCycleTime->value();
-        LongRun run(host());
         ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
         const std::vector<uint8_t> buffer = image().imageCopy();
         const int pages = t.size / P;
@@ -219,8 +216,7 @@ void Tfrm3saEEPROM::btnWriteClick()
                 progress.setPosition(position);
                 shown = position;
             }
-            run.pump();
-            host().services().sleep(m_writeTime);
+            waitWriteCycle(m_writeTime);
         }
         progress.setOutcome(status);
     });
@@ -241,7 +237,6 @@ std::optional<uint8_t> Tfrm3saEEPROM::Verify()
     bar.refresh();
     Disable();
     OnExit enable([this] { Enable(); });
-    LongRun run(host());
     // The progress shows beside the message while the part is read back.
     bar.setPanelWidth(HtmlStatusBar::StatusPanelProgress, kPanelWidth);
     bar.setProgressMaximum(100);
@@ -264,7 +259,7 @@ std::optional<uint8_t> Tfrm3saEEPROM::Verify()
             bar.refresh();
             shown = position;
         }
-        run.pump();
+        pump();
     }
     return 0;
 }
@@ -291,7 +286,7 @@ void Tfrm3saEEPROM::btnWriteBEClick()
     const auto detached = m_busy.enter();
     if (!detached)
         return;
-    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth);
+    instructions->bulkEraseAndWait(deviceSize(), kPanelWidth, this);
 }
 
 // ---- grid and closing ----------------------------------------------------------

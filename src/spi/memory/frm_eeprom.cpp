@@ -130,8 +130,7 @@ void TfrmEEPROM::btnWriteClick()
                 break;
             }
             progress.setPosition(pages > 1 ? k * 100 / (pages - 1) : 100);
-            pump();
-            host().services().sleep(m_writeTime);
+            waitWriteCycle(m_writeTime);
         }
         progress.setOutcome(status);
     });

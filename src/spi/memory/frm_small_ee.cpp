@@ -149,8 +149,7 @@ void TfrmSmallEE::btnWriteClick()
                     break;
                 }
                 progress.setPosition((h * pages + k + 1) * 100 / (halves * pages));
-                pump();
-                host().services().sleep(m_writeTime);
+                waitWriteCycle(m_writeTime);
             }
         }
         progress.setOutcome(status);

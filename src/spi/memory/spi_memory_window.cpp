@@ -217,13 +217,20 @@ void SpiMemoryWindow::transfer(Scope scope, std::initializer_list<HexEdit*> edit
             return;
         t.opcodes.push_back(*op);
     }
+    // A whole memory is a long run; one byte is a single short transfer.
+    const auto body = [&] {
+        if (scope == Scope::WholeMemory)
+            longRun([&] { run(t); });
+        else
+            run(t);
+    };
     if (!disable) {
-        run(t);
+        body();
         return;
     }
     Disable();
     OnExit enable([this] { Enable(); });
-    run(t);
+    body();
 }
 
 int SpiMemoryWindow::pageSize() const

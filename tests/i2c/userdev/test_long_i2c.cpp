@@ -309,6 +309,40 @@ private Q_SLOTS:
         QVERIFY(f.sent().empty());
     }
 
+    // Arrow keys typed quickly into an editor with Auto Write: each is one
+    // step and one write, as each click of the mouse is.
+    void arrowKeysEachWriteOnce_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("spin") << QStringLiteral("spin");
+        QTest::newRow("slider") << QStringLiteral("slider");
+    }
+    void arrowKeysEachWriteOnce()
+    {
+        QFETCH(QString, editor);
+        Fixture f;
+        f.w->edtAddress->setText(QStringLiteral("B4"));
+        f.w->selectRegister(9);
+        f.w->setCellText(9, QStringLiteral("10"));
+        TfrmRegisterEditor* e = editor == u"spin" ? f.w->btnSpinClick() : f.w->btnSliderClick();
+        QVERIFY(e);
+        QWidget* control = editor == u"spin" ? static_cast<QWidget*>(qobject_cast<TfrmSpin*>(e)->spnRegister)
+                                             : static_cast<QWidget*>(qobject_cast<TfrmSlider*>(e)->Slider);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        control->setFocus();
+        QCOMPARE(e->focusWidget(), control);
+        f.plugged.adapter->clearTranscript();
+        // Through the editor's window, as typed keys go: to the control that has the focus.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(e->windowHandle(), Qt::Key_Up);
+        QCOMPARE(f.sent(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, kW, 0x09, 0x11},
+                                               {0x01, 0x00, 0x00, 0x02, kW, 0x09, 0x12},
+                                               {0x01, 0x00, 0x00, 0x02, kW, 0x09, 0x13}}));
+        QCOMPARE(f.chip->reg(9), uint8_t(0x13));
+        QCOMPARE(f.w->cellText(9), QStringLiteral("13"));
+    }
+
     void editorWithoutAdapter()
     {
         Fixture f(false);
