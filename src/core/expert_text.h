@@ -38,6 +38,11 @@ QString sequenceText(const std::vector<int>& entries);
 // A delay cell in milliseconds; a text that is no decimal number counts as 0.
 int delayMs(const QString& cell);
 
+// The longest delay after a message, as the editors' delay box allows; a
+// file asking for more is refused, so that it cannot hold the program for
+// days.
+constexpr int kMaxDelayMs = 60000;
+
 // 1 to maxDigits decimal digits, nothing else.
 bool isDecimalText(const QString& text, int maxDigits);
 

@@ -66,7 +66,7 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owne
 
     edtDelay = new QSpinBox(this);
     edtDelay->setObjectName(QStringLiteral("edtDelay"));
-    edtDelay->setRange(0, 60000);
+    edtDelay->setRange(0, core::expert::kMaxDelayMs);
 
     grdWrite = new QTableWidget(1, 1, this);
     grdWrite->setObjectName(QStringLiteral("grdWrite"));

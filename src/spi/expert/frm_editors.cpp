@@ -72,7 +72,7 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owne
 
     edtDelay = new QSpinBox(this);
     edtDelay->setObjectName(QStringLiteral("edtDelay"));
-    edtDelay->setRange(0, 60000);
+    edtDelay->setRange(0, core::expert::kMaxDelayMs);
 
     grdWrite = new QTableWidget(1, 1, this);
     grdWrite->setObjectName(QStringLiteral("grdWrite"));
@@ -170,7 +170,7 @@ void TfrmEditor::FormShow()
         setByteCell(0, QStringLiteral("FF"));
     }
     const TGridRecord cells = m_owner.mosiRow(EditRow);
-    edtDelay->setValue(std::min(core::expert::delayMs(cells.DelayTime), 60000));
+    edtDelay->setValue(std::min(core::expert::delayMs(cells.DelayTime), core::expert::kMaxDelayMs));
     edtComments->setText(cells.Comments);
 }
 
