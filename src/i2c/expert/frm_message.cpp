@@ -9,6 +9,7 @@
 #include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/long_run.h"
 #include "widgets/services.h"
 #include "widgets/window_registry.h"
 
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -158,7 +160,7 @@ void TfrmMessage::buildControls()
     btnIgnore = addButton(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
                        QStringLiteral("Ignore Acknowledge"));
     btnIgnore->setCheckable(true);
-    m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
+    m_continuous = std::make_unique<expertkit::ContinuousSending>(host(), *this, *btnSendContinuous);
     static_cast<QHBoxLayout*>(tlbSend->layout())->addStretch();
     layout->addWidget(tlbMain);
     layout->addWidget(tlbSend);
@@ -413,7 +415,12 @@ void TfrmMessage::delayAfter(int n)
 {
     if (n < 1 || n > messageCount())
         return;
-    if (const int ms = core::expert::delayMs(cell(n, colDelay)); ms > 0)
+    const int ms = core::expert::delayMs(cell(n, colDelay));
+    if (ms <= 0)
+        return;
+    if (m_run)
+        m_run->wait(ms);
+    else
         host().services().sleep(ms);
 }
 
@@ -436,18 +443,23 @@ void TfrmMessage::btnSendAllClick()
     uint8_t status = 0;
     bool sentAny = false;
     bool failed = false;
-    for (int n = 1; n <= messageCount(); ++n) {
-        if (cell(n, colData).isEmpty())
-            continue;
-        lblSending->setText(QStringLiteral("Sending Msg# %1").arg(n));
-        lblSending->repaint();
-        status = sendByText(n);
-        sentAny = true;
-        if (!keepsGoing(status)) {
-            failed = true;
-            break;
+    {
+        // Clicks made meanwhile, during a delay too, are dropped.
+        LongRun run(host(), this);
+        const QScopedValueRollback<LongRun*> current(m_run, &run);
+        for (int n = 1; n <= messageCount(); ++n) {
+            if (cell(n, colData).isEmpty())
+                continue;
+            lblSending->setText(QStringLiteral("Sending Msg# %1").arg(n));
+            lblSending->repaint();
+            status = sendByText(n);
+            sentAny = true;
+            if (!keepsGoing(status)) {
+                failed = true;
+                break;
+            }
+            delayAfter(n);
         }
-        delayAfter(n);
     }
     if (!failed)
         lblSending->setText(QStringLiteral("Done"));
@@ -480,7 +492,11 @@ void TfrmMessage::btnSequenceClick()
         return;
     uint8_t status = 0;
     bool sentAny = false;
-    sequencePass(sequenceCount(), status, sentAny);
+    {
+        LongRun run(host(), this);
+        const QScopedValueRollback<LongRun*> current(m_run, &run);
+        sequencePass(sequenceCount(), status, sentAny);
+    }
     lblSending->setText(QStringLiteral("Done"));
     if (sentAny)
         host().ErrorMessage(status);

@@ -24,6 +24,7 @@ class QTableWidget;
 class QToolBar;
 class QToolButton;
 
+class LongRun;
 class WindowRegistry;
 
 namespace i2c {
@@ -160,6 +161,8 @@ private:
     static bool keepsGoing(uint8_t status) { return status == 0 || status == 11; }
     uint8_t sendByRecord(int n);
     uint8_t sendByText(int n);
+    // The delay after message n: a wait of the run when Send All or Send
+    // Sequence is going on, a plain sleep inside Send Continuously.
     void delayAfter(int n);
     // One pass over the sequence; false when a status ended it.
     bool sequencePass(int count, uint8_t& status, bool& sentAny);
@@ -178,6 +181,7 @@ private:
     int ActiveMessage = 0;
 
     ReentryGuard m_sendGuard;
+    LongRun* m_run = nullptr;
     std::unique_ptr<expertkit::ContinuousSending> m_continuous;
     bool m_maximised = false;
     QPointer<TfrmEditor> m_editor;

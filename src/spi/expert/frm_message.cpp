@@ -7,6 +7,7 @@
 #include "spi/expert/frm_editors.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/long_run.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
 #include "widgets/window_registry.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -155,7 +157,7 @@ void TfrmMessage::buildControls()
                          QStringLiteral("Send Sequence"));
     btnSendContinuous = addButton(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
                                expertkit::kSendContinuously);
-    m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
+    m_continuous = std::make_unique<expertkit::ContinuousSending>(host(), *this, *btnSendContinuous);
     expertkit::addSeparator(tlbSend);
 
     // The trigger output sits beside the send buttons; the input pin bar is
@@ -393,6 +395,14 @@ int TfrmMessage::delayOf(int n) const
     return n >= 1 && n <= messageCount() ? core::expert::delayMs(cell(2 * n - 2, colDelay)) : 0;
 }
 
+void TfrmMessage::wait(int ms)
+{
+    if (m_run)
+        m_run->wait(ms);
+    else
+        host().services().sleep(ms);
+}
+
 void TfrmMessage::btnSendOneClick()
 {
     const auto detached = m_sendGuard.enter();
@@ -411,18 +421,23 @@ void TfrmMessage::btnSendAllClick()
         return;
     std::optional<uint8_t> result;
     bool passed = true;
-    for (int n = 1; n <= messageCount(); ++n) {
-        if (record(n)[3] == 0)
-            continue;
-        result = ReceiveMessage(uint32_t(n));
-        if (*result != 0) {
-            passed = false;
-            break;
-        }
-        if (const int ms = delayOf(n); ms > 0) {
-            lblSending->setText(QStringLiteral("Sent Msg # %1").arg(n));
-            lblSending->repaint();
-            host().services().sleep(ms);
+    {
+        // Clicks made meanwhile, during a delay too, are dropped.
+        LongRun run(host(), this);
+        const QScopedValueRollback<LongRun*> current(m_run, &run);
+        for (int n = 1; n <= messageCount(); ++n) {
+            if (record(n)[3] == 0)
+                continue;
+            result = ReceiveMessage(uint32_t(n));
+            if (*result != 0) {
+                passed = false;
+                break;
+            }
+            if (const int ms = delayOf(n); ms > 0) {
+                lblSending->setText(QStringLiteral("Sent Msg # %1").arg(n));
+                lblSending->repaint();
+                wait(ms);
+            }
         }
     }
     if (passed)
@@ -447,7 +462,7 @@ bool TfrmMessage::sequencePass(bool& sentAny)
             if (ReceiveMessage(uint32_t(n)) != 0)
                 return false;
             if (const int ms = delayOf(n); ms > 0)
-                host().services().sleep(ms);
+                wait(ms);
         }
         lblSending->setText(QStringLiteral("Sending Msg # %1").arg(n));
         lblSending->repaint();
@@ -461,6 +476,8 @@ void TfrmMessage::btnSequenceClick()
     if (!detached || sending())
         return;
     bool sentAny = false;
+    LongRun run(host(), this);
+    const QScopedValueRollback<LongRun*> current(m_run, &run);
     sequencePass(sentAny);
 }
 

@@ -26,6 +26,8 @@ class QTableWidget;
 class QToolBar;
 class QToolButton;
 
+class LongRun;
+
 namespace spi {
 
 class SpiBus;
@@ -167,6 +169,9 @@ private:
     uint8_t command() const;
     // Waits after message n as its Delay cell says; the wait in ms.
     int delayOf(int n) const;
+    // A wait of the run when Send All or Send Sequence is going on, a plain
+    // sleep inside Send Continuously.
+    void wait(int ms);
     // One pass over the sequence text; false when a send failed.
     bool sequencePass(bool& sentAny);
     void removeMessage(int n);
@@ -178,6 +183,7 @@ private:
     bool MessagesChanged = false;
 
     ReentryGuard m_sendGuard;
+    LongRun* m_run = nullptr;
     std::unique_ptr<expertkit::ContinuousSending> m_continuous;
     QPointer<TfrmEditor> m_editor;
     QPointer<TfrmSequenceEditor> m_sequenceEditor;
