@@ -15,6 +15,10 @@
 
 namespace core::expert {
 
+// A list holds up to 64 messages of up to 129 data bytes each.
+constexpr int kMaxMessages = 64;
+constexpr int kMaxDataBytes = 129;
+
 // Two upper-case hex digits per byte, joined by ",".
 QString dataText(const uint8_t* bytes, int count);
 inline QString dataText(const std::vector<uint8_t>& bytes) { return dataText(bytes.data(), int(bytes.size())); }

@@ -4,6 +4,8 @@
 // 134-byte record), and the "SPI Data File 2" that keeps the rows and the
 // send sequence. No widgets here, so the rules can be checked as tables.
 
+#include "core/expert_text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,10 +16,10 @@
 
 namespace core::spiexpert {
 
-constexpr int kMaxMessages = 64;
+constexpr int kMaxMessages = core::expert::kMaxMessages;
 constexpr int kMaxRows = 2 * kMaxMessages;  // a MOSI and a MISO row each
 constexpr int kRecordSize = 134;
-constexpr int kMaxDataBytes = 129;
+constexpr int kMaxDataBytes = core::expert::kMaxDataBytes;
 constexpr int kSequenceLimit = 255;
 constexpr uint8_t kTransfer = 0x70;  // ORed with the slave select when sent
 

@@ -1,6 +1,7 @@
 #include "widgets/expert_window.h"
 
 #include "core/status.h"
+#include "widgets/expert_editors.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/long_run.h"
@@ -265,7 +266,9 @@ void ExpertWindow::openMessageEditor()
     if (sending())
         return;
     MessagesChanged = true;
-    showMessageEditor();
+    if (!m_editor)
+        m_editor = createMessageEditor();
+    m_editor->showFor(currentMessage());
 }
 
 void ExpertWindow::grdDataDblClick() { openMessageEditor(); }
@@ -274,7 +277,9 @@ void ExpertWindow::edtSequenceDblClick()
 {
     if (sending())
         return;
-    showSequenceEditor();
+    if (!m_sequenceEditor)
+        m_sequenceEditor = createSequenceEditor();
+    m_sequenceEditor->showEditor();
 }
 
 bool ExpertWindow::eventFilter(QObject* watched, QEvent* event)
@@ -388,6 +393,10 @@ void ExpertWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    hideEditors();
+    // The editors go with the window and commit nothing more.
+    if (m_editor)
+        m_editor->hide();
+    if (m_sequenceEditor)
+        m_sequenceEditor->hide();
     event->accept();
 }

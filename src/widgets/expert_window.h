@@ -11,12 +11,15 @@
 #include "widgets/expert_kit.h"
 #include "widgets/reentry_guard.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class ExpertMessageEditor;
+class ExpertSequenceEditor;
 class LongRun;
 class QAction;
 class QLabel;
@@ -57,6 +60,8 @@ public:
     void setMessagesChanged(bool changed) { MessagesChanged = changed; }
     bool sending() const { return m_continuous->running(); }
     QString sequence() const;
+    // The message of the grid's current row, from 1.
+    virtual int currentMessage() const = 0;
 
     // ---- handlers --------------------------------------------------------
     void btnSendOneClick();
@@ -144,10 +149,9 @@ protected:
     virtual void fileError(const QString& text) = 0;
     // The grid's cursor moved: which message is active.
     virtual void grdDataSelectCell() = 0;
-    virtual void showMessageEditor() = 0;
-    virtual void showSequenceEditor() = 0;
-    // The editors go with the window and commit nothing more.
-    virtual void hideEditors() = 0;
+    // The program's editors, made on first use.
+    virtual ExpertMessageEditor* createMessageEditor() = 0;
+    virtual ExpertSequenceEditor* createSequenceEditor() = 0;
 
     // ---- for the program's window ----------------------------------------
     // Runs `body` as a long run: the window shows disabled, input that comes
@@ -166,6 +170,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    ExpertMessageEditor* messageEditor() const { return m_editor; }
+    ExpertSequenceEditor* sequenceEditor() const { return m_sequenceEditor; }
+
     bool MessagesChanged = false;
     ReentryGuard m_sendGuard;
 
@@ -176,4 +183,6 @@ private:
     QString m_caption;
     LongRun* m_run = nullptr;
     std::unique_ptr<expertkit::ContinuousSending> m_continuous;
+    QPointer<ExpertMessageEditor> m_editor;
+    QPointer<ExpertSequenceEditor> m_sequenceEditor;
 };

@@ -16,9 +16,9 @@
 
 namespace i2c::expert {
 
-constexpr int kMaxMessages = 64;
+constexpr int kMaxMessages = core::expert::kMaxMessages;
 constexpr int kRecordSize = 134;
-constexpr int kMaxDataBytes = 129;
+constexpr int kMaxDataBytes = core::expert::kMaxDataBytes;
 constexpr int kMaxSequence = 64;
 constexpr int kNotesLimit = 255;
 

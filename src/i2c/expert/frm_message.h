@@ -43,11 +43,11 @@ public:
     int sequenceCount() const;
     // Writes the sequence text and SequencerArray from one list.
     void setSequence(const std::vector<int>& entries);
-    int currentMessage() const;
+    int currentMessage() const override;
     void selectMessage(int n);
 
-    TfrmEditor* frmEditor() const { return m_editor; }
-    TfrmSequenceEditor* frmSequenceEditor() const { return m_sequenceEditor; }
+    TfrmEditor* frmEditor() const;
+    TfrmSequenceEditor* frmSequenceEditor() const;
 
     // The copy buffer of Copy Row, shared by every Expert Mode window while
     // the program runs. Empty until something was copied.
@@ -84,9 +84,8 @@ protected:
     bool loadFile(const QByteArray& bytes) override;
     void fileError(const QString& text) override;
     void grdDataSelectCell() override;
-    void showMessageEditor() override;
-    void showSequenceEditor() override;
-    void hideEditors() override;
+    ExpertMessageEditor* createMessageEditor() override;
+    ExpertSequenceEditor* createSequenceEditor() override;
 
 private:
     static constexpr int kNewRows = 8;
@@ -112,8 +111,6 @@ private:
     int ActiveMessage = 0;
 
     bool m_maximised = false;
-    QPointer<TfrmEditor> m_editor;
-    QPointer<TfrmSequenceEditor> m_sequenceEditor;
 };
 
 

@@ -431,26 +431,15 @@ void TfrmMessage::btnCompressClick()
 
 // ---- editors -----------------------------------------------------------------
 
-void TfrmMessage::showMessageEditor()
-{
-    if (!m_editor)
-        m_editor = new TfrmEditor(*this);
-    m_editor->showFor(currentMessage());
-}
+ExpertMessageEditor* TfrmMessage::createMessageEditor() { return new TfrmEditor(*this); }
 
-void TfrmMessage::showSequenceEditor()
-{
-    if (!m_sequenceEditor)
-        m_sequenceEditor = new TfrmSequenceEditor(*this);
-    m_sequenceEditor->showEditor();
-}
+ExpertSequenceEditor* TfrmMessage::createSequenceEditor() { return new TfrmSequenceEditor(*this); }
 
-void TfrmMessage::hideEditors()
+TfrmEditor* TfrmMessage::frmEditor() const { return static_cast<TfrmEditor*>(messageEditor()); }
+
+TfrmSequenceEditor* TfrmMessage::frmSequenceEditor() const
 {
-    if (m_editor)
-        m_editor->hide();
-    if (m_sequenceEditor)
-        m_sequenceEditor->hide();
+    return static_cast<TfrmSequenceEditor*>(sequenceEditor());
 }
 
 bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)

@@ -46,14 +46,14 @@ public:
     const MessageRecord& record(int n) const { return I2C_Message_Data[size_t(n - 1)]; }
     void setSequence(const QString& text);
     // The message of the grid's current row, and whether that row is MISO.
-    int currentMessage() const;
+    int currentMessage() const override;
     bool onMisoRow() const;
     // Puts the cursor on message n's MOSI (or MISO) row.
     void selectMessage(int n, bool miso = false);
     SpiBus& bus() const { return m_bus; }
 
-    TfrmEditor* frmEditor() const { return m_editor; }
-    TfrmSequenceEditor* frmSequenceEditor() const { return m_sequenceEditor; }
+    TfrmEditor* frmEditor() const;
+    TfrmSequenceEditor* frmSequenceEditor() const;
 
     // The copy buffer of Copy Row, one for the program's run; empty until
     // something was copied.
@@ -95,9 +95,8 @@ protected:
     bool loadFile(const QByteArray& bytes) override;
     void fileError(const QString& text) override;
     void grdDataSelectCell() override;
-    void showMessageEditor() override;
-    void showSequenceEditor() override;
-    void hideEditors() override;
+    ExpertMessageEditor* createMessageEditor() override;
+    ExpertSequenceEditor* createSequenceEditor() override;
 
 private:
     static constexpr int kNewMessages = 8;
@@ -118,8 +117,6 @@ private:
     SpiBus& m_bus;
     std::array<MessageRecord, core::spiexpert::kMaxMessages> I2C_Message_Data{};
 
-    QPointer<TfrmEditor> m_editor;
-    QPointer<TfrmSequenceEditor> m_sequenceEditor;
 };
 
 } // namespace spi
