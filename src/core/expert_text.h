@@ -15,6 +15,10 @@
 
 namespace core::expert {
 
+// A list holds up to 64 messages of up to 129 data bytes each.
+constexpr int kMaxMessages = 64;
+constexpr int kMaxDataBytes = 129;
+
 // Two upper-case hex digits per byte, joined by ",".
 QString dataText(const uint8_t* bytes, int count);
 inline QString dataText(const std::vector<uint8_t>& bytes) { return dataText(bytes.data(), int(bytes.size())); }
@@ -37,6 +41,11 @@ QString sequenceText(const std::vector<int>& entries);
 
 // A delay cell in milliseconds; a text that is no decimal number counts as 0.
 int delayMs(const QString& cell);
+
+// The longest delay after a message, as the editors' delay box allows; a
+// file asking for more is refused, so that it cannot hold the program for
+// days.
+constexpr int kMaxDelayMs = 60000;
 
 // 1 to maxDigits decimal digits, nothing else.
 bool isDecimalText(const QString& text, int maxDigits);

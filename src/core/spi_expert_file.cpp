@@ -71,6 +71,10 @@ SpiFileResult parseSpiDataFile(const QByteArray& bytes, uint8_t slaveSelect)
             line.remove(0, comma + 1);
         }
         row.DataString = line;
+        // A delay that is no number waits nothing; one above the editor's
+        // range is refused.
+        if (core::expert::delayMs(row.DelayTime) > core::expert::kMaxDelayMs)
+            return fail(lineNo, QStringLiteral("delay above 60000 ms"));
         if (core::expert::dataTextCount(row.DataString) > kMaxDataBytes)
             return fail(lineNo, QStringLiteral("more than 129 data bytes"));
 

@@ -4,6 +4,8 @@
 // 134-byte record), and the "SPI Data File 2" that keeps the rows and the
 // send sequence. No widgets here, so the rules can be checked as tables.
 
+#include "core/expert_text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,10 +16,10 @@
 
 namespace core::spiexpert {
 
-constexpr int kMaxMessages = 64;
+constexpr int kMaxMessages = core::expert::kMaxMessages;
 constexpr int kMaxRows = 2 * kMaxMessages;  // a MOSI and a MISO row each
 constexpr int kRecordSize = 134;
-constexpr int kMaxDataBytes = 129;
+constexpr int kMaxDataBytes = core::expert::kMaxDataBytes;
 constexpr int kSequenceLimit = 255;
 constexpr uint8_t kTransfer = 0x70;  // ORed with the slave select when sent
 
@@ -71,7 +73,8 @@ struct SpiFileResult {
 // be the header exactly. A line that holds "//" is skipped; every other
 // line but "Sequence:" lines is the next grid row, an empty one included.
 // Refused as a whole: more than 128 rows, a data text of more than 129
-// bytes, a MOSI row whose data is no list of hex bytes. A missing last MISO
+// bytes, a MOSI row whose data is no list of hex bytes, a delay above 60000
+// ms (a delay that is no number waits nothing). A missing last MISO
 // row is added empty. Records get the command 0x70 | slaveSelect.
 SpiFileResult parseSpiDataFile(const QByteArray& bytes, uint8_t slaveSelect);
 

@@ -1,5 +1,6 @@
 #include "widgets/expert_kit.h"
 
+#include "widgets/long_run.h"
 #include "widgets/services.h"
 
 #include <QAbstractItemView>
@@ -34,7 +35,8 @@ bool settleChanges(Services& services, bool changed, bool withCancel, const std:
     }
 }
 
-ContinuousSending::ContinuousSending(QWidget& window, QToolButton& button) : m_window(window), m_button(button)
+ContinuousSending::ContinuousSending(Host& host, QWidget& window, QToolButton& button)
+    : m_host(host), m_window(window), m_button(button)
 {
     m_button.setText(kSendContinuously);
 }
@@ -63,6 +65,13 @@ void ContinuousSending::click(const std::function<Pass()>& pass)
         if (m_closeAfter || m_button.text() == kSendContinuously)
             break;
     }
+    {
+        // Input that came during the last pass is dropped while the
+        // commands are still locked, not replayed once they are free.
+        LongRun dropQueuedInput(m_host);
+    }
+    if (!window)
+        return;
     m_button.setText(kSendContinuously);
     m_running = false;
     lock(false);

@@ -19,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class Host;
 class Services;
 
 namespace expertkit {
@@ -36,7 +37,8 @@ bool settleChanges(Services& services, bool changed, bool withCancel, const std:
 // state: "Send Continuously" idle, "Stop Sequencing" running; clicking it
 // while running is the stop request. Between passes the event queue runs
 // once, which is how the stop click (and a close request) gets in; while
-// the loop runs, the window's other commands are locked.
+// the loop runs, the window's other commands are locked, and a click on one
+// of them is dropped, never carried out once the loop ends.
 class ContinuousSending {
 public:
     enum class Pass {
@@ -46,7 +48,7 @@ public:
     };
 
     // `window` holds the commands to lock; `button` is the toggle.
-    ContinuousSending(QWidget& window, QToolButton& button);
+    ContinuousSending(Host& host, QWidget& window, QToolButton& button);
 
     bool running() const { return m_running; }
 
@@ -62,6 +64,7 @@ public:
 private:
     void lock(bool locked);
 
+    Host& m_host;
     QWidget& m_window;
     QToolButton& m_button;
     bool m_running = false;

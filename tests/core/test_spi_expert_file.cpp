@@ -155,6 +155,38 @@ private Q_SLOTS:
         QCOMPARE(result.file->sequence.value_or(QStringLiteral("-")), sequence);
     }
 
+    // A delay above the editor's 60000 ms is refused, on a MOSI or a MISO
+    // row; text that is no number stays as it is and waits nothing.
+    void delayRange_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("refusedAt");
+        QTest::addColumn<int>("waits");
+        QTest::newRow("0") << QByteArray("0,06") << 0 << 0;
+        QTest::newRow("60000") << QByteArray("60000,06") << 0 << 60000;
+        QTest::newRow("leading zeros") << QByteArray("000060000,06") << 0 << 60000;
+        QTest::newRow("60001") << QByteArray("60001,06") << 2 << 0;
+        QTest::newRow("999999999") << QByteArray("999999999,06") << 2 << 0;
+        QTest::newRow("-1") << QByteArray("-1,06") << 0 << 0;
+        QTest::newRow("not a number") << QByteArray("x,06") << 0 << 0;
+        QTest::newRow("empty") << QByteArray(",06") << 0 << 0;
+        QTest::newRow("60001 on a MISO row") << QByteArray("0,06\r\n60001,FF") << 3 << 0;
+    }
+    void delayRange()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, refusedAt);
+        QFETCH(int, waits);
+        const SpiFileResult result = parseSpiDataFile("SPI Data File 2\r\n" + line + "\r\nSequence:01\r\n", 0);
+        if (refusedAt) {
+            QVERIFY(!result.file);
+            QCOMPARE(result.errorLine, refusedAt);
+            return;
+        }
+        QVERIFY2(result.file, qPrintable(result.error));
+        QCOMPARE(core::expert::delayMs(result.file->rows.at(0).DelayTime), waits);
+    }
+
     // 128 row lines are the most a file holds.
     void sixtyFourMessages()
     {

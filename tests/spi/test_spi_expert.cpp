@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -102,6 +103,18 @@ QString bytesText(int n, const char* byte = "A5")
     return parts.join(u',');
 }
 
+// A click as the window system queues it while the program is busy: it
+// reaches the button only when events are next processed.
+void postClick(QWidget* button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
 } // namespace
 
 class TestSpiExpert : public QObject {
@@ -171,6 +184,58 @@ private Q_SLOTS:
         QVERIFY(b.a.adapter->protocolErrors().empty());
         // Sending changes nothing that needs saving.
         QVERIFY(!b.w->messagesChanged());
+    }
+
+    // Send Message, Send All and Insert clicked during a message's 3 s delay
+    // are dropped: the wire shows the one run, the grid keeps its messages.
+    void clicksDuringRunAreDropped_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("Send All") << "btnSendAll";
+        QTest::newRow("Send Sequence") << "btnSequence";
+    }
+    void clicksDuringRunAreDropped()
+    {
+        QFETCH(QString, start);
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"3000,01,02", "0,03"}, "01,02");
+        bool disabledWhileWaiting = false;
+        b.services.sleepHook = [&](int) {
+            disabledWhileWaiting = !b.w->btnSendOne->isEnabled() && !b.w->btnAddRow->isEnabled();
+            for (QWidget* button : {b.w->btnSendOne, b.w->btnSendAll, b.w->btnAddRow})
+                postClick(button);
+        };
+        b.w->findChild<QToolButton*>(start)->click();
+        b.services.sleepHook = nullptr;
+        b.settle();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x72, 0x00, 0x02, 0x01, 0x02}, {0x01, 0x72, 0x00, 0x01, 0x03}}));
+        QCOMPARE(b.services.sleeps, QList<int>{3000});
+        QVERIFY(disabledWhileWaiting);
+        QCOMPARE(b.w->messageCount(), 2);
+        QCOMPARE(b.misoData(), (QStringList{"01,02", "03"}));
+        QVERIFY(!b.w->messagesChanged());
+        QVERIFY(b.w->btnSendAll->isEnabled());
+    }
+
+    // Send Continuously ended by a failed send: clicks on the locked
+    // commands during its last pass are not carried out once they are free.
+    void clicksDuringContinuousAreDropped()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"3000,01,02", "0,03"}, "01,02");
+        b.services.sleepHook = [&](int) {
+            b.a.adapter->injectFault(Fault::ShortSend, 1);
+            for (QWidget* button : {b.w->btnSendOne, b.w->btnSendAll, b.w->btnAddRow})
+                postClick(button);
+        };
+        b.w->btnSendContinuous->click();
+        b.services.sleepHook = nullptr;
+        b.settle();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x72, 0x00, 0x02, 0x01, 0x02}, {0x01}}));
+        QCOMPARE(b.w->messageCount(), 2);
+        QVERIFY(!b.w->sending() && b.w->btnSendAll->isEnabled());
     }
 
     // The flash on SSN0 answers its JEDEC id; MISO has one byte per MOSI byte.

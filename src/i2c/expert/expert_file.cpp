@@ -127,8 +127,8 @@ ExpertFileResult parseExpertModeFile(const QByteArray& bytes)
             return fail(lineNo, QStringLiteral("R/W is neither Write nor Read"));
         if (row.Stop != u"Yes" && row.Stop != u"No")
             return fail(lineNo, QStringLiteral("Stop? is neither Yes nor No"));
-        if (!isDecimal(row.DelayTime))
-            return fail(lineNo, QStringLiteral("delay is not a decimal number"));
+        if (!isDecimal(row.DelayTime) || row.DelayTime.toInt() > core::expert::kMaxDelayMs)
+            return fail(lineNo, QStringLiteral("delay is not a decimal number of 0 to 60000 ms"));
         if (!parseDataText(row.DataString))
             return fail(lineNo, QStringLiteral("data is not a list of up to 129 hex bytes"));
         file.messages.push_back(row);

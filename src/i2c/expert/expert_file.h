@@ -16,9 +16,9 @@
 
 namespace i2c::expert {
 
-constexpr int kMaxMessages = 64;
+constexpr int kMaxMessages = core::expert::kMaxMessages;
 constexpr int kRecordSize = 134;
-constexpr int kMaxDataBytes = 129;
+constexpr int kMaxDataBytes = core::expert::kMaxDataBytes;
 constexpr int kMaxSequence = 64;
 constexpr int kNotesLimit = 255;
 
@@ -92,7 +92,8 @@ struct ExpertFileResult {
 
 // Reads a file: CRLF or LF, Latin-1 or UTF-8 with a BOM. The first line must
 // be one of the three headers exactly. A file with a line that does not
-// convert, more than 64 messages, or a bad sequence is refused as a whole.
+// convert (a delay above 60000 ms included), more than 64 messages, or a bad
+// sequence is refused as a whole.
 ExpertFileResult parseExpertModeFile(const QByteArray& bytes);
 
 // Writes the header, one line per row that is not empty (address, R/W,

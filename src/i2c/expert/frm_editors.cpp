@@ -26,8 +26,6 @@ namespace i2c {
 namespace {
 
 using expertkit::ByteDelegate;
-using expertkit::dropKey;
-using expertkit::pressDefaultOnEnter;
 
 const QString kHexKeys = QStringLiteral("0123456789ABCDEFabcdefSs");
 
@@ -35,11 +33,8 @@ const QString kHexKeys = QStringLiteral("0123456789ABCDEFabcdefSs");
 
 // ---- message editor --------------------------------------------------------
 
-TfrmEditor::TfrmEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owner(owner)
+TfrmEditor::TfrmEditor(TfrmMessage& owner) : ExpertMessageEditor(owner, kHexKeys), m_owner(owner)
 {
-    setObjectName(QStringLiteral("frmEditor"));
-    setWindowTitle(QStringLiteral("Message Editor"));
-
     edtAddress = new QLineEdit(QStringLiteral("A0"), this);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
     edtAddress->setMaxLength(2);
@@ -58,29 +53,9 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owne
     cmbStop->setObjectName(QStringLiteral("cmbStop"));
     cmbStop->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
 
-    spnBytes = new ArrowSpinBox(this);
-    spnBytes->setObjectName(QStringLiteral("spnBytes"));
-    spnBytes->setRange(1, expert::kMaxDataBytes);
-    spnBytes->setValue(1);
-    connect(spnBytes, &QSpinBox::valueChanged, this, &TfrmEditor::spnBytesChange);
-
-    edtDelay = new QSpinBox(this);
-    edtDelay->setObjectName(QStringLiteral("edtDelay"));
-    edtDelay->setRange(0, 60000);
-
-    grdWrite = new QTableWidget(1, 1, this);
-    grdWrite->setObjectName(QStringLiteral("grdWrite"));
-    grdWrite->verticalHeader()->hide();
     grdWrite->horizontalHeader()->setDefaultSectionSize(30);
-    grdWrite->setHorizontalHeaderLabels({QStringLiteral("1")});
     grdWrite->setItemDelegate(new ByteDelegate(this, grdWrite));
-    grdWrite->installEventFilter(this);
     grdWrite->setFixedHeight(60);
-    connect(grdWrite, &QTableWidget::currentCellChanged, this,
-            [this](int, int, int, int previousColumn) {
-                if (previousColumn >= 0)
-                    grdWriteLeaveColumn(previousColumn);
-            });
 
     edtNotes = new QLineEdit(this);
     edtNotes->setObjectName(QStringLiteral("edtNotes"));
@@ -88,7 +63,13 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owne
     btnOK = new QPushButton(QStringLiteral("Close Editor"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
+    setDefaultButton(btnOK);
     connect(btnOK, &QPushButton::clicked, this, &TfrmEditor::btnOKClick);
+
+    // Tab goes down the form as it reads.
+    const QList<QWidget*> order{edtAddress, cmbRW, cmbStop, spnBytes, edtDelay, grdWrite, edtNotes, btnOK};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Address"), edtAddress);
@@ -109,33 +90,6 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owne
     resize(520, 300);
 }
 
-QString TfrmEditor::byteCell(int i) const
-{
-    const QTableWidgetItem* item = grdWrite->item(0, i);
-    return item ? item->text() : QString();
-}
-
-void TfrmEditor::setByteCell(int i, const QString& text)
-{
-    QTableWidgetItem* item = grdWrite->item(0, i);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grdWrite->setItem(0, i, item);
-    }
-    item->setText(text);
-}
-
-void TfrmEditor::showFor(int row)
-{
-    if (!isVisible()) {
-        EditRow = row;
-        FormShow();
-    }
-    show();
-    raise();
-    activateWindow();
-}
-
 void TfrmEditor::FormShow()
 {
     const expert::TGridRecord cells = m_owner.rowCells(EditRow);
@@ -150,13 +104,8 @@ void TfrmEditor::FormShow()
         const QSignalBlocker block(spnBytes);
         spnBytes->setValue(columns);
     }
-    m_columns = columns;
     grdWrite->clearContents();
-    grdWrite->setColumnCount(columns);
-    QStringList headers;
-    for (int i = 0; i < columns; ++i)
-        headers << QString::number(i + 1);
-    grdWrite->setHorizontalHeaderLabels(headers);
+    setColumns(columns);
     for (int i = 0; i < columns; ++i)
         setByteCell(i, QString());
     for (int i = 0; i < std::min(n, columns); ++i)
@@ -171,23 +120,8 @@ void TfrmEditor::FormShow()
     edtNotes->setText(cells.Comments);
 }
 
-void TfrmEditor::spnBytesChange(int value)
-{
-    const int old = m_columns;
-    m_columns = value;
-    grdWrite->setColumnCount(value);
-    QStringList headers;
-    for (int i = 0; i < value; ++i)
-        headers << QString::number(i + 1);
-    grdWrite->setHorizontalHeaderLabels(headers);
-    for (int i = old; i < value; ++i)
-        setByteCell(i, QStringLiteral("FF"));
-}
-
 void TfrmEditor::grdWriteLeaveColumn(int column)
 {
-    if (column >= grdWrite->columnCount())
-        return;
     setByteCell(column, QString::fromStdString(
                             core::padHexText(byteCell(column).trimmed().toStdString(), 2, "00")));
 }
@@ -251,125 +185,25 @@ bool TfrmEditor::commit()
     return true;
 }
 
-void TfrmEditor::closeEvent(QCloseEvent* event)
-{
-    // Every close commits; only text that is no number keeps it open.
-    if (!commit()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-bool TfrmEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (dropKey(event, kHexKeys))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---- sequence editor -------------------------------------------------------
 
-TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : QWidget(&owner, Qt::Window), m_owner(owner)
+TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, 3, QStringLiteral("OK")), m_owner(owner)
 {
-    setObjectName(QStringLiteral("frmSequenceEditor"));
-    setWindowTitle(QStringLiteral("Sequence Editor"));
-
-    grdSequencer = new QTableWidget(1, kCells, this);
-    grdSequencer->setObjectName(QStringLiteral("grdSequencer"));
-    grdSequencer->verticalHeader()->hide();
     grdSequencer->horizontalHeader()->setDefaultSectionSize(34);
-    QStringList headers;
-    for (int i = 0; i < kCells; ++i) {
-        headers << QString::number(i + 1);
-        // The cell editors are always shown.
-        auto* edit = new QLineEdit(grdSequencer);
-        edit->setObjectName(QStringLiteral("grdSequencerCell%1").arg(i + 1));
-        edit->setMaxLength(3);
-        edit->installEventFilter(this);
-        grdSequencer->setCellWidget(0, i, edit);
-    }
-    grdSequencer->setHorizontalHeaderLabels(headers);
     grdSequencer->setFixedHeight(64);
-
-    btnClose = new QPushButton(QStringLiteral("OK"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    connect(btnClose, &QPushButton::clicked, this, &TfrmSequenceEditor::btnCloseClick);
-
-    auto* group = new QGroupBox(QStringLiteral("Sequencer"), this);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(grdSequencer);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(btnClose, 0, Qt::AlignRight);
     resize(700, 150);
 }
 
-QLineEdit* TfrmSequenceEditor::cell(int i) const
+std::optional<int> TfrmSequenceEditor::entry(const QString& cell) const
 {
-    return qobject_cast<QLineEdit*>(grdSequencer->cellWidget(0, i));
+    // Empty cells, 0 and text that is no number are passed over.
+    bool ok = false;
+    const int n = cell.trimmed().toInt(&ok);
+    if (!ok || n == 0)
+        return std::nullopt;
+    return n;
 }
 
-void TfrmSequenceEditor::showEditor()
-{
-    if (!isVisible())
-        FormShow();
-    show();
-    raise();
-    activateWindow();
-}
-
-void TfrmSequenceEditor::FormShow()
-{
-    const QString text = m_owner.sequence();
-    if (text.isEmpty())
-        return;
-    for (int i = 0; i < kCells; ++i)
-        cell(i)->clear();
-    const int count = core::expert::sequenceCount(text);
-    for (int i = 0; i < std::min(count, int(kCells)); ++i)
-        cell(i)->setText(core::expert::sequenceGroup(text, i));
-}
-
-void TfrmSequenceEditor::btnCloseClick()
-{
-    std::vector<int> entries;
-    for (int i = 0; i < kCells; ++i) {
-        const QString text = cell(i)->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        const int n = text.toInt(&ok);
-        if (!ok || n == 0)
-            continue;
-        if (n > expert::kMaxMessages) {
-            m_owner.host().services().message(QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
-            return;
-        }
-        entries.push_back(n);
-    }
-    m_owner.setSequence(entries);
-    hide();
-}
-
-bool TfrmSequenceEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (dropKey(event, QStringLiteral("0123456789")))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfrmEditor::keyPressEvent(QKeyEvent* event)
-{
-    if (!pressDefaultOnEnter(this, event, btnOK))
-        QWidget::keyPressEvent(event);
-}
-
-void TfrmSequenceEditor::keyPressEvent(QKeyEvent* event)
-{
-    if (!pressDefaultOnEnter(this, event, btnClose))
-        QWidget::keyPressEvent(event);
-}
+void TfrmSequenceEditor::store(const std::vector<int>& entries) { m_owner.setSequence(entries); }
 
 } // namespace i2c

@@ -5,31 +5,18 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "i2c/expert/frm_editors.h"
-#include "widgets/expert_kit.h"
 #include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 #include "widgets/window_registry.h"
 
-#include <QAction>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QSaveFile>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,202 +25,47 @@ namespace i2c {
 
 namespace {
 
-const QString kCaption = QStringLiteral("I\u00B2C Expert Mode");
-
-constexpr int kNewRows = 8;
 constexpr uint8_t kReadFailed = core::status::NoHardwareConnected;   // a read request not sent
 constexpr uint8_t kWriteFailed = core::status::HardwareNotDetected;  // a write not sent
+
+ExpertWindow::Texts texts()
+{
+    ExpertWindow::Texts t;
+    t.caption = QStringLiteral("I\u00B2C Expert Mode");
+    t.columns = {QStringLiteral("Msg #"), QStringLiteral("Start"), QStringLiteral("Address"), QStringLiteral("R/W"),
+                 QStringLiteral("Data"), QStringLiteral("Stop?"), QStringLiteral("Additional Delay"),
+                 QStringLiteral("Notes")};
+    t.fileShortcuts = true;
+    t.saveItem = QStringLiteral("Save");
+    t.clearItemName = QStringLiteral("mnuClearRow");
+    t.copyHint = QStringLiteral("Copy Row");
+    t.pasteHint = QStringLiteral("Paste Row");
+    t.sendOneHint = QStringLiteral("Send Active Message");
+    t.sendAllHint = QStringLiteral("Send all messages once");
+    t.sequenceHint = QStringLiteral("Send a sequence of messages");
+    t.continuousHint = QStringLiteral("Send all messages, defined in sequence, continuously");
+    t.triggerHighHint = QStringLiteral("Trigger Out High");
+    t.triggerLowHint = QStringLiteral("Trigger Out Low");
+    t.activeMessage = QStringLiteral("Active Msg. = 00");
+    return t;
+}
 
 } // namespace
 
 std::optional<expert::TGridRecord> TfrmMessage::CopiedRow;
 
-TfrmMessage::TfrmMessage(Host& host, QWidget* parent) : ChipWindow(host, parent)
+TfrmMessage::TfrmMessage(Host& host, QWidget* parent) : ExpertWindow(host, texts(), parent)
 {
-    setObjectName(QStringLiteral("frmMessage"));
-    setWindowTitle(kCaption);
-    buildControls();
-    // FormCreate
-    tlbTriggerOut->hide();
-    tlbTriggerIn->hide();
-    resetGrid(kNewRows);
-    edtRow->setText(QStringLiteral("Active Msg. = 00"));
-    MessagesChanged = false;
-}
-
-TfrmMessage::~TfrmMessage() = default;
-
-// ---- building ----------------------------------------------------------------
-
-void TfrmMessage::buildControls()
-{
-    using expertkit::addButton;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
-    auto action = [this](const QString& name, const QString& text, const QKeySequence& key,
-                         void (TfrmMessage::*handler)()) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            // Other windows have their own Ctrl+S: ours works inside this one.
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-
-    mnuMain = new QMenuBar(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuNew = action(QStringLiteral("mnuNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                    &TfrmMessage::mnuNewClick);
-    mnuOpen = action(QStringLiteral("mnuOpen"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                     &TfrmMessage::mnuOpenClick);
-    mnuSave = new QAction(QStringLiteral("Save"), this);
-    mnuSave->setObjectName(QStringLiteral("mnuSave"));
-    mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuSave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(mnuSave);
-    connect(mnuSave, &QAction::triggered, this, [this] { mnuSaveClick(); });
-    mnuClose = action(QStringLiteral("mnuClose"), QStringLiteral("Close"), {}, &TfrmMessage::mnuCloseClick);
-    mnuCloseAll = action(QStringLiteral("mnuCloseAll"), QStringLiteral("Close All"), {},
-                         &TfrmMessage::mnuCloseAllClick);
-    mnuExit = action(QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                     &TfrmMessage::mnuExitClick);
-    mnuFile->addActions({mnuNew, mnuOpen, mnuSave});
-    mnuFile->addSeparator();
-    mnuFile->addActions({mnuClose, mnuCloseAll});
-    mnuFile->addSeparator();
-    mnuFile->addAction(mnuExit);
-
-    mnuEdit = mnuMain->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuInsertRow = action(QStringLiteral("mnuInsertRow"), QStringLiteral("Insert Row"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Insert), &TfrmMessage::btnAddRowClick);
-    mnuDeleteRow = action(QStringLiteral("mnuDeleteRow"), QStringLiteral("Delete Row"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfrmMessage::btnDeleteRowClick);
-    mnuClearRow = action(QStringLiteral("mnuClearRow"), QStringLiteral("Clear current message"),
-                         QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TfrmMessage::btnClearRowClick);
-    mnuCopyRow = action(QStringLiteral("mnuCopyRow"), QStringLiteral("Copy Row"),
-                        QKeySequence(Qt::CTRL | Qt::Key_C), &TfrmMessage::btnCopyClick);
-    mnuPasteRow = action(QStringLiteral("mnuPasteRow"), QStringLiteral("Paste Row"),
-                         QKeySequence(Qt::CTRL | Qt::Key_V), &TfrmMessage::btnPasteClick);
-    mnuCompactRows = action(QStringLiteral("mnuCompactRows"), QStringLiteral("Compact Rows"), {},
-                            &TfrmMessage::btnCompressClick);
-    mnuEdit->addActions({mnuInsertRow, mnuDeleteRow, mnuClearRow, mnuCopyRow, mnuPasteRow, mnuCompactRows});
-    layout->setMenuBar(mnuMain);
-
-
-    tlbMain = expertkit::buttonRow(*this, QStringLiteral("tlbMain"));
-    btnNew = addButton(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
-    btnOpen = addButton(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
-    btnSave = addButton(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
-    btnClose = addButton(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
-                      QStringLiteral("Close Expert Mode"));
-    expertkit::addSeparator(tlbMain);
-    btnAddRow = addButton(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
-    btnDeleteRow = addButton(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
-                          QStringLiteral("Delete Row"));
-    btnClearRow = addButton(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
-                         QStringLiteral("Clear current message (current row)"));
-    btnCopy = addButton(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Row"));
-    btnPaste = addButton(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Row"));
-    btnCompress = addButton(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
-                         QStringLiteral("Compress Data"));
-    static_cast<QHBoxLayout*>(tlbMain->layout())->addStretch();
-    tlbSend = expertkit::buttonRow(*this, QStringLiteral("tlbSend"));
-    btnSendOne = addButton(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
-                        QStringLiteral("Send Active Message"));
-    btnSendAll = addButton(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"),
-                        QStringLiteral("Send all messages once"));
-    btnSequence = addButton(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
-                         QStringLiteral("Send a sequence of messages"));
-    btnSendContinuous = addButton(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
-                               QStringLiteral("Send all messages, defined in sequence, continuously"));
-    btnIgnore = addButton(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
-                       QStringLiteral("Ignore Acknowledge"));
+    btnIgnore = expertkit::addButton(tlbSend, QStringLiteral("btnIgnore"), QStringLiteral("Ignore Ack"),
+                                     QStringLiteral("Ignore Acknowledge"));
     btnIgnore->setCheckable(true);
-    m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
-    static_cast<QHBoxLayout*>(tlbSend->layout())->addStretch();
-    layout->addWidget(tlbMain);
-    layout->addWidget(tlbSend);
-
-    connect(btnNew, &QToolButton::clicked, this, &TfrmMessage::mnuNewClick);
-    connect(btnOpen, &QToolButton::clicked, this, &TfrmMessage::mnuOpenClick);
-    connect(btnSave, &QToolButton::clicked, this, [this] { mnuSaveClick(); });
-    connect(btnClose, &QToolButton::clicked, this, &TfrmMessage::mnuCloseClick);
-    connect(btnAddRow, &QToolButton::clicked, this, &TfrmMessage::btnAddRowClick);
-    connect(btnDeleteRow, &QToolButton::clicked, this, &TfrmMessage::btnDeleteRowClick);
-    connect(btnClearRow, &QToolButton::clicked, this, &TfrmMessage::btnClearRowClick);
-    connect(btnCopy, &QToolButton::clicked, this, &TfrmMessage::btnCopyClick);
-    connect(btnPaste, &QToolButton::clicked, this, &TfrmMessage::btnPasteClick);
-    connect(btnCompress, &QToolButton::clicked, this, &TfrmMessage::btnCompressClick);
-    connect(btnSendOne, &QToolButton::clicked, this, &TfrmMessage::btnSendOneClick);
-    connect(btnSendAll, &QToolButton::clicked, this, &TfrmMessage::btnSendAllClick);
-    connect(btnSequence, &QToolButton::clicked, this, &TfrmMessage::btnSequenceClick);
-    connect(btnSendContinuous, &QToolButton::clicked, this, &TfrmMessage::btnSendContinuousClick);
-
-    // The trigger output and input pin bars.
-    tlbTriggerOut = new QToolBar(this);
-    tlbTriggerOut->setObjectName(QStringLiteral("tlbTriggerOut"));
-    btnTriggerHigh = addButton(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
-                            QStringLiteral("Trigger Out High"));
-    btnTriggerHigh->setProperty("Tag", 1);
-    btnTriggerLow = addButton(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
-                           QStringLiteral("Trigger Out Low"));
-    lblTriggerOut = new QLabel(tlbTriggerOut);
-    lblTriggerOut->setObjectName(QStringLiteral("lblTriggerOut"));
-    tlbTriggerOut->addWidget(lblTriggerOut);
-    layout->addWidget(tlbTriggerOut);
-    tlbTriggerIn = new QToolBar(this);
-    tlbTriggerIn->setObjectName(QStringLiteral("tlbTriggerIn"));
-    btnRead = addButton(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
-    lblTrigger = new QLabel(QStringLiteral("Input State unkown"), tlbTriggerIn);
-    lblTrigger->setObjectName(QStringLiteral("lblTrigger"));
-    tlbTriggerIn->addWidget(lblTrigger);
-    layout->addWidget(tlbTriggerIn);
+    insertAfter(btnSendContinuous, btnIgnore);
+    // The trigger output and input pin bars sit under the send commands.
+    windowLayout()->insertWidget(2, tlbTriggerOut);
+    windowLayout()->insertWidget(3, tlbTriggerIn);
     connect(btnTriggerHigh, &QToolButton::clicked, this, &TfrmMessage::btnTriggerHighClick);
     connect(btnTriggerLow, &QToolButton::clicked, this, &TfrmMessage::btnTriggerLowClick);
-    connect(btnRead, &QToolButton::clicked, this, &TfrmMessage::btnReadClick);
-
-    auto* status = new QHBoxLayout;
-    edtRow = new QLabel(QStringLiteral("Active Msg. = 00"), this);
-    edtRow->setObjectName(QStringLiteral("edtRow"));
-    lblSending = new QLabel(QStringLiteral("Idle"), this);
-    lblSending->setObjectName(QStringLiteral("lblSending"));
-    edtSequence = new QLineEdit(this);
-    edtSequence->setObjectName(QStringLiteral("edtSequence"));
-    edtSequence->setReadOnly(true);
-    edtSequence->setMaxLength(192);
-    edtSequence->setToolTip(QStringLiteral(" Double-click to edit the sequence"));
-    edtSequence->installEventFilter(this);
-    // Three readings side by side, each in its own panel.
-    for (QLabel* l : {edtRow, lblSending}) {
-        l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        l->setMargin(2);
-    }
     lblSending->setMinimumWidth(lblSending->fontMetrics().horizontalAdvance(QStringLiteral("Sending Msg # 64")) + 12);
-    status->setSpacing(10);
-    status->addWidget(edtRow);
-    status->addWidget(lblSending);
-    status->addWidget(new QLabel(QStringLiteral("Sequence:"), this));
-    status->addWidget(edtSequence, 1);
-    layout->addLayout(status);
-
-    grdData = new QTableWidget(0, kColumns, this);
-    grdData->setObjectName(QStringLiteral("grdData"));
-    grdData->setHorizontalHeaderLabels({QStringLiteral("Msg #"), QStringLiteral("Start"), QStringLiteral("Address"),
-                                        QStringLiteral("R/W"), QStringLiteral("Data"), QStringLiteral("Stop?"),
-                                        QStringLiteral("Additional Delay"), QStringLiteral("Notes")});
-    grdData->verticalHeader()->hide();
-    grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
     // The classic widths (Msg # 42, Start 35), widened where a header
     // would not show whole in the font in use.
     keepCellsFitted(*grdData, [this] {
@@ -243,12 +75,15 @@ void TfrmMessage::buildControls()
             grdData->setColumnWidth(c, std::max(widths[c], header->sectionSizeHint(c)));
     });
     grdData->horizontalHeader()->setStretchLastSection(true);
-    grdData->setToolTip(QStringLiteral("Double-click on the desired message to edit the message"));
-    grdData->installEventFilter(this);
-    connect(grdData, &QTableWidget::cellDoubleClicked, this, [this] { grdDataDblClick(); });
-    connect(grdData, &QTableWidget::currentCellChanged, this, [this] { grdDataSelectCell(); });
-    layout->addWidget(grdData, 1);
+    // FormCreate
+    tlbTriggerOut->hide();
+    tlbTriggerIn->hide();
+    resetGrid(kNewRows);
+    edtRow->setText(QStringLiteral("Active Msg. = 00"));
+    MessagesChanged = false;
 }
+
+TfrmMessage::~TfrmMessage() = default;
 
 // ---- grid --------------------------------------------------------------------
 
@@ -345,8 +180,6 @@ void TfrmMessage::grdDataSelectCell()
 
 int TfrmMessage::sequenceCount() const { return core::expert::sequenceCount(edtSequence->text()); }
 
-QString TfrmMessage::sequence() const { return edtSequence->text(); }
-
 void TfrmMessage::setSequence(const std::vector<int>& entries)
 {
     // Text and array come from the same list, so the count read from the
@@ -414,41 +247,37 @@ void TfrmMessage::delayAfter(int n)
     if (n < 1 || n > messageCount())
         return;
     if (const int ms = core::expert::delayMs(cell(n, colDelay)); ms > 0)
-        host().services().sleep(ms);
+        wait(ms);
 }
 
-void TfrmMessage::btnSendOneClick()
+void TfrmMessage::sendOne()
 {
-    const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous->running())
-        return;
     const int n = currentMessage();
     if (n > messageCount() || cell(n, colAddress).isEmpty())
         return;
     sendByText(n);
 }
 
-void TfrmMessage::btnSendAllClick()
+void TfrmMessage::sendAll()
 {
-    const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous->running())
-        return;
     uint8_t status = 0;
     bool sentAny = false;
     bool failed = false;
-    for (int n = 1; n <= messageCount(); ++n) {
-        if (cell(n, colData).isEmpty())
-            continue;
-        lblSending->setText(QStringLiteral("Sending Msg# %1").arg(n));
-        lblSending->repaint();
-        status = sendByText(n);
-        sentAny = true;
-        if (!keepsGoing(status)) {
-            failed = true;
-            break;
+    asLongRun([&] {
+        for (int n = 1; n <= messageCount(); ++n) {
+            if (cell(n, colData).isEmpty())
+                continue;
+            lblSending->setText(QStringLiteral("Sending Msg# %1").arg(n));
+            lblSending->repaint();
+            status = sendByText(n);
+            sentAny = true;
+            if (!keepsGoing(status)) {
+                failed = true;
+                break;
+            }
+            delayAfter(n);
         }
-        delayAfter(n);
-    }
+    });
     if (!failed)
         lblSending->setText(QStringLiteral("Done"));
     // Nothing sent, nothing to report.
@@ -473,24 +302,14 @@ bool TfrmMessage::sequencePass(int count, uint8_t& status, bool& sentAny)
     return true;
 }
 
-void TfrmMessage::btnSequenceClick()
+void TfrmMessage::sendSequence()
 {
-    const auto detached = m_sendGuard.enter();
-    if (!detached || m_continuous->running())
-        return;
     uint8_t status = 0;
     bool sentAny = false;
-    sequencePass(sequenceCount(), status, sentAny);
+    asLongRun([&] { sequencePass(sequenceCount(), status, sentAny); });
     lblSending->setText(QStringLiteral("Done"));
     if (sentAny)
         host().ErrorMessage(status);
-}
-
-void TfrmMessage::btnSendContinuousClick()
-{
-    if (!m_continuous->running() && m_sendGuard.busy())
-        return;
-    m_continuous->click([this] { return ContinuousSequence(); });
 }
 
 expertkit::ContinuousSending::Pass TfrmMessage::ContinuousSequence()
@@ -552,7 +371,7 @@ void TfrmMessage::removeRow(int n)
 
 void TfrmMessage::btnAddRowClick()
 {
-    if (m_continuous->running() || messageCount() >= expert::kMaxMessages)
+    if (sending() || messageCount() >= expert::kMaxMessages)
         return;
     const int current = currentMessage();
     const int inserted = current + 1;
@@ -564,7 +383,7 @@ void TfrmMessage::btnAddRowClick()
 
 void TfrmMessage::btnDeleteRowClick()
 {
-    if (m_continuous->running() || messageCount() <= 1)
+    if (sending() || messageCount() <= 1)
         return;
     const int current = currentMessage();
     removeRow(current);
@@ -575,7 +394,7 @@ void TfrmMessage::btnDeleteRowClick()
 
 void TfrmMessage::btnClearRowClick()
 {
-    if (m_continuous->running())
+    if (sending())
         return;
     const int n = currentMessage();
     setRowCells(n, {});
@@ -588,7 +407,7 @@ void TfrmMessage::btnCopyClick() { CopiedRow = rowCells(currentMessage()); }
 void TfrmMessage::btnPasteClick()
 {
     // Nothing copied yet: nothing to paste.
-    if (m_continuous->running() || !CopiedRow)
+    if (sending() || !CopiedRow)
         return;
     const int n = currentMessage();
     setRowCells(n, *CopiedRow);
@@ -601,7 +420,7 @@ void TfrmMessage::btnPasteClick()
 
 void TfrmMessage::btnCompressClick()
 {
-    if (m_continuous->running())
+    if (sending())
         return;
     for (int n = messageCount(); n >= 1; --n)
         if (messageCount() > 1 && rowCells(n).isEmpty())
@@ -613,130 +432,39 @@ void TfrmMessage::btnCompressClick()
 
 // ---- editors -----------------------------------------------------------------
 
-void TfrmMessage::openMessageEditor()
-{
-    if (m_continuous->running())
-        return;
-    MessagesChanged = true;
-    if (!m_editor)
-        m_editor = new TfrmEditor(*this);
-    m_editor->showFor(currentMessage());
-}
+ExpertMessageEditor* TfrmMessage::createMessageEditor() { return new TfrmEditor(*this); }
 
-void TfrmMessage::grdDataDblClick() { openMessageEditor(); }
+ExpertSequenceEditor* TfrmMessage::createSequenceEditor() { return new TfrmSequenceEditor(*this); }
 
-void TfrmMessage::edtSequenceDblClick()
-{
-    if (m_continuous->running())
-        return;
-    if (!m_sequenceEditor)
-        m_sequenceEditor = new TfrmSequenceEditor(*this);
-    m_sequenceEditor->showEditor();
-}
+TfrmEditor* TfrmMessage::frmEditor() const { return static_cast<TfrmEditor*>(messageEditor()); }
 
-bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
+TfrmSequenceEditor* TfrmMessage::frmSequenceEditor() const
 {
-    if (watched == edtSequence && event->type() == QEvent::MouseButtonDblClick) {
-        edtSequenceDblClick();
-        return true;
-    }
-    if (watched == grdData && event->type() == QEvent::KeyPress) {
-        if (expertkit::opensEditor(*static_cast<QKeyEvent*>(event))) {
-            openMessageEditor();
-            return true;
-        }
-    }
-    return ChipWindow::eventFilter(watched, event);
+    return static_cast<TfrmSequenceEditor*>(sequenceEditor());
 }
 
 // ---- files -------------------------------------------------------------------
 
-bool TfrmMessage::mnuSaveClick()
+QByteArray TfrmMessage::fileBytes() const
 {
-    FileDialogRequest request;
-    request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-    request.defaultSuffix = QStringLiteral("txt");
-    request.confirmOverwrite = true;
-    const QString name = host().services().savePath(host().dialogParent(), request);
-    if (name.isEmpty())
-        return false;
     std::vector<TGridRecord> rows;
     for (int n = 1; n <= messageCount(); ++n)
         rows.push_back(rowCells(n));
-    // The old file stays whole until the new one is complete.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(expert::writeExpertModeFile(rows, sequence())) < 0 ||
-        !file.commit()) {
-        host().services().message(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
-        host().pnlStatusBar().refresh();
-        return false;
-    }
-    MessagesChanged = false;
-    setWindowTitle(QFileInfo(name).fileName());
+    return expert::writeExpertModeFile(rows, sequence());
+}
+
+void TfrmMessage::fileError(const QString& text)
+{
+    host().services().message(text);
     host().pnlStatusBar().refresh();
-    return true;
 }
 
-bool TfrmMessage::settleChanges(bool withCancel, bool& saved)
+bool TfrmMessage::loadFile(const QByteArray& bytes)
 {
-    saved = false;
-    return expertkit::settleChanges(host().services(), MessagesChanged, withCancel, [this, &saved] {
-        saved = mnuSaveClick();
-        return saved;
-    });
-}
-
-void TfrmMessage::mnuNewClick()
-{
-    if (m_continuous->running())
-        return;
-    if (!MessagesChanged) {
-        setWindowTitle(kCaption);
-        resetGrid(kNewRows);
-        return;
-    }
-    bool saved = false;
-    if (!settleChanges(true, saved))
-        return;
-    resetGrid(kNewRows);
-    if (saved)
-        MessagesChanged = false;
-}
-
-void TfrmMessage::mnuOpenClick()
-{
-    if (m_continuous->running())
-        return;
-    bool saved = false;
-    if (!settleChanges(false, saved))
-        return;
-
-    FileDialogRequest request;
-    request.title = QStringLiteral("Open data file");
-    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-    request.defaultSuffix = QStringLiteral("txt");
-    const QString name = host().services().openFileName(host().dialogParent(), request);
-    if (name.isEmpty())
-        return;
-
-    QFile in(name);
-    if (!in.open(QIODevice::ReadOnly)) {
-        host().services().message(QStringLiteral("Cannot open file \"%1\": %2").arg(name, in.errorString()));
-        host().pnlStatusBar().refresh();
-        return;
-    }
-    const QByteArray bytes = in.readAll();
-    in.close();
     const expert::ExpertFileResult result = expert::parseExpertModeFile(bytes);
-    if (!result.file) {
-        // Refused as a whole: the window stays as it was.
-        host().ErrorMessage(core::status::InvalidTextFile);
-        host().pnlStatusBar().refresh();
-        return;
-    }
-
+    if (!result.file)
+        return false;
     const expert::ExpertModeFile& file = *result.file;
-    setWindowTitle(QFileInfo(name).fileName());
     // No record of the previous list stays behind for a sequence to send.
     resetGrid(std::max<int>(1, int(file.messages.size())));
     for (size_t i = 0; i < file.messages.size(); ++i) {
@@ -748,28 +476,17 @@ void TfrmMessage::mnuOpenClick()
         setSequence(file.sequenceEntries);
     else
         setSequence(expert::parseSequenceText(sequence()).value_or(std::vector<int>{}));
-    MessagesChanged = false;
-    host().pnlStatusBar().refresh();
+    return true;
 }
 
 // ---- closing -----------------------------------------------------------------
-
-void TfrmMessage::closeWindow()
-{
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
-}
-
-void TfrmMessage::mnuCloseClick() { closeWindow(); }
 
 void TfrmMessage::mnuCloseAllClick()
 {
     QMdiSubWindow* sub = subWindow();
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     if (!area) {
-        closeWindow();
+        closeOwnWindow();
         return;
     }
     const auto list = area->subWindowList();
@@ -780,38 +497,6 @@ void TfrmMessage::mnuCloseAllClick()
         host().ResetWarning();
         host().DisableMenus();
     }
-}
-
-void TfrmMessage::mnuExitClick()
-{
-    // The main window closes its children from the last to the first and
-    // stays open while one refuses.
-    QMdiSubWindow* sub = subWindow();
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    if (area)
-        area->window()->close();
-    else
-        closeWindow();
-}
-
-void TfrmMessage::closeEvent(QCloseEvent* event)
-{
-    // The loop still uses this window: stop it, close when it is done.
-    if (m_continuous->deferClose([this] { closeWindow(); })) {
-        event->ignore();
-        return;
-    }
-    bool saved = false;
-    if (!settleChanges(true, saved)) {
-        event->ignore();
-        return;
-    }
-    // The editors go with the window and commit nothing more.
-    if (m_editor)
-        m_editor->hide();
-    if (m_sequenceEditor)
-        m_sequenceEditor->hide();
-    event->accept();
 }
 
 // ---- registration --------------------------------------------------------------

@@ -5,9 +5,7 @@
 // over until stopped.
 
 #include "i2c/expert/expert_file.h"
-#include "widgets/chip_window.h"
-#include "widgets/expert_kit.h"
-#include "widgets/reentry_guard.h"
+#include "widgets/expert_window.h"
 
 #include <QPointer>
 
@@ -15,23 +13,14 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QTableWidget;
-class QToolBar;
 class QToolButton;
-
-class WindowRegistry;
 
 namespace i2c {
 
 class TfrmEditor;
 class TfrmSequenceEditor;
 
-class TfrmMessage : public ChipWindow {
+class TfrmMessage : public ExpertWindow {
     Q_OBJECT
 public:
     using TGridRecord = expert::TGridRecord;
@@ -52,17 +41,13 @@ public:
     uint32_t sequencerEntry(int i) const { return SequencerArray[size_t(i - 1)]; }
     // Number of sequence entries, from the sequence text.
     int sequenceCount() const;
-    QString sequence() const;
     // Writes the sequence text and SequencerArray from one list.
     void setSequence(const std::vector<int>& entries);
-    int currentMessage() const;
+    int currentMessage() const override;
     void selectMessage(int n);
-    bool messagesChanged() const { return MessagesChanged; }
-    void setMessagesChanged(bool changed) { MessagesChanged = changed; }
-    bool sending() const { return m_continuous->running(); }
 
-    TfrmEditor* frmEditor() const { return m_editor; }
-    TfrmSequenceEditor* frmSequenceEditor() const { return m_sequenceEditor; }
+    TfrmEditor* frmEditor() const;
+    TfrmSequenceEditor* frmSequenceEditor() const;
 
     // The copy buffer of Copy Row, shared by every Expert Mode window while
     // the program runs. Empty until something was copied.
@@ -75,86 +60,39 @@ public:
     expertkit::ContinuousSending::Pass ContinuousSequence();
 
     // ---- handlers --------------------------------------------------------
-    void btnSendOneClick();
-    void btnSendAllClick();
-    void btnSequenceClick();
-    void btnSendContinuousClick();
-    void mnuNewClick();
-    void mnuOpenClick();
-    // True when a file was written.
-    bool mnuSaveClick();
-    void mnuCloseClick();
-    void mnuCloseAllClick();
-    void mnuExitClick();
-    void btnAddRowClick();
-    void btnDeleteRowClick();
-    void btnClearRowClick();
-    void btnCopyClick();
-    void btnPasteClick();
-    void btnCompressClick();
+    void mnuCloseAllClick() override;
+    void btnAddRowClick() override;
+    void btnDeleteRowClick() override;
+    void btnClearRowClick() override;
+    void btnCopyClick() override;
+    void btnPasteClick() override;
+    void btnCompressClick() override;
     void btnTriggerHighClick();
     void btnTriggerLowClick();
-    void btnReadClick();
-    void grdDataDblClick();
-    void edtSequenceDblClick();
+    void btnReadClick() override;
 
-    // ---- controls --------------------------------------------------------
-    QTableWidget* grdData = nullptr;
-    QLineEdit* edtSequence = nullptr;
-    QLabel* edtRow = nullptr;
-    QLabel* lblSending = nullptr;
-    QMenuBar* mnuMain = nullptr;
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QWidget* tlbMain = nullptr;  // file and row commands
-    QWidget* tlbSend = nullptr;  // send commands
-    QToolBar* tlbTriggerOut = nullptr;
-    QToolBar* tlbTriggerIn = nullptr;
-    QToolButton* btnSendOne = nullptr;
-    QToolButton* btnSendAll = nullptr;
-    QToolButton* btnSequence = nullptr;
-    QToolButton* btnSendContinuous = nullptr;
-    QToolButton* btnNew = nullptr;
-    QToolButton* btnOpen = nullptr;
-    QToolButton* btnSave = nullptr;
-    QToolButton* btnClose = nullptr;
-    QToolButton* btnAddRow = nullptr;
-    QToolButton* btnDeleteRow = nullptr;
-    QToolButton* btnClearRow = nullptr;
-    QToolButton* btnCopy = nullptr;
-    QToolButton* btnPaste = nullptr;
-    QToolButton* btnCompress = nullptr;
     QToolButton* btnIgnore = nullptr;
-    QToolButton* btnTriggerHigh = nullptr;
-    QToolButton* btnTriggerLow = nullptr;
-    QToolButton* btnRead = nullptr;
-    QLabel* lblTriggerOut = nullptr;
-    QLabel* lblTrigger = nullptr;
-    QAction* mnuNew = nullptr;
-    QAction* mnuOpen = nullptr;
-    QAction* mnuSave = nullptr;
-    QAction* mnuClose = nullptr;
-    QAction* mnuCloseAll = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuInsertRow = nullptr;
-    QAction* mnuDeleteRow = nullptr;
-    QAction* mnuClearRow = nullptr;
-    QAction* mnuCopyRow = nullptr;
-    QAction* mnuPasteRow = nullptr;
-    QAction* mnuCompactRows = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void sendOne() override;
+    void sendAll() override;
+    void sendSequence() override;
+    expertkit::ContinuousSending::Pass continuousPass() override { return ContinuousSequence(); }
+    void newList() override { resetGrid(kNewRows); }
+    QByteArray fileBytes() const override;
+    bool loadFile(const QByteArray& bytes) override;
+    void fileError(const QString& text) override;
+    void grdDataSelectCell() override;
+    ExpertMessageEditor* createMessageEditor() override;
+    ExpertSequenceEditor* createSequenceEditor() override;
 
 private:
-    void buildControls();
+    static constexpr int kNewRows = 8;
+
     void resetGrid(int rows);
     void renumberRows();
     void setCell(int n, int column, const QString& text);
     QString cell(int n, int column) const;
-    void grdDataSelectCell();
-    void openMessageEditor();
     // Statuses 0 and 11 let a run go on.
     static bool keepsGoing(uint8_t status) { return status == 0 || status == 11; }
     uint8_t sendByRecord(int n);
@@ -166,20 +104,11 @@ private:
     void shiftRecordsDown(int from);
     void shiftRecordsUp(int from);
     void removeRow(int n);
-    void closeWindow();
-    // Asks "Save changes?"; false when the work must stay (Cancel, or a
-    // save that did not happen).
-    bool settleChanges(bool withCancel, bool& saved);
 
     std::array<MessageRecord, expert::kMaxMessages> I2C_Message_Data{};
     std::array<uint32_t, expert::kMaxSequence> SequencerArray{};
-    bool MessagesChanged = false;
     int ActiveMessage = 0;
 
-    ReentryGuard m_sendGuard;
-    std::unique_ptr<expertkit::ContinuousSending> m_continuous;
-    QPointer<TfrmEditor> m_editor;
-    QPointer<TfrmSequenceEditor> m_sequenceEditor;
 };
 
 

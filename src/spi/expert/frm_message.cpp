@@ -6,30 +6,20 @@
 #include "spi/bus/spi_bus.h"
 #include "spi/expert/frm_editors.h"
 #include "widgets/host.h"
-#include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
 #include "widgets/window_registry.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
+#include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QSaveFile>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace spi {
 
@@ -38,216 +28,80 @@ namespace {
 using namespace core::spiexpert;
 using Pass = expertkit::ContinuousSending::Pass;
 
-const QString kCaption = QStringLiteral("SPI Expert Mode");
-constexpr int kNewMessages = 8;
 constexpr uint8_t kNotSent = core::status::HardwareNotDetected;
 constexpr uint8_t cmdGpioWrite = 0xC2;
 constexpr uint8_t cmdReadInput = 0x83;
 constexpr uint8_t kGpio4High = 0x3F;
 constexpr uint8_t kGpio4Low = 0x2F;
 
+ExpertWindow::Texts texts()
+{
+    ExpertWindow::Texts t;
+    t.caption = QStringLiteral("SPI Expert Mode");
+    t.columns = {QStringLiteral("Msg #"), QStringLiteral("I/O"), QStringLiteral("Data"), QStringLiteral("Delay"),
+                 QStringLiteral("Notes")};
+    t.saveItem = QStringLiteral("Save As..");
+    t.clearItemName = QStringLiteral("mnuClear");
+    t.copyHint = QStringLiteral("Copy MOSI Row Data");
+    t.pasteHint = QStringLiteral("Paste MOSI Row Data");
+    t.sendOneHint = QStringLiteral("Send Message");
+    t.sendAllHint = QStringLiteral("Send All");
+    t.sequenceHint = QStringLiteral("Send Sequence");
+    t.continuousHint = expertkit::kSendContinuously;
+    t.triggerHighHint = QStringLiteral("Set Trigger Out High");
+    t.triggerLowHint = QStringLiteral("Set Trigger Low");
+    t.triggerOut = QStringLiteral("GPIO4 ?");
+    t.activeMessage = QStringLiteral("Active Msg. = 1");
+    t.sequence = QStringLiteral("01,02,03,04,05,06,07,08,09,10");
+    return t;
+}
+
 } // namespace
 
 std::optional<TGridRecord> TfrmMessage::CopiedRow;
 
-TfrmMessage::TfrmMessage(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(host, parent), m_bus(bus)
+TfrmMessage::TfrmMessage(Host& host, SpiBus& bus, QWidget* parent) : ExpertWindow(host, texts(), parent), m_bus(bus)
 {
-    setObjectName(QStringLiteral("frmMessage"));
-    setWindowTitle(kCaption);
     // What the last send reported stays in the status bar after closing.
     setKeepsStatusOnDestroy(true);
-    buildControls();
+
+    mnuClearMISO = new QAction(QStringLiteral("Clear MISO rows"), this);
+    mnuClearMISO->setObjectName(QStringLiteral("mnuClearMISO"));
+    connect(mnuClearMISO, &QAction::triggered, this, &TfrmMessage::btnClearMISOClick);
+    mnuEdit->insertAction(mnuCopyRow, mnuClearMISO);
+    btnClearMISO = expertkit::addButton(tlbMain, QStringLiteral("btnClearMISO"), QStringLiteral("Clear MISO"),
+                                        QStringLiteral("Clear all MISO rows"));
+    insertAfter(btnClearRow, btnClearMISO);
+    connect(btnClearMISO, &QToolButton::clicked, this, &TfrmMessage::btnClearMISOClick);
+
+    // The trigger output sits beside the send commands, after a separator;
+    // the input pin bar is hidden by the launcher.
+    auto* line = new QFrame(tlbSend);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    insertAfter(btnSendContinuous, line);
+    insertAfter(line, tlbTriggerOut);
+    insertAfter(tlbTriggerOut, tlbTriggerIn);
+    lblTriggerOut->setMargin(4);
+    lblTrigger->setMargin(4);
+    connect(btnTriggerHigh, &QToolButton::clicked, this,
+            [this] { btnTriggerClick(btnTriggerHigh->property("Tag").toInt()); });
+    connect(btnTriggerLow, &QToolButton::clicked, this,
+            [this] { btnTriggerClick(btnTriggerLow->property("Tag").toInt()); });
+
+    edtRow->setMinimumWidth(edtRow->fontMetrics().horizontalAdvance(QStringLiteral("Active Msg. = 64")) + 12);
+    lblSending->setMinimumWidth(lblSending->fontMetrics().horizontalAdvance(QStringLiteral("Sending Msg # 99")) + 12);
+    grdData->setWordWrap(false);
+    // Data takes the width left whenever the visible part of the grid
+    // changes (window size, a scroll bar coming or going).
+    grdData->viewport()->installEventFilter(this);
+    fitColumns();
     // FormCreate
     resetList(kNewMessages);
     MessagesChanged = false;
 }
 
 TfrmMessage::~TfrmMessage() = default;
-
-// ---- building ----------------------------------------------------------------
-
-void TfrmMessage::buildControls()
-{
-    using expertkit::addButton;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
-    auto action = [this](const QString& name, const QString& text, const QKeySequence& key,
-                         auto handler) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            // Ctrl+C and Ctrl+V act on this window's rows only.
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-
-    mnuMain = new QMenuBar(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuNew = action(QStringLiteral("mnuNew"), QStringLiteral("New"), {}, &TfrmMessage::btnNewClick);
-    mnuOpen = action(QStringLiteral("mnuOpen"), QStringLiteral("Open"), {}, &TfrmMessage::mnuOpenClick);
-    mnuSave = action(QStringLiteral("mnuSave"), QStringLiteral("Save As.."), {}, [this] { mnuSaveClick(); });
-    mnuClose = action(QStringLiteral("mnuClose"), QStringLiteral("Close"), {}, &TfrmMessage::btnCloseClick);
-    mnuCloseAll = action(QStringLiteral("mnuCloseAll"), QStringLiteral("Close All"), {},
-                         &TfrmMessage::mnuCloseAllClick);
-    mnuExit = action(QStringLiteral("mnuExit"), QStringLiteral("Exit"), {}, &TfrmMessage::mnuExitClick);
-    mnuFile->addActions({mnuNew, mnuOpen, mnuSave});
-    mnuFile->addSeparator();
-    mnuFile->addActions({mnuClose, mnuCloseAll});
-    mnuFile->addSeparator();
-    mnuFile->addAction(mnuExit);
-
-    mnuEdit = mnuMain->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuInsertRow = action(QStringLiteral("mnuInsertRow"), QStringLiteral("Insert Row"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Insert), &TfrmMessage::btnAddRowClick);
-    mnuDeleteRow = action(QStringLiteral("mnuDeleteRow"), QStringLiteral("Delete Row"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfrmMessage::btnDeleteRowClick);
-    mnuClear = action(QStringLiteral("mnuClear"), QStringLiteral("Clear current message"),
-                      QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TfrmMessage::mnuClearClick);
-    mnuClearMISO = action(QStringLiteral("mnuClearMISO"), QStringLiteral("Clear MISO rows"), {},
-                          &TfrmMessage::btnClearMISOClick);
-    mnuCopyRow = action(QStringLiteral("mnuCopyRow"), QStringLiteral("Copy Row"),
-                        QKeySequence(Qt::CTRL | Qt::Key_C), &TfrmMessage::btnCopyClick);
-    mnuPasteRow = action(QStringLiteral("mnuPasteRow"), QStringLiteral("Paste Row"),
-                         QKeySequence(Qt::CTRL | Qt::Key_V), &TfrmMessage::btnPasteClick);
-    mnuCompactRows = action(QStringLiteral("mnuCompactRows"), QStringLiteral("Compact Rows"), {},
-                            &TfrmMessage::btnCompressClick);
-    mnuEdit->addActions(
-        {mnuInsertRow, mnuDeleteRow, mnuClear, mnuClearMISO, mnuCopyRow, mnuPasteRow, mnuCompactRows});
-    layout->setMenuBar(mnuMain);
-
-
-    tlbMain = expertkit::buttonRow(*this, QStringLiteral("tlbMain"));
-    btnNew = addButton(tlbMain, QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Open blank page"));
-    btnOpen = addButton(tlbMain, QStringLiteral("btnOpen"), QStringLiteral("Open"), QStringLiteral("Open File"));
-    btnSave = addButton(tlbMain, QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save As.."));
-    btnClose = addButton(tlbMain, QStringLiteral("btnClose"), QStringLiteral("Close"),
-                      QStringLiteral("Close Expert Mode"));
-    expertkit::addSeparator(tlbMain);
-    btnAddRow = addButton(tlbMain, QStringLiteral("btnAddRow"), QStringLiteral("Insert"), QStringLiteral("Insert Row"));
-    btnDeleteRow = addButton(tlbMain, QStringLiteral("btnDeleteRow"), QStringLiteral("Delete"),
-                          QStringLiteral("Delete Row"));
-    btnClearRow = addButton(tlbMain, QStringLiteral("btnClearRow"), QStringLiteral("Clear"),
-                         QStringLiteral("Clear current message (current row)"));
-    btnClearMISO = addButton(tlbMain, QStringLiteral("btnClearMISO"), QStringLiteral("Clear MISO"),
-                          QStringLiteral("Clear all MISO rows"));
-    btnCopy = addButton(tlbMain, QStringLiteral("btnCopy"), QStringLiteral("Copy"), QStringLiteral("Copy MOSI Row Data"));
-    btnPaste = addButton(tlbMain, QStringLiteral("btnPaste"), QStringLiteral("Paste"),
-                      QStringLiteral("Paste MOSI Row Data"));
-    btnCompress = addButton(tlbMain, QStringLiteral("btnCompress"), QStringLiteral("Compact"),
-                         QStringLiteral("Compress Data"));
-    static_cast<QHBoxLayout*>(tlbMain->layout())->addStretch();
-
-    tlbSend = expertkit::buttonRow(*this, QStringLiteral("tlbSend"));
-    btnSendOne = addButton(tlbSend, QStringLiteral("btnSendOne"), QStringLiteral("Send Message"),
-                        QStringLiteral("Send Message"));
-    btnSendAll = addButton(tlbSend, QStringLiteral("btnSendAll"), QStringLiteral("Send All"), QStringLiteral("Send All"));
-    btnSequence = addButton(tlbSend, QStringLiteral("btnSequence"), QStringLiteral("Send Sequence"),
-                         QStringLiteral("Send Sequence"));
-    btnSendContinuous = addButton(tlbSend, QStringLiteral("btnSendContinuous"), expertkit::kSendContinuously,
-                               expertkit::kSendContinuously);
-    m_continuous = std::make_unique<expertkit::ContinuousSending>(*this, *btnSendContinuous);
-    expertkit::addSeparator(tlbSend);
-
-    // The trigger output sits beside the send buttons; the input pin bar is
-    // hidden by the launcher.
-    tlbTriggerOut = new QToolBar(tlbSend);
-    tlbTriggerOut->setObjectName(QStringLiteral("tlbTriggerOut"));
-    btnTriggerHigh = addButton(tlbTriggerOut, QStringLiteral("btnTriggerHigh"), QStringLiteral("Trigger Out High"),
-                            QStringLiteral("Set Trigger Out High"));
-    btnTriggerHigh->setProperty("Tag", 1);
-    btnTriggerLow = addButton(tlbTriggerOut, QStringLiteral("btnTriggerLow"), QStringLiteral("Trigger Out Low"),
-                           QStringLiteral("Set Trigger Low"));
-    btnTriggerLow->setProperty("Tag", 0);
-    lblTriggerOut = new QLabel(QStringLiteral("GPIO4 ?"), tlbTriggerOut);
-    lblTriggerOut->setObjectName(QStringLiteral("lblTriggerOut"));
-    lblTriggerOut->setMargin(4);
-    tlbTriggerOut->addWidget(lblTriggerOut);
-    tlbSend->layout()->addWidget(tlbTriggerOut);
-    tlbTriggerIn = new QToolBar(tlbSend);
-    tlbTriggerIn->setObjectName(QStringLiteral("tlbTriggerIn"));
-    btnRead = addButton(tlbTriggerIn, QStringLiteral("btnRead"), QStringLiteral("Read"), QStringLiteral("Read Input Pin"));
-    lblTrigger = new QLabel(QStringLiteral("Input State unkown"), tlbTriggerIn);
-    lblTrigger->setObjectName(QStringLiteral("lblTrigger"));
-    lblTrigger->setMargin(4);
-    tlbTriggerIn->addWidget(lblTrigger);
-    tlbSend->layout()->addWidget(tlbTriggerIn);
-    static_cast<QHBoxLayout*>(tlbSend->layout())->addStretch();
-    layout->addWidget(tlbMain);
-    layout->addWidget(tlbSend);
-
-    connect(btnNew, &QToolButton::clicked, this, &TfrmMessage::btnNewClick);
-    connect(btnOpen, &QToolButton::clicked, this, &TfrmMessage::mnuOpenClick);
-    connect(btnSave, &QToolButton::clicked, this, [this] { mnuSaveClick(); });
-    connect(btnClose, &QToolButton::clicked, this, &TfrmMessage::btnCloseClick);
-    connect(btnAddRow, &QToolButton::clicked, this, &TfrmMessage::btnAddRowClick);
-    connect(btnDeleteRow, &QToolButton::clicked, this, &TfrmMessage::btnDeleteRowClick);
-    connect(btnClearRow, &QToolButton::clicked, this, &TfrmMessage::mnuClearClick);
-    connect(btnClearMISO, &QToolButton::clicked, this, &TfrmMessage::btnClearMISOClick);
-    connect(btnCopy, &QToolButton::clicked, this, &TfrmMessage::btnCopyClick);
-    connect(btnPaste, &QToolButton::clicked, this, &TfrmMessage::btnPasteClick);
-    connect(btnCompress, &QToolButton::clicked, this, &TfrmMessage::btnCompressClick);
-    connect(btnSendOne, &QToolButton::clicked, this, &TfrmMessage::btnSendOneClick);
-    connect(btnSendAll, &QToolButton::clicked, this, &TfrmMessage::btnSendAllClick);
-    connect(btnSequence, &QToolButton::clicked, this, &TfrmMessage::btnSequenceClick);
-    connect(btnSendContinuous, &QToolButton::clicked, this, &TfrmMessage::btnSendContinuousClick);
-    connect(btnTriggerHigh, &QToolButton::clicked, this,
-            [this] { btnTriggerClick(btnTriggerHigh->property("Tag").toInt()); });
-    connect(btnTriggerLow, &QToolButton::clicked, this,
-            [this] { btnTriggerClick(btnTriggerLow->property("Tag").toInt()); });
-    connect(btnRead, &QToolButton::clicked, this, &TfrmMessage::btnReadClick);
-
-    auto* status = new QHBoxLayout;
-    edtRow = new QLabel(QStringLiteral("Active Msg. = 1"), this);
-    edtRow->setObjectName(QStringLiteral("edtRow"));
-    lblSending = new QLabel(QStringLiteral("Idle"), this);
-    lblSending->setObjectName(QStringLiteral("lblSending"));
-    edtSequence = new QLineEdit(QStringLiteral("01,02,03,04,05,06,07,08,09,10"), this);
-    edtSequence->setObjectName(QStringLiteral("edtSequence"));
-    edtSequence->setReadOnly(true);
-    edtSequence->setMaxLength(192);
-    edtSequence->setToolTip(QStringLiteral(" Double-click to edit the sequence"));
-    edtSequence->installEventFilter(this);
-    for (QLabel* l : {edtRow, lblSending}) {
-        l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        l->setMargin(2);
-    }
-    edtRow->setMinimumWidth(edtRow->fontMetrics().horizontalAdvance(QStringLiteral("Active Msg. = 64")) + 12);
-    lblSending->setMinimumWidth(lblSending->fontMetrics().horizontalAdvance(QStringLiteral("Sending Msg # 99")) + 12);
-    status->setSpacing(10);
-    status->addWidget(edtRow);
-    status->addWidget(lblSending);
-    status->addWidget(new QLabel(QStringLiteral("Sequence:"), this));
-    status->addWidget(edtSequence, 1);
-    layout->addLayout(status);
-
-    grdData = new QTableWidget(0, kColumns, this);
-    grdData->setObjectName(QStringLiteral("grdData"));
-    grdData->setHorizontalHeaderLabels({QStringLiteral("Msg #"), QStringLiteral("I/O"), QStringLiteral("Data"),
-                                        QStringLiteral("Delay"), QStringLiteral("Notes")});
-    grdData->verticalHeader()->hide();
-    grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdData->setWordWrap(false);
-    grdData->setToolTip(QStringLiteral("Double-click on the desired message to edit the message"));
-    grdData->installEventFilter(this);
-    // Data takes the width left whenever the visible part of the grid
-    // changes (window size, a scroll bar coming or going).
-    grdData->viewport()->installEventFilter(this);
-    connect(grdData, &QTableWidget::cellDoubleClicked, this, [this] { grdDataDblClick(); });
-    connect(grdData, &QTableWidget::currentCellChanged, this, [this] { grdDataSelectCell(); });
-    layout->addWidget(grdData, 1);
-    fitColumns();
-}
 
 void TfrmMessage::fitColumns()
 {
@@ -364,8 +218,6 @@ void TfrmMessage::grdDataSelectCell()
     edtRow->setText(QStringLiteral("Active Msg. = %1").arg(RowPointer));
 }
 
-QString TfrmMessage::sequence() const { return edtSequence->text(); }
-
 void TfrmMessage::setSequence(const QString& text) { edtSequence->setText(text); }
 
 // ---- sending -----------------------------------------------------------------
@@ -392,38 +244,34 @@ int TfrmMessage::delayOf(int n) const
     return n >= 1 && n <= messageCount() ? core::expert::delayMs(cell(2 * n - 2, colDelay)) : 0;
 }
 
-void TfrmMessage::btnSendOneClick()
+void TfrmMessage::sendOne()
 {
-    const auto detached = m_sendGuard.enter();
-    if (!detached || sending())
-        return;
     const int n = currentMessage();
     // The outcome is not reported.
     if (n <= messageCount() && record(n)[3] != 0)
         ReceiveMessage(uint32_t(n));
 }
 
-void TfrmMessage::btnSendAllClick()
+void TfrmMessage::sendAll()
 {
-    const auto detached = m_sendGuard.enter();
-    if (!detached || sending())
-        return;
     std::optional<uint8_t> result;
     bool passed = true;
-    for (int n = 1; n <= messageCount(); ++n) {
-        if (record(n)[3] == 0)
-            continue;
-        result = ReceiveMessage(uint32_t(n));
-        if (*result != 0) {
-            passed = false;
-            break;
+    asLongRun([&] {
+        for (int n = 1; n <= messageCount(); ++n) {
+            if (record(n)[3] == 0)
+                continue;
+            result = ReceiveMessage(uint32_t(n));
+            if (*result != 0) {
+                passed = false;
+                break;
+            }
+            if (const int ms = delayOf(n); ms > 0) {
+                lblSending->setText(QStringLiteral("Sent Msg # %1").arg(n));
+                lblSending->repaint();
+                wait(ms);
+            }
         }
-        if (const int ms = delayOf(n); ms > 0) {
-            lblSending->setText(QStringLiteral("Sent Msg # %1").arg(n));
-            lblSending->repaint();
-            host().services().sleep(ms);
-        }
-    }
+    });
     if (passed)
         lblSending->setText(QStringLiteral("Done"));
     // Nothing sent, nothing to report.
@@ -446,7 +294,7 @@ bool TfrmMessage::sequencePass(bool& sentAny)
             if (ReceiveMessage(uint32_t(n)) != 0)
                 return false;
             if (const int ms = delayOf(n); ms > 0)
-                host().services().sleep(ms);
+                wait(ms);
         }
         lblSending->setText(QStringLiteral("Sending Msg # %1").arg(n));
         lblSending->repaint();
@@ -454,25 +302,19 @@ bool TfrmMessage::sequencePass(bool& sentAny)
     return true;
 }
 
-void TfrmMessage::btnSequenceClick()
+void TfrmMessage::sendSequence()
 {
-    const auto detached = m_sendGuard.enter();
-    if (!detached || sending())
-        return;
+    // Neither the outcome nor "Done" is shown.
     bool sentAny = false;
-    sequencePass(sentAny);
+    asLongRun([&] { sequencePass(sentAny); });
 }
 
-void TfrmMessage::btnSendContinuousClick()
+Pass TfrmMessage::continuousPass()
 {
-    if (!sending() && m_sendGuard.busy())
-        return;
-    m_continuous->click([this] {
-        bool sentAny = false;
-        if (!sequencePass(sentAny))
-            return Pass::Stopped;
-        return sentAny ? Pass::Sent : Pass::Idle;
-    });
+    bool sentAny = false;
+    if (!sequencePass(sentAny))
+        return Pass::Stopped;
+    return sentAny ? Pass::Sent : Pass::Idle;
 }
 
 // ---- trigger and input pin ---------------------------------------------------
@@ -588,118 +430,41 @@ void TfrmMessage::btnCompressClick()
 
 // ---- editors -----------------------------------------------------------------
 
-void TfrmMessage::openMessageEditor()
-{
-    if (sending())
-        return;
-    MessagesChanged = true;
-    if (!m_editor)
-        m_editor = new TfrmEditor(*this);
-    m_editor->showFor(currentMessage());
-}
+ExpertMessageEditor* TfrmMessage::createMessageEditor() { return new TfrmEditor(*this); }
 
-void TfrmMessage::grdDataDblClick() { openMessageEditor(); }
+ExpertSequenceEditor* TfrmMessage::createSequenceEditor() { return new TfrmSequenceEditor(*this); }
 
-void TfrmMessage::edtSequenceDblClick()
+TfrmEditor* TfrmMessage::frmEditor() const { return static_cast<TfrmEditor*>(messageEditor()); }
+
+TfrmSequenceEditor* TfrmMessage::frmSequenceEditor() const
 {
-    if (sending())
-        return;
-    if (!m_sequenceEditor)
-        m_sequenceEditor = new TfrmSequenceEditor(*this);
-    m_sequenceEditor->showEditor();
+    return static_cast<TfrmSequenceEditor*>(sequenceEditor());
 }
 
 bool TfrmMessage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtSequence && event->type() == QEvent::MouseButtonDblClick) {
-        edtSequenceDblClick();
-        return true;
-    }
     if (watched == grdData->viewport() && event->type() == QEvent::Resize)
         fitColumns();
-    if (watched == grdData && event->type() == QEvent::KeyPress) {
-        // A hex digit typed on the grid opens the editor.
-        if (expertkit::opensEditor(*static_cast<QKeyEvent*>(event))) {
-            openMessageEditor();
-            return true;
-        }
-    }
-    return ChipWindow::eventFilter(watched, event);
+    return ExpertWindow::eventFilter(watched, event);
 }
 
 // ---- files -------------------------------------------------------------------
 
-bool TfrmMessage::mnuSaveClick()
+QByteArray TfrmMessage::fileBytes() const
 {
-    if (sending())
-        return false;
-    FileDialogRequest request;
-    request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-    request.defaultSuffix = QStringLiteral("txt");
-    request.confirmOverwrite = true;
-    const QString name = host().services().savePath(host().dialogParent(), request);
-    if (name.isEmpty())
-        return false;
     std::vector<TGridRecord> rows;
     for (int row = 0; row < grdData->rowCount(); ++row)
         rows.push_back(rowCells(row));
-    // The old file stays whole until the new one is complete.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writeSpiDataFile(rows, sequence())) < 0 || !file.commit()) {
-        host().services().error(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
-        return false;
-    }
-    MessagesChanged = false;
-    setWindowTitle(QFileInfo(name).fileName());
-    return true;
+    return writeSpiDataFile(rows, sequence());
 }
 
-bool TfrmMessage::settleChanges(bool withCancel)
+void TfrmMessage::fileError(const QString& text) { host().services().error(text); }
+
+bool TfrmMessage::loadFile(const QByteArray& bytes)
 {
-    return expertkit::settleChanges(host().services(), MessagesChanged, withCancel, [this] { return mnuSaveClick(); });
-}
-
-void TfrmMessage::btnNewClick()
-{
-    if (sending())
-        return;
-    if (!MessagesChanged) {
-        setWindowTitle(kCaption);
-        resetList(kNewMessages);
-        return;
-    }
-    // No keeps the flag: the list was dropped, not saved.
-    if (settleChanges(true))
-        resetList(kNewMessages);
-}
-
-void TfrmMessage::mnuOpenClick()
-{
-    if (sending() || !settleChanges(false))
-        return;
-
-    FileDialogRequest request;
-    request.title = QStringLiteral("Open data file");
-    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-    request.defaultSuffix = QStringLiteral("txt");
-    const QString name = host().services().openFileName(host().dialogParent(), request);
-    if (name.isEmpty())
-        return;
-
-    QFile in(name);
-    if (!in.open(QIODevice::ReadOnly)) {
-        host().services().error(QStringLiteral("Cannot open file \"%1\": %2").arg(name, in.errorString()));
-        return;
-    }
-    const QByteArray bytes = in.readAll();
-    in.close();
     const SpiFileResult result = parseSpiDataFile(bytes, m_bus.SlaveSelect);
-    if (!result.file) {
-        // Refused as a whole: the window, its caption and its flag stay.
-        host().ErrorMessage(core::status::InvalidTextFile);
-        host().pnlStatusBar().refresh();
-        return;
-    }
+    if (!result.file)
+        return false;
     const SpiDataFile& file = *result.file;
     grdData->clearContents();
     grdData->setRowCount(int(file.rows.size()));
@@ -710,41 +475,9 @@ void TfrmMessage::mnuOpenClick()
         I2C_Message_Data[i] = file.records[i];
     if (file.sequence)
         setSequence(*file.sequence);
-    setWindowTitle(QFileInfo(name).fileName());
-    MessagesChanged = false;
     RefreshGrid();
     selectMessage(1);
-    host().pnlStatusBar().refresh();
-}
-
-// ---- closing -----------------------------------------------------------------
-
-void TfrmMessage::closeWindow() { closeOwnWindow(); }
-
-void TfrmMessage::btnCloseClick() { closeWindow(); }
-
-void TfrmMessage::mnuCloseAllClick() { closeAllWindows(); }
-
-void TfrmMessage::mnuExitClick() { exitProgram(); }
-
-void TfrmMessage::closeEvent(QCloseEvent* event)
-{
-    // The loop still uses this window: stop it, close when it is done.
-    if (m_continuous->deferClose([this] { closeWindow(); })) {
-        event->ignore();
-        return;
-    }
-    // Close and the close box alike keep unsaved work unless told otherwise.
-    if (!settleChanges(true)) {
-        event->ignore();
-        return;
-    }
-    // The editors go with the window and commit nothing more.
-    if (m_editor)
-        m_editor->hide();
-    if (m_sequenceEditor)
-        m_sequenceEditor->hide();
-    event->accept();
+    return true;
 }
 
 // ---- registration --------------------------------------------------------------

@@ -7,9 +7,7 @@
 // select chosen in the main window.
 
 #include "core/spi_expert_file.h"
-#include "widgets/chip_window.h"
-#include "widgets/expert_kit.h"
-#include "widgets/reentry_guard.h"
+#include "widgets/expert_window.h"
 
 #include <QPointer>
 
@@ -18,12 +16,6 @@
 #include <optional>
 
 class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QTableWidget;
-class QToolBar;
 class QToolButton;
 
 namespace spi {
@@ -32,7 +24,7 @@ class SpiBus;
 class TfrmEditor;
 class TfrmSequenceEditor;
 
-class TfrmMessage : public ChipWindow {
+class TfrmMessage : public ExpertWindow {
     Q_OBJECT
 public:
     using TGridRecord = core::spiexpert::TGridRecord;
@@ -52,20 +44,16 @@ public:
     void setMosiRow(int n, const TGridRecord& cells);
     MessageRecord& record(int n) { return I2C_Message_Data[size_t(n - 1)]; }
     const MessageRecord& record(int n) const { return I2C_Message_Data[size_t(n - 1)]; }
-    QString sequence() const;
     void setSequence(const QString& text);
     // The message of the grid's current row, and whether that row is MISO.
-    int currentMessage() const;
+    int currentMessage() const override;
     bool onMisoRow() const;
     // Puts the cursor on message n's MOSI (or MISO) row.
     void selectMessage(int n, bool miso = false);
-    bool messagesChanged() const { return MessagesChanged; }
-    void setMessagesChanged(bool changed) { MessagesChanged = changed; }
-    bool sending() const { return m_continuous->running(); }
     SpiBus& bus() const { return m_bus; }
 
-    TfrmEditor* frmEditor() const { return m_editor; }
-    TfrmSequenceEditor* frmSequenceEditor() const { return m_sequenceEditor; }
+    TfrmEditor* frmEditor() const;
+    TfrmSequenceEditor* frmSequenceEditor() const;
 
     // The copy buffer of Copy Row, one for the program's run; empty until
     // something was copied.
@@ -81,106 +69,54 @@ public:
     void RefreshGrid();
 
     // ---- handlers --------------------------------------------------------
-    void btnSendOneClick();
-    void btnSendAllClick();
-    void btnSequenceClick();
-    void btnSendContinuousClick();
-    void btnNewClick();
-    void mnuOpenClick();
-    // True when a file was written.
-    bool mnuSaveClick();
-    void btnCloseClick();
-    void mnuCloseAllClick();
-    void mnuExitClick();
-    void btnAddRowClick();
-    void btnDeleteRowClick();
+    void btnCloseClick() { mnuCloseClick(); }
+    void btnAddRowClick() override;
+    void btnDeleteRowClick() override;
     void mnuClearClick();
+    void btnClearRowClick() override { mnuClearClick(); }
     void btnClearMISOClick();
-    void btnCopyClick();
-    void btnPasteClick();
-    void btnCompressClick();
+    void btnCopyClick() override;
+    void btnPasteClick() override;
+    void btnCompressClick() override;
     void btnTriggerClick(int Tag);
-    void btnReadClick();
-    void grdDataDblClick();
-    void edtSequenceDblClick();
+    void btnReadClick() override;
 
-    // ---- controls --------------------------------------------------------
-    QTableWidget* grdData = nullptr;
-    QLineEdit* edtSequence = nullptr;
-    QLabel* edtRow = nullptr;
-    QLabel* lblSending = nullptr;
-    QMenuBar* mnuMain = nullptr;
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QWidget* tlbMain = nullptr;  // file and row commands
-    QWidget* tlbSend = nullptr;  // send commands
-    QToolBar* tlbTriggerOut = nullptr;
-    QToolBar* tlbTriggerIn = nullptr;
-    QToolButton* btnSendOne = nullptr;
-    QToolButton* btnSendAll = nullptr;
-    QToolButton* btnSequence = nullptr;
-    QToolButton* btnSendContinuous = nullptr;
-    QToolButton* btnNew = nullptr;
-    QToolButton* btnOpen = nullptr;
-    QToolButton* btnSave = nullptr;
-    QToolButton* btnClose = nullptr;
-    QToolButton* btnAddRow = nullptr;
-    QToolButton* btnDeleteRow = nullptr;
-    QToolButton* btnClearRow = nullptr;
     QToolButton* btnClearMISO = nullptr;
-    QToolButton* btnCopy = nullptr;
-    QToolButton* btnPaste = nullptr;
-    QToolButton* btnCompress = nullptr;
-    QToolButton* btnTriggerHigh = nullptr;
-    QToolButton* btnTriggerLow = nullptr;
-    QToolButton* btnRead = nullptr;
-    QLabel* lblTriggerOut = nullptr;
-    QLabel* lblTrigger = nullptr;
-    QAction* mnuNew = nullptr;
-    QAction* mnuOpen = nullptr;
-    QAction* mnuSave = nullptr;
-    QAction* mnuClose = nullptr;
-    QAction* mnuCloseAll = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuInsertRow = nullptr;
-    QAction* mnuDeleteRow = nullptr;
-    QAction* mnuClear = nullptr;
     QAction* mnuClearMISO = nullptr;
-    QAction* mnuCopyRow = nullptr;
-    QAction* mnuPasteRow = nullptr;
-    QAction* mnuCompactRows = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void sendOne() override;
+    void sendAll() override;
+    void sendSequence() override;
+    expertkit::ContinuousSending::Pass continuousPass() override;
+    void newList() override { resetList(kNewMessages); }
+    QByteArray fileBytes() const override;
+    bool loadFile(const QByteArray& bytes) override;
+    void fileError(const QString& text) override;
+    void grdDataSelectCell() override;
+    ExpertMessageEditor* createMessageEditor() override;
+    ExpertSequenceEditor* createSequenceEditor() override;
 
 private:
-    void buildControls();
+    static constexpr int kNewMessages = 8;
+
     void fitColumns();
     void resetList(int messages);
     void setCell(int row, int column, const QString& text);  // table row from 0
     QString cell(int row, int column) const;
     TGridRecord rowCells(int row) const;
     void setRowCells(int row, const TGridRecord& cells);
-    void grdDataSelectCell();
-    void openMessageEditor();
     uint8_t command() const;
     // Waits after message n as its Delay cell says; the wait in ms.
     int delayOf(int n) const;
     // One pass over the sequence text; false when a send failed.
     bool sequencePass(bool& sentAny);
     void removeMessage(int n);
-    void closeWindow();
-    bool settleChanges(bool withCancel);
 
     SpiBus& m_bus;
     std::array<MessageRecord, core::spiexpert::kMaxMessages> I2C_Message_Data{};
-    bool MessagesChanged = false;
 
-    ReentryGuard m_sendGuard;
-    std::unique_ptr<expertkit::ContinuousSending> m_continuous;
-    QPointer<TfrmEditor> m_editor;
-    QPointer<TfrmSequenceEditor> m_sequenceEditor;
 };
 
 } // namespace spi

@@ -108,6 +108,35 @@ private Q_SLOTS:
         QCOMPARE(r.file->sequenceEntries, sequence);
     }
 
+    // A delay is taken within the editor's range only: a file cannot make
+    // the program wait for days.
+    void delayRange_data()
+    {
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("60000") << "60000" << true;
+        QTest::newRow("leading zeros") << "000060000" << true;
+        QTest::newRow("60001") << "60001" << false;
+        QTest::newRow("999999999") << "999999999" << false;
+        QTest::newRow("ten digits") << "0000000001" << false;
+        QTest::newRow("-1") << "-1" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " 5" << false;
+    }
+    void delayRange()
+    {
+        QFETCH(QString, delay);
+        QFETCH(bool, ok);
+        const QByteArray file = "Expert Mode Data File\r\nA0,Write,Yes," + delay.toLatin1() + ",01\r\nSequence:01\r\n";
+        const ExpertFileResult r = parseExpertModeFile(file);
+        QCOMPARE(bool(r.file), ok);
+        if (ok)
+            QCOMPARE(r.file->messages.at(0).DelayTime, delay);
+        else
+            QCOMPARE(r.errorLine, 2);
+    }
+
     // The fields land in the cells; notes keep their commas; only the
     // first ",Comments: " cuts.
     void fieldsAndNotes()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -86,6 +87,18 @@ bool recordsAre(TfrmMessage& w, const std::vector<Bytes>& heads)
         }
     }
     return true;
+}
+
+// A click as the window system queues it while the program is busy: it
+// reaches the button only when events are next processed.
+void postClick(QWidget* button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 TGridRecord W(const char* address, const char* data, const char* delay = "0")
@@ -250,6 +263,58 @@ private Q_SLOTS:
         QCOMPARE(b.w->lblSending->text(), QStringLiteral("Done"));
         QCOMPARE(int(b.chip->reg(0x20)), 0x99);
         QCOMPARE(int(b.chip->reg(0x30)), 0x70);  // the old file's message never went out
+    }
+
+    // Send Message, Send All and Insert clicked during a message's 3 s delay
+    // are dropped: the wire shows the one run, the grid keeps its rows.
+    void clicksDuringRunAreDropped_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("Send All") << "btnSendAll";
+        QTest::newRow("Send Sequence") << "btnSequence";
+    }
+    void clicksDuringRunAreDropped()
+    {
+        QFETCH(QString, start);
+        ExpertBench b;
+        b.load({W("B0", "50,11", "3000"), W("B0", "52,22")}, "01,02");
+        b.a.adapter->clearTranscript();
+        b.services.sleeps.clear();
+        bool disabledWhileWaiting = false;
+        b.services.sleepHook = [&](int) {
+            disabledWhileWaiting = !b.w->btnSendOne->isEnabled() && !b.w->btnAddRow->isEnabled();
+            for (QWidget* button : {b.w->btnSendOne, b.w->btnSendAll, b.w->btnAddRow})
+                postClick(button);
+        };
+        b.w->findChild<QToolButton*>(start)->click();
+        b.services.sleepHook = nullptr;
+        b.settle();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x50, 0x11}, {1, 0x00, 0, 2, 0xB0, 0x52, 0x22}}));
+        QCOMPARE(b.services.sleeps, QList<int>{3000});
+        QVERIFY(disabledWhileWaiting);
+        QCOMPARE(b.w->messageCount(), 2);
+        QVERIFY(!b.w->messagesChanged());
+        QVERIFY(b.w->btnSendAll->isEnabled());
+    }
+
+    // Send Continuously ended by a NACK: clicks on the locked commands during
+    // its last pass are not carried out once they are free again.
+    void clicksDuringContinuousAreDropped()
+    {
+        ExpertBench b;
+        b.load({W("B0", "50,11", "3000"), W("C4", "01")}, "01,02");
+        b.a.adapter->clearTranscript();
+        b.services.sleepHook = [&](int) {
+            for (QWidget* button : {b.w->btnSendOne, b.w->btnSendAll, b.w->btnAddRow})
+                postClick(button);
+        };
+        b.w->btnSendContinuous->click();
+        b.services.sleepHook = nullptr;
+        b.settle();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x50, 0x11}, {1, 0x00, 0, 1, 0xC4, 0x01}}));
+        QCOMPARE(b.panel(0), QStringLiteral("Address not acknowledged"));
+        QCOMPARE(b.w->messageCount(), 2);
+        QVERIFY(!b.w->sending() && b.w->btnSendAll->isEnabled());
     }
 
     // A read that brought nothing back, or a success without its data, is

@@ -1,0 +1,216 @@
+#include "widgets/expert_editors.h"
+
+#include "core/expert_text.h"
+#include "widgets/expert_window.h"
+#include "widgets/host.h"
+#include "widgets/services.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList numbers(int count)
+{
+    QStringList headers;
+    for (int i = 0; i < count; ++i)
+        headers << QString::number(i + 1);
+    return headers;
+}
+
+} // namespace
+
+// ---- message editor --------------------------------------------------------
+
+ExpertMessageEditor::ExpertMessageEditor(ExpertWindow& owner, const QString& keys)
+    : QWidget(&owner, Qt::Window), m_keys(keys)
+{
+    setObjectName(QStringLiteral("frmEditor"));
+    setWindowTitle(QStringLiteral("Message Editor"));
+
+    spnBytes = new expertkit::ArrowSpinBox(this);
+    spnBytes->setObjectName(QStringLiteral("spnBytes"));
+    spnBytes->setRange(1, core::expert::kMaxDataBytes);
+    spnBytes->setValue(1);
+    connect(spnBytes, &QSpinBox::valueChanged, this, &ExpertMessageEditor::spnBytesChange);
+
+    edtDelay = new QSpinBox(this);
+    edtDelay->setObjectName(QStringLiteral("edtDelay"));
+    edtDelay->setRange(0, core::expert::kMaxDelayMs);
+
+    grdWrite = new QTableWidget(1, 1, this);
+    grdWrite->setObjectName(QStringLiteral("grdWrite"));
+    grdWrite->verticalHeader()->hide();
+    grdWrite->setHorizontalHeaderLabels(numbers(1));
+    grdWrite->installEventFilter(this);
+    connect(grdWrite, &QTableWidget::currentCellChanged, this, [this](int, int, int, int previousColumn) {
+        if (previousColumn >= 0 && previousColumn < grdWrite->columnCount())
+            grdWriteLeaveColumn(previousColumn);
+    });
+}
+
+QString ExpertMessageEditor::byteCell(int i) const
+{
+    const QTableWidgetItem* item = grdWrite->item(0, i);
+    return item ? item->text() : QString();
+}
+
+void ExpertMessageEditor::setByteCell(int i, const QString& text)
+{
+    QTableWidgetItem* item = grdWrite->item(0, i);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grdWrite->setItem(0, i, item);
+    }
+    item->setText(text);
+}
+
+void ExpertMessageEditor::showFor(int row)
+{
+    if (!isVisible()) {
+        EditRow = row;
+        FormShow();
+    }
+    place();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ExpertMessageEditor::setColumns(int count)
+{
+    m_columns = count;
+    grdWrite->setColumnCount(count);
+    grdWrite->setHorizontalHeaderLabels(numbers(count));
+}
+
+void ExpertMessageEditor::spnBytesChange(int value)
+{
+    // A new last cell starts as FF; going down drops the last byte.
+    const int old = m_columns;
+    setColumns(value);
+    for (int i = old; i < value; ++i)
+        setByteCell(i, QStringLiteral("FF"));
+}
+
+void ExpertMessageEditor::closeEvent(QCloseEvent* event)
+{
+    // Every close commits; only text that is no number keeps it open.
+    if (!commit()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool ExpertMessageEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (expertkit::dropKey(event, m_keys))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExpertMessageEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_default || !expertkit::pressDefaultOnEnter(this, event, m_default))
+        QWidget::keyPressEvent(event);
+}
+
+// ---- sequence editor -------------------------------------------------------
+
+ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText)
+    : QWidget(&owner, Qt::Window), m_expert(owner)
+{
+    setObjectName(QStringLiteral("frmSequenceEditor"));
+    setWindowTitle(QStringLiteral("Sequence Editor"));
+
+    grdSequencer = new QTableWidget(1, kCells, this);
+    grdSequencer->setObjectName(QStringLiteral("grdSequencer"));
+    grdSequencer->verticalHeader()->hide();
+    for (int i = 0; i < kCells; ++i) {
+        // The cell editors are always shown.
+        auto* edit = new QLineEdit(grdSequencer);
+        edit->setObjectName(QStringLiteral("grdSequencerCell%1").arg(i + 1));
+        edit->setMaxLength(digits);
+        edit->installEventFilter(this);
+        grdSequencer->setCellWidget(0, i, edit);
+    }
+    grdSequencer->setHorizontalHeaderLabels(numbers(kCells));
+
+    btnClose = new QPushButton(closeText, this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
+    connect(btnClose, &QPushButton::clicked, this, &ExpertSequenceEditor::btnCloseClick);
+
+    auto* group = new QGroupBox(QStringLiteral("Sequencer"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(grdSequencer);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(btnClose, 0, Qt::AlignRight);
+}
+
+QLineEdit* ExpertSequenceEditor::cell(int i) const
+{
+    return qobject_cast<QLineEdit*>(grdSequencer->cellWidget(0, i));
+}
+
+void ExpertSequenceEditor::showEditor()
+{
+    if (!isVisible())
+        FormShow();
+    place();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ExpertSequenceEditor::FormShow()
+{
+    // An empty sequence leaves what the cells showed last time.
+    const QString text = m_expert.sequence();
+    if (text.isEmpty())
+        return;
+    for (int i = 0; i < kCells; ++i)
+        cell(i)->clear();
+    const int count = std::min(core::expert::sequenceCount(text), int(kCells));
+    for (int i = 0; i < count; ++i)
+        cell(i)->setText(core::expert::sequenceGroup(text, i));
+}
+
+void ExpertSequenceEditor::btnCloseClick()
+{
+    std::vector<int> entries;
+    for (int i = 0; i < kCells; ++i) {
+        const auto n = entry(cell(i)->text());
+        if (!n)
+            continue;
+        if (*n > core::expert::kMaxMessages) {
+            // Nothing is stored and the editor stays open.
+            m_expert.host().services().message(QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
+            return;
+        }
+        entries.push_back(*n);
+    }
+    store(entries);
+    hide();
+}
+
+bool ExpertSequenceEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (expertkit::dropKey(event, QStringLiteral("0123456789")))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExpertSequenceEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!expertkit::pressDefaultOnEnter(this, event, btnClose))
+        QWidget::keyPressEvent(event);
+}
