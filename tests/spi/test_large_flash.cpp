@@ -347,10 +347,13 @@ private Q_SLOTS:
         QVERIFY(!enabledDuringRun);
         QVERIFY(w->isEnabled());
         const auto sent = b.plugged.adapter->sentPackets();
-        QCOMPARE(int(sent.size()), 100);
-        for (const Bytes& p : sent) {
-            QCOMPARE(p[1], uint8_t(0x90));  // page writes only: no WREN/C7 packet, no status poll, no read
-            QCOMPARE(p[5], uint8_t(0x02));
+        // The one status read before the run, then its pages: no second
+        // status read, no WREN/C7 packet, no read.
+        QCOMPARE(int(sent.size()), 101);
+        QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        for (size_t i = 1; i < sent.size(); ++i) {
+            QCOMPARE(sent[i][1], uint8_t(0x90));
+            QCOMPARE(sent[i][5], uint8_t(0x02));
         }
         QVERIFY(b.flashHolds(fileBytes(path)));
         QCOMPARE(b.bar().panelText(kMessage),

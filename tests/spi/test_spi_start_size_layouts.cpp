@@ -71,7 +71,7 @@ private Q_SLOTS:
             if (kKnownFailures.contains(row)) {
                 known << row;
                 if (found.isEmpty())
-                    qInfo("%s", qPrintable(row + QStringLiteral(": passes now, take it off the known failures");
+                    qInfo("%s", qPrintable(row + QStringLiteral(": passes now, take it off the known failures")));
                 return;
             }
             for (const QString& p : found)
