@@ -193,8 +193,9 @@ std::vector<MemoryRow> ramRows()
 // Windows that open maximised: those whose own description says so, and
 // those described as differences of such a window (the register windows
 // after the PCA9536's, the blinkers after the PCA9551's, the PWM drivers
-// after the PCA9634's, the memory windows after the template). The others
-// open at their own size.
+// after the PCA9634's, the memory windows after the template), and the
+// sensor and LED windows that say nothing but sit in a maximised family.
+// The others open at their own size.
 OpenSize openSizeOf(const QString& windowClass)
 {
     static const QStringList maximized{
@@ -213,9 +214,13 @@ OpenSize openSizeOf(const QString& windowClass)
         QStringLiteral("TfrmPCA9532"), QStringLiteral("TfrmPCA9552"), QStringLiteral("TfrmPCA9634"),
         QStringLiteral("TfrmPCA9633"), QStringLiteral("TfrmPCA9635"), QStringLiteral("TfrmPCA9626"),
         QStringLiteral("TfrmPCA9955A"), QStringLiteral("TfrmPCA9956A"),
+        // silent about it, but as wide as their family: maximised like it,
+        // so that no channel column needs scrolling at the start size
+        QStringLiteral("TfrmPCA9955"), QStringLiteral("TfrmPCA9685"),
         // sensors, clock, port with EEPROM
         QStringLiteral("TfrmLM75A"), QStringLiteral("TfrmPCT2075"), QStringLiteral("TfrmPCT2022"),
         QStringLiteral("TfrmNE1617"), QStringLiteral("TfrmPCF8563"), QStringLiteral("TfrmPTN3500"),
+        QStringLiteral("TfrmSA56004"), QStringLiteral("TfrmSE98"), QStringLiteral("TfrmSE97"),
         // universal modes and the adapter's slave window
         QStringLiteral("TfrmMessage"), QStringLiteral("TfrmLongI2C"), QStringLiteral("TfrmSlave"),
     };

@@ -122,7 +122,7 @@ private Q_SLOTS:
         int opened = 0;
         for (const char* item : {"mnuPCAL9555A", "mnuPCT2075", "mnuLM75A", "mnu64Kx8",
                                  "mnu2K", "mnuPCA24S08", "mnuPCA34C02", "mnuPCF8574", "mnuPCA9672", "mnuPCAL6524",
-                                 "mnuPCA9634"}) {
+                                 "mnuPCA9634", "mnuPCA6408", "mnuPCA9574"}) {
             const QString name = QString::fromLatin1(item);
             QWidget* w = main.launch(name);
             settle();
@@ -139,7 +139,7 @@ private Q_SLOTS:
             main.mdiArea()->closeAllSubWindows();
             settle();
         }
-        QCOMPARE(opened, 11);
+        QCOMPARE(opened, 13);
         for (const QString& p : problems)
             qWarning("%s", qPrintable(p));
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));

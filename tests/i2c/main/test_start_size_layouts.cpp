@@ -33,19 +33,8 @@ namespace {
 
 // Windows that do not fit the start size yet, by launcher row (submenus and
 // caption). A row on this list that passes says so; take it off then.
-const QStringList kKnownFailures{
-    // Being reworked to fit the start size, maximised.
-    QStringLiteral("I/O Expanders>16-bit I/O Expanders>PCAL6416A"),
-    QStringLiteral("I/O Expanders>16-bit I/O Expanders>PCAL9535A"),
-    QStringLiteral("I/O Expanders>16-bit I/O Expanders>PCAL9539A"),
-    QStringLiteral("I/O Expanders>16-bit I/O Expanders>PCAL9555A"),
-    QStringLiteral("I/O Expanders>8-bit I/O Expanders>PCA6408A"),
-    QStringLiteral("I/O Expanders>8-bit I/O Expanders>PCAL9538"),
-    QStringLiteral("I/O Expanders>8-bit I/O Expanders>PCAL9554"),
-    QString::fromUtf8("Thermal Management>PCT2075 1°C Digital Temperature Sensor"),
-    // Not yet planned: at its own size its last PWM columns need scrolling.
-    QStringLiteral("LED Blinkers and Dimmers>16-bit Devices>PCA9955 16-channel  Constant Current LED Driver"),
-};
+// Rows allowed to fail the check, each with its reason; empty: every window passes.
+const QStringList kKnownFailures{};
 } // namespace
 
 class TestStartSizeLayouts : public QObject {

@@ -166,13 +166,13 @@ private Q_SLOTS:
             // LED blinkers, dimmers and drivers
             "mnuPCA9530 M,mnuPCA9550 M,mnuPCA9533 M,mnuPCA9553 M,mnuPCA9632 M,mnuPCA9633 M,mnuPCA9531 M,"
             "mnuPCA9551 M,mnuPCA9624 M,mnuPCA9634 M,mnuPCA9532 M,mnuPCA9552 M,mnuPCA9622 M,mnuPCA9635 M,"
-            "mnuPCA9685 n,mnuPCA9955 n,mnuPCA9955A M,mnuPCA9626 M,mnuPCA9956A M,mnuSAA1064 n,"
+            "mnuPCA9685 M,mnuPCA9955 M,mnuPCA9955A M,mnuPCA9626 M,mnuPCA9956A M,mnuSAA1064 n,"
             // selector, multiplexers, switches, non-volatile registers
             "mnuPCA9541 M,mnuPCA9540B M,mnuPCA9542A M,mnuPCA9544 M,mnuPCA9547 M,mnuPCA9543 M,mnuPCA9545A M,"
             "mnuPCA9546A M,mnuPCA9548A M,mnuPCA9549 M,mnuPCA8550 n,mnuPCA9559 n,mnuPCA9560 n,mnuPCA9561 n,"
             // clock, sensors
-            "mnuPCF8563 M,mnuLM75A M,mnuLM75B M,mnuNE1617A M,mnuPCT2022 M,mnuPCT2075 M,mnuSA56004 n,mnuSE97 n,"
-            "SE97DDRMemoryModuleTemperatureSensorwithSPD1 n,mnuSE98 n,"
+            "mnuPCF8563 M,mnuLM75A M,mnuLM75B M,mnuNE1617A M,mnuPCT2022 M,mnuPCT2075 M,mnuSA56004 M,mnuSE97 M,"
+            "SE97DDRMemoryModuleTemperatureSensorwithSPD1 M,mnuSE98 M,"
             // universal modes, the adapter's windows
             "mnuExpert M,mnuCustom M,mnuGPIO n,mnuSlaveDevice M");
         QStringList rows;
