@@ -18,7 +18,7 @@
 //   host_share_pct     (wall_s - waits_s) / waits_s (goal < 3)
 //   ok                 1 when the part holds the image and the status says so
 
-#include "i2c/main/frm_main.h"
+#include "shell/i2c/frm_main.h"
 #include "memory/large_memory_window.h"
 #include "memory/memory_windows.h"
 #include "sim/memory_chips.h"
@@ -26,7 +26,7 @@
 #include "sim/sim_spi_adapter.h"
 #include "sim/spi_memories.h"
 #include "spi/flash/frm_large_flash.h"
-#include "spi/main/frm_main.h"
+#include "shell/spi/frm_main.h"
 #include "spi/memory/frm_eeprom.h"
 #include "usbkit/sim_kit.h"
 #include "widgets/html_status_bar.h"

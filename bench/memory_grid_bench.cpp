@@ -8,8 +8,8 @@
 //
 // Needs the libraries memory and i2c_main besides core.
 
-#include "i2c/main/device_menu.h"
-#include "i2c/main/frm_main.h"
+#include "shell/i2c/device_menu.h"
+#include "shell/i2c/frm_main.h"
 #include "memory/large_memory_window.h"
 #include "memory/memory_grid.h"
 #include "memory/memory_windows.h"

@@ -19,7 +19,7 @@
 #include "sim/sim_spi_adapter.h"
 #include "sim/spi_memories.h"
 #include "spi/large/frm_3sa_eeprom.h"
-#include "spi/main/frm_main.h"
+#include "shell/spi/frm_main.h"
 #include "usbkit/sim_kit.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"

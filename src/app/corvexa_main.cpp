@@ -1,8 +1,8 @@
 // CorvexaPrestan: the I²C adapter program.
 
 #include "app/sim_bench.h"
-#include "i2c/main/frm_main.h"
-#include "i2c/main/program.h"
+#include "shell/i2c/frm_main.h"
+#include "shell/i2c/program.h"
 #include "usbkit/libusb_kit.h"
 #include "widgets/services.h"
 #include "widgets/style.h"

@@ -1,7 +1,7 @@
 // MolvanePrestan: the SPI adapter program.
 
 #include "app/sim_bench.h"
-#include "spi/main/frm_main.h"
+#include "shell/spi/frm_main.h"
 #include "usbkit/libusb_kit.h"
 #include "widgets/app_icon.h"
 #include "widgets/services.h"

@@ -9,7 +9,7 @@
 #include "spi/expert/frm_message.h"
 #include "spi/flash/frm_large_flash.h"
 #include "spi/large/frm_3sa_eeprom.h"
-#include "spi/main/frm_main.h"
+#include "shell/spi/frm_main.h"
 #include "spi/memory/frm_eeprom.h"
 #include "spi/memory/frm_small_ee.h"
 #include "widgets/app_icon.h"

@@ -5,7 +5,7 @@
 // show the memory in the shared grid, which is the window's only copy of
 // it, and move it to and from the part and files.
 
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "memory/memory_window.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 // TfrmPCA34C02 and Tfrm24S08 (whose memory sits at the fixed 0xA8). A part larger than 256 bytes answers at one device address
 // per 256-byte block: block b of a part at D is (D AND 0xFE) + 2b.
 
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "memory/memory_window.h"
 
 #include <cstdint>

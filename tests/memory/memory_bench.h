@@ -3,8 +3,8 @@
 // and one simulated adapter plugged in; helpers to open a memory window
 // from the Device menu and to look at it.
 
-#include "i2c/main/device_menu.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/device_menu.h"
+#include "shell/i2c/main_bench.h"
 #include "memory/large_memory_window.h"
 #include "memory/memory_windows.h"
 #include "widgets/hex_edit.h"

@@ -6,7 +6,7 @@
 #include "sim/sim_spi_adapter.h"
 #include "sim/spi_memories.h"
 #include "sim/virtual_clock.h"
-#include "spi/main/frm_main.h"
+#include "shell/spi/frm_main.h"
 #include "usbkit/sim_kit.h"
 #include "widgets/fake_services.h"
 

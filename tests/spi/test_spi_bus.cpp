@@ -3,7 +3,7 @@
 // short reply.
 #include "spi_bench.h"
 
-#include "spi/bus/spi_bus.h"
+#include "bus/spi/spi_bus.h"
 #include "widgets/html_status_bar.h"
 
 #include <QtTest>

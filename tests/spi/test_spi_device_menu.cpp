@@ -3,7 +3,7 @@
 // and items disabled until their window class exists.
 #include "spi_bench.h"
 
-#include "spi/main/device_menu.h"
+#include "shell/spi/device_menu.h"
 
 #include <QMenu>
 #include <QSet>

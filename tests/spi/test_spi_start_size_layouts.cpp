@@ -6,7 +6,7 @@
 // caption names a maximised child, and only the main menu bar shows a File
 // menu.
 
-#include "spi/main/device_menu.h"
+#include "shell/spi/device_menu.h"
 #include "spi_bench.h"
 #include "widgets/layout_check.h"
 #include "widgets/style.h"

@@ -4,7 +4,7 @@
 #include "chips/kit/hex_lamp_display.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/host.h"
 

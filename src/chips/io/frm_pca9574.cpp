@@ -6,7 +6,7 @@
 #include "chips/kit/kit_ui.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"

@@ -6,7 +6,7 @@
 #include "core/i2c_packets.h"
 #include "core/memory_files.h"
 #include "core/status.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "memory/grid_ops.h"
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"

@@ -12,7 +12,7 @@
 #include "core/number_text.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
 #include "widgets/hex_spin_box.h"

@@ -7,7 +7,7 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"

@@ -6,7 +6,7 @@
 // chip's window class below is this window with the chip's row.
 
 #include "chips/led/led_blinker_rows.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/chip_window.h"
 
 #include <QColor>

@@ -15,7 +15,7 @@
 #include "core/led_fields.h"
 #include "core/number_text.h"
 #include "core/status.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"

@@ -9,7 +9,7 @@
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/grid_cells.h"
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"

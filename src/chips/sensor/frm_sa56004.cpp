@@ -6,7 +6,7 @@
 #include "core/i2c_packets.h"
 #include "core/status.h"
 #include "core/temperature.h"
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/hex_spin_box.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/host.h"

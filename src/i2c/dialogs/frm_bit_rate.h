@@ -4,7 +4,7 @@
 // top of the others; closing it any other way only hides it, and the
 // frequency state keeps what was edited.
 
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "widgets/host.h"
 
 #include <QDialog>

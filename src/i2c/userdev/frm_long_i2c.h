@@ -8,7 +8,7 @@
 // The window owns every editor and dialog it opens: they go when it goes,
 // so none of them can write into a window that is gone.
 
-#include "i2c/bus/i2c_bus.h"
+#include "bus/i2c/i2c_bus.h"
 #include "i2c/userdev/definition_file.h"
 #include "i2c/userdev/frm_define.h"
 #include "i2c/userdev/register_editors.h"

@@ -3,7 +3,7 @@
 #include "core/spi_clock.h"
 #include "core/spi_packets.h"
 #include "core/status.h"
-#include "spi/bus/spi_bus.h"
+#include "bus/spi/spi_bus.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/expert_text.h"
 #include "core/status.h"
-#include "spi/bus/spi_bus.h"
+#include "bus/spi/spi_bus.h"
 #include "spi/expert/frm_editors.h"
 #include "widgets/host.h"
 #include "widgets/services.h"

@@ -1,7 +1,7 @@
 #include "spi/kit/instruction_set.h"
 
 #include "core/spi_packets.h"
-#include "spi/bus/spi_bus.h"
+#include "bus/spi/spi_bus.h"
 #include "widgets/hex_edit.h"
 #include "core/status.h"
 #include "widgets/host.h"

@@ -4,7 +4,7 @@
 #include "core/spi_packets.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
-#include "spi/bus/spi_bus.h"
+#include "bus/spi/spi_bus.h"
 #include "spi/kit/instruction_set.h"
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"

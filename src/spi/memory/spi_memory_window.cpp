@@ -2,7 +2,7 @@
 
 #include "core/hex_text.h"
 #include "memory/grid_ops.h"
-#include "spi/bus/spi_bus.h"
+#include "bus/spi/spi_bus.h"
 #include "spi/kit/instruction_set.h"
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"

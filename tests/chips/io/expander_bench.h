@@ -4,7 +4,7 @@
 // Device menu as a user does.
 
 #include "chips/io/io_windows.h"
-#include "i2c/main/window_bench.h"
+#include "shell/i2c/window_bench.h"
 #include "sim/io_expanders.h"
 #include "sim/pca9698.h"
 #include "sim/quasi_expanders.h"

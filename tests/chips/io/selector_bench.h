@@ -6,7 +6,7 @@
 #include "chips/io/expander_windows.h"
 #include "chips/io/io_windows.h"
 #include "chips/io/switch_windows.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "widgets/hex_edit.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 #include "chips/io/frm_ptn3500.h"
 #include "chips/io/io_windows.h"
 #include "chips/kit/led_switch.h"
-#include "i2c/main/window_bench.h"
+#include "shell/i2c/window_bench.h"
 #include "sim/pca9500.h"
 #include "widgets/hex_edit.h"
 

@@ -6,7 +6,7 @@
 #include "chips/io/frm_pca9554.h"
 #include "chips/io/io_windows.h"
 #include "core/hex_text.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "sim/io_expanders.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"

@@ -7,7 +7,7 @@
 #include "chips/kit/hex_lamp_display.h"
 #include "chips/led/current_driver_windows.h"
 #include "chips/led/html_check_box.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "sim/constant_current_drivers.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "chips/kit/mode_switch.h"
 #include "chips/kit/matrix_display.h"
 #include "core/hex_text.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "sim/led_blinkers.h"
 #include "widgets/auto_write_box.h"
 

@@ -5,7 +5,7 @@
 #include "chips/kit/brightness_column.h"
 #include "chips/led/frm_pca9685.h"
 #include "chips/led/html_check_box.h"
-#include "i2c/main/window_bench.h"
+#include "shell/i2c/window_bench.h"
 #include "sim/pca9685.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"

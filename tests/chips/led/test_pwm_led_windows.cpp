@@ -6,7 +6,7 @@
 #include "chips/kit/brightness_column.h"
 #include "chips/led/html_check_box.h"
 #include "chips/led/pwm_led_window.h"
-#include "i2c/main/window_bench.h"
+#include "shell/i2c/window_bench.h"
 #include "sim/pwm_drivers.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"

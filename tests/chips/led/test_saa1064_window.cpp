@@ -7,7 +7,7 @@
 #include "chips/led/current_driver_windows.h"
 #include "chips/led/frm_saa1064.h"
 #include "chips/led/status_lamp.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "sim/saa1064.h"
 #include "widgets/auto_write_box.h"
 

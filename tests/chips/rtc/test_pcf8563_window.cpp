@@ -7,7 +7,7 @@
 #include "chips/kit/arrow_pair.h"
 #include "chips/rtc/frm_pcf8563.h"
 #include "chips/rtc/rtc_windows.h"
-#include "i2c/main/window_bench.h"
+#include "shell/i2c/window_bench.h"
 #include "sim/rtc_clock.h"
 #include "widgets/hex_edit.h"
 

@@ -4,7 +4,7 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/sensor/sensor_windows.h"
-#include "i2c/main/window_bench.h"
+#include "shell/i2c/window_bench.h"
 #include "sim/temperature_sensors.h"
 
 #include <QAction>

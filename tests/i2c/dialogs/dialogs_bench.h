@@ -5,7 +5,7 @@
 
 #include "core/status.h"
 #include "i2c/dialogs/adapter_dialogs.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 
 #include <QLocale>
 

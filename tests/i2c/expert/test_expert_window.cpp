@@ -4,7 +4,7 @@
 #include "i2c/expert/frm_editors.h"
 #include "i2c/expert/expert_windows.h"
 #include "i2c/expert/frm_message.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "sim/expert_bench.h"
 
 #include <QComboBox>

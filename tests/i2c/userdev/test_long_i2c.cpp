@@ -2,7 +2,7 @@
 // main window on the simulated adapter, with its register chip on the bench.
 
 #include "core/hex_text.h"
-#include "i2c/main/main_bench.h"
+#include "shell/i2c/main_bench.h"
 #include "i2c/userdev/frm_long_i2c.h"
 #include "i2c/userdev/userdev_windows.h"
 #include "sim/userdev_bench.h"
