@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cerrno>
+#include <ctime>
+
 namespace {
 
 QString& storedTitle()
@@ -243,18 +246,26 @@ void QtServices::sleep(int milliseconds)
 void QtServices::wait(int milliseconds, const std::function<void()>& pump)
 {
     // Sleep in slices up to an absolute deadline, so that painting between
-    // the slices never makes the wait longer than asked, nor shorter.
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 deadlineNs = qint64(milliseconds > 0 ? milliseconds : 0) * 1000000;
+    // the slices never makes the wait longer than asked, nor shorter; the
+    // window paints before a slice, never after the deadline has passed.
     constexpr qint64 kSliceNs = 10 * 1000000;
-    for (;;) {
-        if (pump)
+    const auto nowNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    const qint64 deadline = nowNs() + qint64(milliseconds > 0 ? milliseconds : 0) * 1000000;
+    for (qint64 now = nowNs(); now < deadline; now = nowNs()) {
+        if (pump) {
             pump();
-        const qint64 left = deadlineNs - clock.nsecsElapsed();
-        if (left <= 0)
-            break;
-        QThread::usleep(static_cast<unsigned long>((left < kSliceNs ? left : kSliceNs) / 1000));
+            now = nowNs();
+            if (now >= deadline)
+                break;
+        }
+        const qint64 until = deadline - now < kSliceNs ? deadline : now + kSliceNs;
+        const timespec at{time_t(until / 1000000000), long(until % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
     }
     if (m_sleepHook)
         m_sleepHook(milliseconds > 0 ? milliseconds : 0);
