@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include <sys/prctl.h>
+
 namespace {
 
 QString& storedTitle()
@@ -249,6 +251,10 @@ void QtServices::wait(int milliseconds, const std::function<void()>& pump)
     // the slices never makes the wait longer than asked, nor shorter; the
     // window paints before a slice, never after the deadline has passed.
     constexpr qint64 kSliceNs = 10 * 1000000;
+    // The kernel may add its default timer slack (50 µs) to every slice; a
+    // write cycle of 5 ms would lose 1 % to it alone.
+    static thread_local const bool kTightTimers = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)kTightTimers;
     const auto nowNs = [] {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
