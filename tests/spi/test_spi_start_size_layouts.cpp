@@ -8,6 +8,7 @@
 
 #include "shell/spi/device_menu.h"
 #include "spi_bench.h"
+#include "widgets/settle.h"
 #include "widgets/layout_check.h"
 #include "widgets/style.h"
 
@@ -34,16 +35,6 @@ const QString kCaption = QStringLiteral("Molvane Prestan");
 class TestSpiStartSizeLayouts : public QObject {
     Q_OBJECT
 
-    // Closed windows really go (outside an event loop, deferred deletes
-    // wait), so that a single-window row opens a new window.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -59,7 +50,7 @@ private Q_SLOTS:
         spi::TfrmMain& main = *b.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
         QCOMPARE(main.windowTitle(), kCaption);
 
         QStringList problems;
@@ -83,23 +74,23 @@ private Q_SLOTS:
             QAction* item = main.deviceItem(entry.componentName);
             QVERIFY2(item && item->isEnabled(), qPrintable(entry.componentName));
             QWidget* w = main.launch(entry);
-            settle();
+            settleEvents();
             QVERIFY2(w, qPrintable(entry.componentName));
             ++opened;
             check(entry.caption, w, entry.openSize == OpenSize::Maximized);
             main.mdiArea()->closeAllSubWindows();
-            settle();
+            settleEvents();
         }
         QCOMPARE(opened, 20);
 
         // The configuration window opens at its own size.
         main.ConfigClick();
-        settle();
+        settleEvents();
         QMdiSubWindow* config = main.mdiArea()->activeSubWindow();
         QVERIFY(config);
         check(QStringLiteral("SPI Configuration"), config->widget(), false);
         main.mdiArea()->closeAllSubWindows();
-        settle();
+        settleEvents();
         QCOMPARE(main.windowTitle(), kCaption);
 
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
@@ -114,13 +105,13 @@ private Q_SLOTS:
         spi::TfrmMain& main = *b.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
 
         QStringList problems;
         QStringList seen;
         b.services.dialogHandler = [&](QDialog& d) {
             d.show();
-            settle();
+            settleEvents();
             seen << d.windowTitle();
             for (const QString& p : layoutcheck::problems(&d))
                 problems << d.windowTitle() + QStringLiteral(": ") + p;

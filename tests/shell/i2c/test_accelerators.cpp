@@ -3,6 +3,7 @@
 
 #include "shell/i2c/device_menu.h"
 #include "shell/i2c/main_bench.h"
+#include "widgets/settle.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>
@@ -12,12 +13,6 @@
 using namespace i2c;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // The underlined letter of a caption, upper case, or a null QChar.
 QChar underlined(const QString& text)
@@ -48,7 +43,7 @@ private Q_SLOTS:
         TfrmMain& main = *bench.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
 
         QStringList clashes;
         int opened = 0;
@@ -56,7 +51,7 @@ private Q_SLOTS:
             if (!entry.isItem() || entry.kind == LaunchKind::None || !main.deviceItem(entry.componentName))
                 continue;
             QWidget* w = main.launch(entry);
-            settle();
+            settleEvents();
             if (!w)
                 continue;
             ++opened;
@@ -86,7 +81,7 @@ private Q_SLOTS:
             for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
                 claim(b->text());
             main.mdiArea()->closeAllSubWindows();
-            settle();
+            settleEvents();
         }
         QVERIFY(opened > 10);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
@@ -101,9 +96,9 @@ private Q_SLOTS:
         TfrmMain& main = *bench.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
         QWidget* w = main.launch(QStringLiteral("mnu8Kx8"));
-        settle();
+        settleEvents();
         QVERIFY(w);
         const struct {
             const char* name;

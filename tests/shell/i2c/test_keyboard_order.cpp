@@ -3,6 +3,7 @@
 // of it on the same line), and no read-only field is a stop.
 
 #include "shell/i2c/main_bench.h"
+#include "widgets/settle.h"
 #include "widgets/style.h"
 
 #include <QApplication>
@@ -14,12 +15,6 @@
 using namespace i2c;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
 
 QString nameOf(const QWidget* w)
 {
@@ -72,12 +67,12 @@ private Q_SLOTS:
         TfrmMain& main = *bench.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
         QWidget* w = main.launch(item);
         QVERIFY(w);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
             sub->showMaximized();
-        settle();
+        settleEvents();
 
         const QList<QWidget*> stops = tabStops(w);
         QVERIFY(stops.size() > 3);

@@ -5,6 +5,7 @@
 // scrolls its cells; a page of controls must not).
 
 #include "shell/i2c/main_bench.h"
+#include "widgets/settle.h"
 #include "widgets/style.h"
 
 #include <QAbstractButton>
@@ -25,12 +26,6 @@
 using namespace i2c;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
 
 QString describe(const QWidget* w)
 {
@@ -116,7 +111,7 @@ private Q_SLOTS:
         TfrmMain& main = *bench.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
 
         QStringList problems;
         int opened = 0;
@@ -125,7 +120,7 @@ private Q_SLOTS:
                                  "mnuPCA9634", "mnuPCA6408", "mnuPCA9574"}) {
             const QString name = QString::fromLatin1(item);
             QWidget* w = main.launch(name);
-            settle();
+            settleEvents();
             auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
             if (!sub) {
                 problems << name + QStringLiteral(": no window");
@@ -133,11 +128,11 @@ private Q_SLOTS:
             }
             ++opened;
             sub->showMaximized();
-            settle();
+            settleEvents();
             for (const QString& p : unseen(*main.mdiArea(), w))
                 problems << name + QStringLiteral(": ") + p;
             main.mdiArea()->closeAllSubWindows();
-            settle();
+            settleEvents();
         }
         QCOMPARE(opened, 13);
         for (const QString& p : problems)

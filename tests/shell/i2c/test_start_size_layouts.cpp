@@ -8,6 +8,7 @@
 
 #include "shell/i2c/device_menu.h"
 #include "shell/i2c/main_bench.h"
+#include "widgets/settle.h"
 #include "widgets/layout_check.h"
 #include "widgets/style.h"
 
@@ -40,16 +41,6 @@ const QStringList kKnownFailures{};
 class TestStartSizeLayouts : public QObject {
     Q_OBJECT
 
-    // Closed windows really go (outside an event loop, deferred deletes
-    // wait), so that a single-window row opens a new window.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -72,7 +63,7 @@ private Q_SLOTS:
         auto* b = new QCheckBox(QStringLiteral("Two"), &bad);
         b->setGeometry(60, 40, 80, 24);
         bad.show();
-        settle();
+        settleEvents();
         const QString found = layoutcheck::problems(&bad).join(u'\n');
         QVERIFY2(found.contains(QStringLiteral("\"A caption far too long for its room\": text needs")), qPrintable(found));
         QVERIFY2(found.contains(QStringLiteral("\"OK\": at 180,80 60x30 lies outside")), qPrintable(found));
@@ -84,7 +75,7 @@ private Q_SLOTS:
         layout->addWidget(new QPushButton(QStringLiteral("OK"), &good));
         layout->addWidget(new QCheckBox(QStringLiteral("One"), &good));
         good.show();
-        settle();
+        settleEvents();
         QCOMPARE(layoutcheck::problems(&good), QStringList());
     }
 
@@ -112,7 +103,7 @@ private Q_SLOTS:
         deep->setGeometry(5, 300, 80, 30);
         scroll->setWidget(page);
         cut.show();
-        settle();
+        settleEvents();
         const QString found = layoutcheck::problems(&cut).join(u'\n');
         QVERIFY2(found.contains(QStringLiteral("QComboBox \"A choice far too long for its box\": text needs")),
                  qPrintable(found));
@@ -130,7 +121,7 @@ private Q_SLOTS:
         keepLayoutWhole(*sub);
         area.show();
         sub->show();
-        settle();
+        settleEvents();
         const QString hidden = layoutcheck::problems(tall).join(u'\n');
         QVERIFY2(hidden.contains(QStringLiteral("\"Row 19\": at")), qPrintable(hidden));
         QVERIFY2(!hidden.contains(QStringLiteral("\"Row 0\": at")), qPrintable(hidden));
@@ -144,7 +135,7 @@ private Q_SLOTS:
         TfrmMain& main = *bench.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
 
         QStringList problems;
         QStringList known;
@@ -161,7 +152,7 @@ private Q_SLOTS:
                 continue;
             }
             QWidget* w = main.launch(entry);
-            settle();
+            settleEvents();
             if (!w)
                 continue;
             ++opened;
@@ -178,7 +169,7 @@ private Q_SLOTS:
                     problems << row + QStringLiteral(": ") + p;
             }
             main.mdiArea()->closeAllSubWindows();
-            settle();
+            settleEvents();
         }
         QVERIFY(opened > 10);
         for (const QString& p : std::as_const(problems))
@@ -195,13 +186,13 @@ private Q_SLOTS:
         TfrmMain& main = *bench.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
 
         QStringList problems;
         QStringList seen;
         bench.services.dialogHandler = [&](QDialog& d) {
             d.show();
-            settle();
+            settleEvents();
             seen << d.objectName();
             for (const QString& p : layoutcheck::problems(&d))
                 problems << d.objectName() + QStringLiteral(": ") + p;
@@ -210,7 +201,7 @@ private Q_SLOTS:
         main.AboutItemClick();
         main.mnu3VPowerClick();  // the power warning
         main.BitRateClick();
-        settle();
+        settleEvents();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top != &main && top->objectName() == QStringLiteral("frmBitRate_ARM")) {
                 seen << top->objectName();
@@ -218,7 +209,7 @@ private Q_SLOTS:
                     problems << top->objectName() + QStringLiteral(": ") + p;
             }
         main.showSplash();
-        settle();
+        settleEvents();
         if (QMdiSubWindow* sub = main.mdiArea()->activeSubWindow()) {
             seen << sub->widget()->objectName();
             for (const QString& p : layoutcheck::problems(sub->widget()))

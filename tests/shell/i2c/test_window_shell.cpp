@@ -5,6 +5,7 @@
 
 #include "shell/i2c/device_menu.h"
 #include "shell/i2c/main_bench.h"
+#include "widgets/settle.h"
 #include "shell/i2c/program.h"
 #include "widgets/services.h"
 
@@ -42,18 +43,12 @@ QString fileItems(QMainWindow& main)
     return {};
 }
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class TestWindowShell : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { settle(); }
+    void init() { settleEvents(); }
 
     // Activate a child with a File menu, then one without, then one with
     // File and Edit, then close them: the bar's File follows, and no menu
@@ -65,7 +60,7 @@ private Q_SLOTS:
         TfrmMain& main = *b.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
         const QString mainMenus = QStringLiteral("&File|&Device|&Options|&Window|&Help");
         const QString mainFile = QStringLiteral("Close|Close All|-|Exit");
         QCOMPARE(shownMenus(main), mainMenus);
@@ -73,7 +68,7 @@ private Q_SLOTS:
 
         QWidget* led = main.launch(QStringLiteral("mnuPCA9634"));
         QVERIFY(led);
-        settle();
+        settleEvents();
         QCOMPARE(shownMenus(main), mainMenus);
         QCOMPARE(fileItems(main), QStringLiteral("Export Register Data|Close|Close All|-|Exit"));
         for (QMenuBar* inside : led->findChildren<QMenuBar*>())
@@ -81,33 +76,33 @@ private Q_SLOTS:
 
         QWidget* expander = main.launch(QStringLiteral("mnuPCA9536"));
         QVERIFY(expander);
-        settle();
+        settleEvents();
         QCOMPARE(shownMenus(main), mainMenus);
         QCOMPARE(fileItems(main), mainFile);
 
         QWidget* memory = main.launch(QStringLiteral("mnu4Kx8"));
         QVERIFY(memory);
-        settle();
+        settleEvents();
         QCOMPARE(shownMenus(main), QStringLiteral("&File|&Edit|&Device|&Options|&Window|&Help"));
         QCOMPARE(fileItems(main), QStringLiteral("Open|Save As...|Close|Close All|-|E&xit"));
 
         main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(led->parentWidget()));
-        settle();
+        settleEvents();
         QCOMPARE(shownMenus(main), mainMenus);
         QCOMPARE(fileItems(main), QStringLiteral("Export Register Data|Close|Close All|-|Exit"));
 
         // The child's own Close closes it; the main window's File comes back
         // once another child without menus, then none, is left.
         led->findChild<QAction*>(QStringLiteral("mnuClose"))->trigger();
-        settle();
+        settleEvents();
         QVERIFY(main.mdiArea()->activeSubWindow());
         QVERIFY(fileItems(main) == mainFile || fileItems(main).startsWith(QStringLiteral("Open|")));
         main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(expander->parentWidget()));
-        settle();
+        settleEvents();
         QCOMPARE(fileItems(main), mainFile);
         QCOMPARE(shownMenus(main), mainMenus);
         main.mnuCloseAllClick();
-        settle();
+        settleEvents();
         QVERIFY(main.mdiArea()->subWindowList().isEmpty());
         QCOMPARE(shownMenus(main), mainMenus);
         QCOMPARE(fileItems(main), mainFile);
@@ -125,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QWidget* expert = main.launch(QStringLiteral("mnuExpert"));
         QVERIFY(expert);
-        settle();
+        settleEvents();
         auto* add = expert->findChild<QAction*>(QStringLiteral("mnuInsertRow"));
         QVERIFY(add);
         int added = 0;
@@ -137,7 +132,7 @@ private Q_SLOTS:
 
         QWidget* led = main.launch(QStringLiteral("mnuPCA9634"));
         QVERIFY(led);
-        settle();
+        settleEvents();
         QWidget* inLed = led->focusWidget() ? led->focusWidget() : led;
         inLed->setFocus();
         QVERIFY(!expert->isAncestorOf(QApplication::focusWidget()));
@@ -196,22 +191,22 @@ private Q_SLOTS:
         TfrmMain& main = *b.frmMain;
         main.resize(1100, 760);
         main.show();
-        settle();
+        settleEvents();
         QCOMPARE(main.windowTitle(), QStringLiteral("Corvexa Prestan (64-bit)"));
 
         QWidget* gpio = main.launch(QStringLiteral("mnuGPIO"));
-        settle();
+        settleEvents();
         QVERIFY(!qobject_cast<QMdiSubWindow*>(gpio->parentWidget())->isMaximized());
         QCOMPARE(main.windowTitle(), QStringLiteral("Corvexa Prestan (64-bit)"));
 
         QWidget* expander = main.launch(QStringLiteral("mnuPCA9536"));
-        settle();
+        settleEvents();
         auto* sub = qobject_cast<QMdiSubWindow*>(expander->parentWidget());
         QVERIFY(sub->isMaximized());
         QCOMPARE(sub->geometry(), main.mdiArea()->viewport()->rect());
         QCOMPARE(main.windowTitle(), QStringLiteral("Corvexa Prestan (64-bit) - [PCA9536 / PCA9537 I/O Expanders]"));
         main.mnuCloseAllClick();
-        settle();
+        settleEvents();
         QCOMPARE(main.windowTitle(), QStringLiteral("Corvexa Prestan (64-bit)"));
     }
 };
