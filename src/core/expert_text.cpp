@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace core::expert {
 
 bool isDecimalText(const QString& text, int maxDigits)
@@ -97,10 +99,14 @@ QString sequenceText(const std::vector<int>& entries)
 
 int delayMs(const QString& cell)
 {
-    const QString text = cell.trimmed();
-    if (!isDecimalText(text, 9))
+    QString text = cell.trimmed();
+    if (!isDecimalText(text, int(text.size())))
         return 0;
-    return text.toInt();
+    // The number counts, not its length: leading zeros add nothing, and one
+    // too large for an int is the largest, never a wrapped or dropped one.
+    while (text.size() > 1 && text.startsWith(u'0'))
+        text.remove(0, 1);
+    return text.size() > 9 ? std::numeric_limits<int>::max() : text.toInt();
 }
 
 } // namespace core::expert

@@ -39,7 +39,9 @@ std::optional<int> sequenceEntry(const QString& text, int i);
 // Entries as two decimal digits each, joined by ",".
 QString sequenceText(const std::vector<int>& entries);
 
-// A delay cell in milliseconds; a text that is no decimal number counts as 0.
+// A delay cell in milliseconds: decimal digits, as many as there are (a
+// number beyond an int counts as INT_MAX); a text that is no decimal number
+// counts as 0.
 int delayMs(const QString& cell);
 
 // The longest delay after a message, as the editors' delay box allows; a

@@ -240,10 +240,19 @@ public:
         ++m_records;
         switch (type) {
         case 0x00: {
-            const std::size_t address = m_base + static_cast<std::size_t>((addrHi << 8) | addrLo);
-            if (address >= m_deviceSize || address + static_cast<std::size_t>(count) > m_deviceSize)
+            // An empty record places nothing, wherever it points.
+            const std::size_t n = static_cast<std::size_t>(count);
+            if (n == 0)
+                return true;
+            const std::size_t offset = static_cast<std::size_t>((addrHi << 8) | addrLo);
+            // In segment mode the offset wraps within the segment's 64 KB;
+            // a linear address runs on.
+            const std::size_t head = m_segmentMode ? std::min(n, 0x10000 - offset) : n;
+            if (!inDevice(m_base + offset, head) || !inDevice(m_base, n - head))
                 return refuse(Kind::InvalidAddress, memfile_text::InvalidHexFileAddress);
-            copyBytes(m_image.data() + address, data, static_cast<std::size_t>(count));
+            copyBytes(m_image.data() + m_base + offset, data, head);
+            if (head < n)
+                copyBytes(m_image.data() + m_base, data + head, n - head);
             return true;
         }
         case 0x02:   // extended segment address: paragraph number
@@ -251,7 +260,8 @@ public:
             if (count != 2)
                 return refuse(Kind::InvalidFile, memfile_text::InvalidHexFile);
             const std::size_t value = static_cast<std::size_t>((data[0] << 8) | data[1]);
-            m_base = type == 0x02 ? value << 4 : value << 16;
+            m_segmentMode = type == 0x02;
+            m_base = m_segmentMode ? value << 4 : value << 16;
             return true;
         }
         default:
@@ -280,6 +290,11 @@ public:
     }
 
 private:
+    // Bytes [address, address + n) all lie in the device; no bytes always do.
+    bool inDevice(std::size_t address, std::size_t n) const {
+        return n == 0 || (address < m_deviceSize && n <= m_deviceSize - address);
+    }
+
     bool refuse(MemFileError::Kind kind, const char* text) {
         m_error = makeError(kind, text);
         return false;
@@ -288,6 +303,7 @@ private:
     std::vector<uint8_t> m_image;
     std::size_t m_deviceSize;
     std::size_t m_base = 0; // from the last extended address record
+    bool m_segmentMode = false; // that record was of type 02
     std::size_t m_line = 0;
     std::size_t m_records = 0;
     std::optional<MemFileError> m_error;

@@ -87,8 +87,10 @@ bool write(QIODevice& out, std::span<const uint8_t> image, std::size_t rowsPerBl
 // Starts from an image of all 0xFF (the current image is not used: the
 // file defines every byte). Data records (00) are stored; the end record
 // (01) adds nothing; extended segment (02) and linear (04) address records
-// move the following data records; start address records (03, 05) and
-// unknown types are skipped. Refused, image unchanged:
+// move the following data records (after a 02 record a data record's
+// offset wraps within its 64 KB segment; after a 04 record it runs on);
+// start address records (03, 05) and unknown types are skipped; an empty
+// data record places nothing, wherever it points. Refused, image unchanged:
 //  - a line not starting with ':' (a blank line too), a record that is
 //    truncated, too long or has a non-hex digit -> InvalidFile, "Invalid Hex File";
 //  - a record whose checksum is wrong -> InvalidFile, "Invalid Hex File",

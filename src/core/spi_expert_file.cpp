@@ -72,7 +72,7 @@ SpiFileResult parseSpiDataFile(const QByteArray& bytes, uint8_t slaveSelect)
         }
         row.DataString = line;
         // A delay that is no number waits nothing; one above the editor's
-        // range is refused.
+        // range is refused, however many digits it is written with.
         if (core::expert::delayMs(row.DelayTime) > core::expert::kMaxDelayMs)
             return fail(lineNo, QStringLiteral("delay above 60000 ms"));
         if (core::expert::dataTextCount(row.DataString) > kMaxDataBytes)

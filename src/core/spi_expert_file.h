@@ -74,7 +74,7 @@ struct SpiFileResult {
 // line but "Sequence:" lines is the next grid row, an empty one included.
 // Refused as a whole: more than 128 rows, a data text of more than 129
 // bytes, a MOSI row whose data is no list of hex bytes, a delay above 60000
-// ms (a delay that is no number waits nothing). A missing last MISO
+// ms however many digits it has (a delay that is no number waits nothing). A missing last MISO
 // row is added empty. Records get the command 0x70 | slaveSelect.
 SpiFileResult parseSpiDataFile(const QByteArray& bytes, uint8_t slaveSelect);
 

@@ -510,14 +510,6 @@ QString MemoryWindow::fileFilter() const
     return parts.join(u'|');
 }
 
-std::optional<MemoryWindow::FileType> MemoryWindow::offeredType(const QString& name) const
-{
-    const auto type = typeOfSuffix(QFileInfo(name).suffix());
-    if (type && m_files.types.contains(*type))
-        return type;
-    return std::nullopt;
-}
-
 core::ImageReadResult MemoryWindow::readMemFile(QByteArrayView, std::span<const uint8_t>)
 {
     core::ImageReadResult r;
@@ -563,9 +555,11 @@ bool MemoryWindow::openFile()
     if (choice.isEmpty())
         return false;
     const QString& name = choice.path;
-    // A file without an extension is read as the chosen filter says.
-    const FileType type = offeredType(pathForChosenFilter(choice, request.filter))
-                              .value_or(typeOfSuffix(m_files.openSuffix).value_or(FileType::Bin));
+    // As Save As decides: an offered extension, else the filter entry chosen.
+    std::optional<FileType> chosen = typeOfSuffix(chosenFormat(choice, request));
+    if (!chosen || !m_files.types.contains(*chosen))
+        chosen = typeOfSuffix(m_files.openSuffix).value_or(FileType::Bin);
+    const FileType type = *chosen;
     m_files.openSuffix = suffixOf(type);
 
     // Read only: a write-protected file opens like any other.

@@ -234,8 +234,6 @@ protected:
     QString m_verifyExpectedLabel = QStringLiteral("Correct value=0x");
 
 private:
-    std::optional<FileType> offeredType(const QString& name) const;
-
     int m_addressDigits;
     QString m_saveName;   // preset by opening a HEX file
 };

@@ -1,6 +1,7 @@
 #include "widgets/services.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,6 +62,16 @@ QString entryExtension(const QString& entry)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// The entries of a filter in Qt's form.
+QStringList filterEntries(const QString& filter)
+{
+    const QString qt = qtFilter(filter);
+    return qt.isEmpty() ? QStringList() : qt.split(QStringLiteral(";;"));
+}
+
+// The extension of a name, lower case; a name ending in a dot has none.
+QString nameExtension(const QString& name) { return QFileInfo(name).suffix().toLower(); }
+
 // A save dialog whose default suffix is that of the filter entry shown, as
 // the dialog opens, as the user picks another and at the moment of saving
 // (a filter can change without filterSelected), so that the name it
@@ -83,10 +94,30 @@ protected:
     void accept() override
     {
         followShownFilter();
+        dropTrailingDots();
         QFileDialog::accept();
     }
 
 private:
+    // A name typed with a trailing dot is bare (saveTarget() gives it the
+    // format's extension); without the dot the dialog adds that extension
+    // itself and asks about overwriting the file really written.
+    void dropTrailingDots()
+    {
+        if (acceptMode() != AcceptSave)
+            return;
+        const QStringList files = selectedFiles();
+        if (files.size() != 1)
+            return;
+        QString name = QFileInfo(files.first()).fileName();
+        if (!name.endsWith(u'.'))
+            return;
+        while (name.size() > 1 && name.endsWith(u'.'))
+            name.chop(1);
+        if (name != QStringLiteral("."))
+            selectFile(QFileInfo(files.first()).dir().filePath(name));
+    }
+
     QString m_fallback;
 };
 
@@ -134,8 +165,7 @@ QString applicationTitle()
 
 QString filterExtension(const QString& filter, int index)
 {
-    const QString qt = qtFilter(filter);
-    const QStringList entries = qt.isEmpty() ? QStringList() : qt.split(QStringLiteral(";;"));
+    const QStringList entries = filterEntries(filter);
     if (index < 1 || index > entries.size())
         return {};
     return entryExtension(entries[index - 1]);
@@ -149,26 +179,37 @@ QString pathForChosenFilter(const FileChoice& choice, const QString& filter)
     return ext.isEmpty() ? choice.path : choice.path + u'.' + ext;
 }
 
+QString chosenFormat(const QString& filter, int chosen, const QString& name, const QString& fallbackSuffix)
+{
+    const QStringList entries = filterEntries(filter);
+    const QString ext = nameExtension(name);
+    if (!ext.isEmpty())
+        for (const QString& e : entries)
+            if (entryExtension(e).toLower() == ext)
+                return ext;
+    const int index = (chosen >= 1 && chosen <= entries.size()) ? chosen : 1;
+    const QString entryExt = entries.isEmpty() ? QString() : entryExtension(entries[index - 1]).toLower();
+    return entryExt.isEmpty() ? fallbackSuffix.toLower() : entryExt;
+}
+
+QString chosenFormat(const FileChoice& choice, const FileDialogRequest& request)
+{
+    return chosenFormat(request.filter, choice.filterIndex, choice.path, request.defaultSuffix);
+}
+
 SaveTarget saveTarget(const QString& filter, int shown, const QString& typed, const QString& fallbackSuffix)
 {
     if (typed.isEmpty())
         return {};
-    const QString qt = qtFilter(filter);
-    const QStringList entries = qt.isEmpty() ? QStringList() : qt.split(QStringLiteral(";;"));
-    QStringList offered;
-    for (const QString& e : entries)
-        if (const QString ext = entryExtension(e); !ext.isEmpty())
-            offered << ext.toLower();
-    const QString typedExt = QFileInfo(typed).suffix().toLower();
-    if (!typedExt.isEmpty() && offered.contains(typedExt))
-        return {typed, typedExt};
-    const int index = (shown >= 1 && shown <= entries.size()) ? shown : 1;
-    const QString shownExt =
-        entries.isEmpty() ? QString() : entryExtension(entries[index - 1]).toLower();
-    const QString suffix = shownExt.isEmpty() ? fallbackSuffix.toLower() : shownExt;
-    if (!typedExt.isEmpty() || suffix.isEmpty())
+    const QString suffix = chosenFormat(filter, shown, typed, fallbackSuffix);
+    if (!nameExtension(typed).isEmpty() || suffix.isEmpty())
         return {typed, suffix};
-    return {typed + u'.' + suffix, suffix};
+    // A name ending in a dot is bare: "image." becomes "image.bin", not "image..bin".
+    QString bare = typed;
+    const qsizetype nameStart = bare.lastIndexOf(u'/') + 1;
+    while (bare.size() > nameStart + 1 && bare.endsWith(u'.'))
+        bare.chop(1);
+    return {bare + u'.' + suffix, suffix};
 }
 
 SaveTarget saveTarget(const FileChoice& choice, const FileDialogRequest& request)

@@ -40,6 +40,17 @@ QString filterExtension(const QString& filter, int index);
 // extension of the chosen filter entry, when that entry names one.
 QString pathForChosenFilter(const FileChoice& choice, const QString& filter);
 
+// The format (an extension, lower case, without the dot) that a file
+// dialog's answer means, for every Open and Save As of both programs alike:
+// - an extension of the name that the filter offers decides;
+// - else the entry chosen (1-based; 0 or an index past the list: the first,
+//   which the dialog opens on) decides, whatever extension the name has;
+// - an entry that takes any file ("All files") stands for `fallbackSuffix`.
+// A name ending in a dot has no extension.
+QString chosenFormat(const QString& filter, int chosen, const QString& name, const QString& fallbackSuffix);
+// The same for a dialog's answer to a request (its default suffix is the fallback).
+QString chosenFormat(const FileChoice& choice, const FileDialogRequest& request);
+
 // What a Save As writes: the path, and the extension (lower case, without
 // the dot) that decides the file's format.
 struct SaveTarget {
@@ -47,13 +58,10 @@ struct SaveTarget {
     QString suffix;
 };
 
-// The Save As rule over the filter entry shown when the user accepted
-// (1-based; 0 or an index past the list: the first, which the dialog opens
-// on) and the name typed, for every Save As of both programs:
-// - a typed extension that the filter offers stays and decides the format;
-// - a bare name gets the shown entry's extension, which decides the format;
-// - any other typed extension stays, and the shown entry decides the format;
-// - an entry that takes any file ("All files") stands for `fallbackSuffix`.
+// The Save As rule over the filter entry shown when the user accepted and
+// the name typed, for every Save As of both programs: the format is
+// chosenFormat(); a typed extension stays, and a bare name (also one ending
+// in a dot, which is dropped) gets the format's extension.
 SaveTarget saveTarget(const QString& filter, int shown, const QString& typed, const QString& fallbackSuffix);
 // The same for a dialog's answer to a request (its default suffix is the fallback).
 SaveTarget saveTarget(const FileChoice& choice, const FileDialogRequest& request);

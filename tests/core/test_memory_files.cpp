@@ -131,6 +131,8 @@ private Q_SLOTS:
     void hexWriter();
     void hexReader_data();
     void hexReader();
+    void hexSegmentWraps_data();
+    void hexSegmentWraps();
     void hexChecksumNamesTheLine_data();
     void hexChecksumNamesTheLine();
     void hexDeviceFailures();
@@ -339,6 +341,11 @@ void TestMemoryFiles::hexReader_data() {
     QTest::newRow("type 03 and 05 skipped")
         << rec(3, 0, {0, 0, 0x38, 0}) + "\r\n" + rec(5, 0, {0, 0, 0, 0xCD}) + "\r\n" + end << 4096 << ok << 0
         << QByteArray("\xFF\xFF\xFF\xFF", 4) << 0;
+    // An empty data record places nothing, wherever it points.
+    QTest::newRow("empty record at the device's size")
+        << QByteArray(":00100000F0\r\n:0400100001020304E2\r\n:00000001FF\r\n") << 4096 << ok << 0x10 << b1234 << 4;
+    QTest::newRow("empty record far above the device")
+        << QByteArray(":00FFFF0002\r\n:00000001FF\r\n") << 4096 << ok << 0xFFE << QByteArray("\xFF\xFF", 2) << 0;
     QTest::newRow("type 04 with 3 bytes") << rec(4, 0, {0, 1, 2}) + "\r\n" + end << 0x20000 << bad << 0 << QByteArray() << 0;
 }
 
@@ -375,6 +382,55 @@ void TestMemoryFiles::hexReader() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.image.data()) + address, bytes.size()), bytes);
     // Only the data records changed the all-FF start.
     QCOMPARE(int(std::count_if(r.image.begin(), r.image.end(), [](uint8_t v) { return v != 0xFF; })), named);
+}
+
+// In extended-segment mode (type 02) a record's offset wraps within its
+// 64 KB segment; in extended-linear mode (type 04) the address runs on.
+void TestMemoryFiles::hexSegmentWraps_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("deviceSize");
+    QTest::addColumn<QList<int>>("addresses"); // -1 as the only one: refused (address)
+    QTest::addColumn<QByteArray>("bytes");     // at the addresses; every other byte FF
+    const QByteArray data = ":04FFFE001122334455\r\n:00000001FF\r\n";
+    const QByteArray b1234("\x11\x22\x33\x44", 4);
+    QTest::newRow("segment 0x1000, over its end, 128 KB")
+        << ":020000021000EC\r\n" + data << 0x20000 << QList<int>{0x1FFFE, 0x1FFFF, 0x10000, 0x10001} << b1234;
+    QTest::newRow("segment 0x1000, over its end, 256 KB")
+        << ":020000021000EC\r\n" + data << 0x40000 << QList<int>{0x1FFFE, 0x1FFFF, 0x10000, 0x10001} << b1234;
+    QTest::newRow("segment 0x1FFF wraps to its own base")
+        << ":020000021FFFDE\r\n" + data << 0x40000 << QList<int>{0x2FFEE, 0x2FFEF, 0x1FFF0, 0x1FFF1} << b1234;
+    QTest::newRow("segment 0xF000, top of 1 MB")
+        << ":02000002F0000C\r\n" + data << 0x100000 << QList<int>{0xFFFFE, 0xFFFFF, 0xF0000, 0xF0001} << b1234;
+    QTest::newRow("segment 0x1000, ending at its end")
+        << QByteArray(":020000021000EC\r\n:04FFFC001122334457\r\n:00000001FF\r\n") << 0x20000
+        << QList<int>{0x1FFFC, 0x1FFFD, 0x1FFFE, 0x1FFFF} << b1234;
+    QTest::newRow("segment 0x1000 in 64 KB") << ":020000021000EC\r\n" + data << 0x10000 << QList<int>{-1} << QByteArray();
+    QTest::newRow("linear 0x0001 runs on") << ":020000040001F9\r\n" + data << 0x40000
+                                           << QList<int>{0x1FFFE, 0x1FFFF, 0x20000, 0x20001} << b1234;
+    QTest::newRow("linear 0x0001, past 128 KB") << ":020000040001F9\r\n" + data << 0x20000 << QList<int>{-1}
+                                                << QByteArray();
+}
+
+void TestMemoryFiles::hexSegmentWraps() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, deviceSize);
+    QFETCH(QList<int>, addresses);
+    QFETCH(QByteArray, bytes);
+    const ImageReadResult whole = HexFile::read(file, std::size_t(deviceSize));
+    for (const ImageReadResult& r : {whole, hexFromDevice(file, std::size_t(deviceSize), 5)}) {
+        if (addresses == QList<int>{-1}) {
+            QVERIFY(!r.ok());
+            QCOMPARE(r.error->kind, Kind::InvalidAddress);
+            QCOMPARE(r.error->text, QStringLiteral("Invalid Hex File Address"));
+            continue;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.error->text));
+        QCOMPARE(r.image.size(), std::size_t(deviceSize));
+        Bytes want(std::size_t(deviceSize), 0xFF);
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            want[std::size_t(addresses[i])] = uint8_t(bytes[i]);
+        QVERIFY(r.image == want);
+    }
 }
 
 // A record refused for its checksum names its line (the first is 1), so

@@ -156,7 +156,8 @@ private Q_SLOTS:
     }
 
     // A delay above the editor's 60000 ms is refused, on a MOSI or a MISO
-    // row; text that is no number stays as it is and waits nothing.
+    // row, however many digits it has; text that is no number stays as it
+    // is and waits nothing.
     void delayRange_data()
     {
         QTest::addColumn<QByteArray>("line");
@@ -167,6 +168,13 @@ private Q_SLOTS:
         QTest::newRow("leading zeros") << QByteArray("000060000,06") << 0 << 60000;
         QTest::newRow("60001") << QByteArray("60001,06") << 2 << 0;
         QTest::newRow("999999999") << QByteArray("999999999,06") << 2 << 0;
+        // However many digits: the number counts, not its length.
+        QTest::newRow("0000060000") << QByteArray("0000060000,06") << 0 << 60000;
+        QTest::newRow("00000000000000000007") << QByteArray("00000000000000000007,06") << 0 << 7;
+        QTest::newRow("0000060001") << QByteArray("0000060001,06") << 2 << 0;
+        QTest::newRow("4000000000") << QByteArray("4000000000,06") << 2 << 0;
+        QTest::newRow("99999999999999999999") << QByteArray("99999999999999999999,06") << 2 << 0;
+        QTest::newRow("4000000000 on a MISO row") << QByteArray("0,06\r\n4000000000,FF") << 3 << 0;
         QTest::newRow("-1") << QByteArray("-1,06") << 0 << 0;
         QTest::newRow("not a number") << QByteArray("x,06") << 0 << 0;
         QTest::newRow("empty") << QByteArray(",06") << 0 << 0;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void verifyNamesTheFirstDifference();
     void memFiles();
     void refusedFilesChangeNothing();
+    void openFollowsTheChosenFilter();
     void unsavedEditsSurviveACancelledSave();
 };
 
@@ -327,6 +328,53 @@ void TestSmallWindows::refusedFilesChangeNothing()
     b.services.openNames.enqueue(dir.filePath(QStringLiteral("missing.mem")));
     w->mnuOpenClick();
     QCOMPARE(b.services.messages, QStringList{QStringLiteral("Failed to open or create file")});
+}
+
+// A file whose extension the filter does not offer is read as the entry
+// chosen in the dialog says, as Save As wrote it: b.txt saved under "bin
+// files" is a raw image when opened under "bin files" again, although the
+// window's open dialog defaults to "hex".
+void TestSmallWindows::openFollowsTheChosenFilter()
+{
+    SmallBench b;
+    QTemporaryDir dir;
+    auto* w = b.openSmall(QStringLiteral("mnu2K"));
+    w->image().fillAll(0x00);
+    w->image().setByte(0x00, 0x3C);
+    w->image().setByte(0x01, 0xC3);
+    w->image().setByte(0xFF, 0x7E);
+    const QString name = dir.filePath(QStringLiteral("b.txt"));
+    b.services.saveNames.enqueue(name);
+    b.services.saveFilters.enqueue(1);
+    QVERIFY(w->mnuSaveAsClick());
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    QCOMPARE(raw.size(), 256);
+    QCOMPARE(raw.left(3), QByteArray("\x3C\xC3\x00", 3));
+    QCOMPARE(raw.right(1), QByteArray("\x7E"));
+
+    w->image().fillAll(0x12);
+    b.services.clear();
+    b.bar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
+    b.services.openNames.enqueue(name);
+    b.services.openFilters.enqueue(1);
+    w->mnuOpenClick();
+    QCOMPARE(b.status(), QString());
+    QVERIFY(b.services.messages.isEmpty());
+    QCOMPARE(w->image().byte(0x00), uint8_t(0x3C));
+    QCOMPARE(w->image().byte(0x01), uint8_t(0xC3));
+    QCOMPARE(w->image().byte(0x02), uint8_t(0x00));
+    QCOMPARE(w->image().byte(0xFF), uint8_t(0x7E));
+    QCOMPARE(w->windowTitle(), QFileInfo(name).absoluteFilePath());
+
+    // Under "hex files" the same file is read as Intel HEX, which it is not.
+    w->image().fillAll(0x12);
+    b.services.openNames.enqueue(name);
+    b.services.openFilters.enqueue(2);
+    w->mnuOpenClick();
+    QCOMPARE(b.status(), QStringLiteral("Invalid Hex File"));
+    QCOMPARE(w->image().byte(0x00), uint8_t(0x12));
 }
 
 void TestSmallWindows::unsavedEditsSurviveACancelledSave()

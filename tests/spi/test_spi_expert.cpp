@@ -543,14 +543,18 @@ private Q_SLOTS:
         QCOMPARE(b.misoData(), QStringList{"05"});
     }
 
-    // A refused file (wrong header, too much data, too many rows) leaves the
-    // window as it was: grid, records, sequence, caption and the flag.
+    // A refused file (wrong header, too much data, too many rows, a delay
+    // above 60000 ms however many digits) leaves the window as it was:
+    // grid, records, sequence, caption and the flag.
     void refusedFile_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("header case") << QByteArray("spi data file 2\r\n0,06\r\n");
         QTest::newRow("130 bytes") << QByteArray("SPI Data File 2\r\n0," + bytesText(130).toLatin1() + "\r\n");
         QTest::newRow("129 rows") << QByteArray("SPI Data File 2\r\n" + QByteArray("0,06\r\n").repeated(129));
+        QTest::newRow("delay 60001") << QByteArray("SPI Data File 2\r\n60001,06\r\n,FF\r\n");
+        QTest::newRow("delay 0000060001") << QByteArray("SPI Data File 2\r\n0000060001,06\r\n,FF\r\n");
+        QTest::newRow("delay 4000000000") << QByteArray("SPI Data File 2\r\n4000000000,06\r\n,FF\r\n");
     }
     void refusedFile()
     {

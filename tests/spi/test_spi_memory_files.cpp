@@ -134,6 +134,27 @@ private Q_SLOTS:
         QCOMPARE(b.services.saveDialogs[0].defaultSuffix, QStringLiteral("hex"));
     }
 
+    // A file whose extension the filter does not offer is read as the entry
+    // chosen says, as Save As wrote it, although the open dialog defaults to
+    // "hex": b.txt under "bin files" is a raw image both ways.
+    void foreignExtensionFollowsTheChosenFilter()
+    {
+        FileBench b;
+        auto* w = b.open("mnu16K");
+        w->image().setImage(pattern(2048));
+        QVERIFY(b.save(w, b.path("b.txt"), 1));
+        QCOMPARE(fileBytes(b.path("b.txt")).left(3), QByteArray("\x11\x18\x1F"));
+        auto* fresh = b.open("mnu16K");
+        b.bar().setPanelText(kMessage, QString());
+        b.load(fresh, b.path("b.txt"), 1);
+        QCOMPARE(b.bar().panelText(kMessage), QString());
+        QCOMPARE(fresh->image().byte(0), uint8_t(0x11));
+        QCOMPARE(fresh->image().byte(1), uint8_t(0x18));
+        QCOMPARE(fresh->image().byte(0x7FF), uint8_t(0x1F));
+        QCOMPARE(fresh->image().imageCopy(), pattern(2048));
+        QCOMPARE(fresh->windowTitle(), b.path("b.txt"));
+    }
+
     // The one-address-byte window's record: signature by size, page size,
     // write time and size little-endian, then the bytes.
     void smallRecordBytes()
