@@ -163,22 +163,6 @@ QString applicationTitle()
     return storedTitle().isEmpty() ? QApplication::applicationName() : storedTitle();
 }
 
-QString filterExtension(const QString& filter, int index)
-{
-    const QStringList entries = filterEntries(filter);
-    if (index < 1 || index > entries.size())
-        return {};
-    return entryExtension(entries[index - 1]);
-}
-
-QString pathForChosenFilter(const FileChoice& choice, const QString& filter)
-{
-    if (choice.path.isEmpty() || !QFileInfo(choice.path).suffix().isEmpty())
-        return choice.path;
-    const QString ext = filterExtension(filter, choice.filterIndex);
-    return ext.isEmpty() ? choice.path : choice.path + u'.' + ext;
-}
-
 QString chosenFormat(const QString& filter, int chosen, const QString& name, const QString& fallbackSuffix)
 {
     const QStringList entries = filterEntries(filter);

@@ -31,15 +31,6 @@ struct FileChoice {
     bool isEmpty() const { return path.isEmpty(); }
 };
 
-// The extension (without the dot) of the filter entry `index` (1-based) of
-// `filter` in either form: "hex" for "Hex files (*.hex)". Empty for "all
-// files" entries and for an index outside the list.
-QString filterExtension(const QString& filter, int index);
-
-// The path to write: a typed extension wins; a name without one gets the
-// extension of the chosen filter entry, when that entry names one.
-QString pathForChosenFilter(const FileChoice& choice, const QString& filter);
-
 // The format (an extension, lower case, without the dot) that a file
 // dialog's answer means, for every Open and Save As of both programs alike:
 // - an extension of the name that the filter offers decides;
