@@ -173,8 +173,9 @@ private Q_SLOTS:
         QCOMPARE(b.bar().panelWidth(kProgress), 0);
     }
 
-    // 128 KB with 256-byte pages: 512 packets of 265 bytes, the write time
-    // after each; then the part holds the grid and Verify agrees.
+    // 128 KB with 256-byte pages: the status register once, then 512
+    // packets of 265 bytes, the write time after each; then the part holds
+    // the grid and Verify agrees.
     void writeAllPagesAndVerify()
     {
         Bench3sa b("25xx1024");
@@ -186,8 +187,10 @@ private Q_SLOTS:
         w->cmbPageSize->setCurrentText(QStringLiteral("256"));
         w->btnWrite->click();
         const auto sent = b.sent();
-        QCOMPARE(sent.size(), size_t(512));
-        for (const Bytes& p : sent) {
+        QCOMPARE(sent.size(), size_t(1 + 512));
+        QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        for (size_t i = 1; i < sent.size(); ++i) {
+            const Bytes& p = sent[i];
             QCOMPARE(p.size(), size_t(265));
             QCOMPARE(p[0], uint8_t(5));
             QCOMPARE(p[1], uint8_t(0x90));
@@ -196,7 +199,7 @@ private Q_SLOTS:
             QCOMPARE(p[4], uint8_t(0x06));
             QCOMPARE(p[5], uint8_t(0x02));
         }
-        QCOMPARE(Bytes(sent[1].begin() + 6, sent[1].begin() + 10), (Bytes{0x00, 0x01, 0x00, pattern(0x100)}));
+        QCOMPARE(Bytes(sent[2].begin() + 6, sent[2].begin() + 10), (Bytes{0x00, 0x01, 0x00, pattern(0x100)}));
         QCOMPARE(Bytes(sent.back().begin() + 6, sent.back().begin() + 9), (Bytes{0x01, 0xFF, 0x00}));
         QCOMPARE(b.services.sleeps.size(), 512);
         QCOMPARE(b.services.totalSleepMs(), 512 * 10);
@@ -252,8 +255,9 @@ private Q_SLOTS:
         QCOMPARE(b.chip->byte(0x12346), pattern(0x12346));
     }
 
-    // WREN and the erase instruction as two packets, then the status
-    // register is polled until the part is ready.
+    // The status register read for the protection, WREN and the erase
+    // instruction as two packets, then the status register is polled until
+    // the part is ready.
     void bulkEraseWaitsUntilReady()
     {
         Bench3sa b("25xx8M");
@@ -262,13 +266,14 @@ private Q_SLOTS:
         b.bar().setPanelText(kMessage, QStringLiteral("before"));
         w->instructions->btnWriteBE->click();
         const auto sent = b.sent();
-        QVERIFY(sent.size() >= 3);
-        QCOMPARE(sent[0], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
-        QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
-        for (size_t i = 2; i < sent.size(); ++i)
+        QVERIFY(sent.size() >= 4);
+        QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
+        QCOMPARE(sent[2], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
+        for (size_t i = 3; i < sent.size(); ++i)
             QCOMPARE(sent[i], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
         // The part erases for 10 ms: busy at the first poll, ready after one wait.
-        QCOMPARE(sent.size(), size_t(4));
+        QCOMPARE(sent.size(), size_t(5));
         QCOMPARE(b.services.sleeps, QList<int>{100});
         QVERIFY(!b.chip->busy());
         QCOMPARE(b.chip->byte(0), uint8_t(0xFF));
@@ -299,6 +304,111 @@ private Q_SLOTS:
         QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Successful"));
     }
 
+    // The path: WRSR 1C through the window's own buttons (the part
+    // keeps the BP bits it has: 0C), then Bulk Erase. The status register is
+    // read once and the part refused with that status; nothing else goes out
+    // and the part keeps its bytes.
+    void bulkEraseAfterWrsrRefused()
+    {
+        Bench3sa b("25xx8M");
+        b.fillChip();
+        auto* w = b.open("mnu1M");
+        spi::InstructionSet* set = w->instructions;
+        set->edtWRSRdata->setText(QStringLiteral("1C"));
+        set->btnWriteWREN->click();
+        set->btnWriteWRSR->click();
+        b.clock.advanceMs(20);
+        QCOMPARE(b.chip->statusRegister(), uint8_t(0x0C));
+        b.plugged.adapter->clearTranscript();
+        const size_t cycles = b.chip->writeCycles();
+        set->btnWriteBE->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status 0x0C</FONT>"));
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads 0x0C "
+                                            "(block-protect bits set).\nNothing was sent.")});
+        QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
+        QCOMPARE(b.services.sleeps, QList<int>{});
+        QCOMPARE(b.chip->writeCycles(), cycles);
+        QCOMPARE(b.chip->byte(0), pattern(0));
+        QCOMPARE(b.chip->byte(0xFFFFF), pattern(0xFFFFF));
+        QVERIFY(!w->busy() && b.stgEnabled(w));
+    }
+
+    // Write All and Bulk Erase over the status register the part reads:
+    // any of BP0, BP1, BP2 refuses the part with the status read; other
+    // bits (WPEN, the write enable latch) let it go on as before. BP2 is
+    // held by the 25-series flash, which takes three address bytes too.
+    void protectionTable_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");     // set on the part; -1: WREN clicked first
+        QTest::addColumn<QString>("refused"); // the status named, empty when it goes on
+        QTest::newRow("BP0, Write All") << "25xx1024" << "Write All" << 0x04 << "0x04";
+        QTest::newRow("BP1, Write All") << "25xx1024" << "Write All" << 0x08 << "0x08";
+        QTest::newRow("BP1, Bulk Erase") << "25xx1024" << "Bulk Erase" << 0x08 << "0x08";
+        QTest::newRow("BP0 and WPEN, Bulk Erase") << "25xx1024" << "Bulk Erase" << 0x84 << "0x84";
+        QTest::newRow("BP2 of a flash, Write All") << "M25P16" << "Write All" << 0x10 << "0x10";
+        QTest::newRow("BP2 of a flash, Bulk Erase") << "M25P16" << "Bulk Erase" << 0x10 << "0x10";
+        QTest::newRow("WPEN only, Write All") << "25xx1024" << "Write All" << 0x80 << "";
+        QTest::newRow("WPEN only, Bulk Erase") << "25xx1024" << "Bulk Erase" << 0x80 << "";
+        QTest::newRow("latch set, Write All") << "25xx1024" << "Write All" << -1 << "";
+        QTest::newRow("latch set, Bulk Erase") << "25xx1024" << "Bulk Erase" << -1 << "";
+    }
+    void protectionTable()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QString, refused);
+        Bench3sa b(part.toLatin1().constData());
+        b.fillChip();
+        auto* w = b.open("mnu128k");
+        w->cmbPageSize->setCurrentText(QStringLiteral("256"));
+        w->image().fillAll(0x3C);
+        if (status >= 0)
+            b.chip->setProtection(uint8_t(status));
+        else
+            w->instructions->btnWriteWREN->click();
+        b.plugged.adapter->clearTranscript();
+        const std::vector<uint8_t> before = b.chip->contents();
+        const bool writeAll = action == QStringLiteral("Write All");
+        (writeAll ? w->btnWrite : w->instructions->btnWriteBE)->click();
+        const auto sent = b.sent();
+        QVERIFY(!sent.empty());
+        QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        QVERIFY(!w->busy() && b.stgEnabled(w));
+        if (!refused.isEmpty()) {
+            QCOMPARE(sent.size(), size_t(1));
+            QCOMPARE(b.panel(kMessage), QStringLiteral("Write-protected: status ") + refused);
+            QCOMPARE(b.bar().panelColour(kMessage), QStringLiteral("clRed"));
+            QCOMPARE(b.services.messages,
+                     QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads %1 "
+                                                "(block-protect bits set).\nNothing was sent.")
+                                     .arg(refused)});
+            QCOMPARE(b.services.sleeps, QList<int>{});
+            QVERIFY(b.chip->contents() == before);
+            return;
+        }
+        QVERIFY(b.services.messages.isEmpty());
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        if (writeAll) {
+            QCOMPARE(sent.size(), size_t(1 + 512));
+            QCOMPARE(Bytes(sent[1].begin(), sent[1].begin() + 10),
+                     (Bytes{0x05, 0x90, 0x01, 0x04, 0x06, 0x02, 0x00, 0x00, 0x00, 0x3C}));
+            const std::vector<uint8_t> after = b.chip->contents();
+            QVERIFY(std::all_of(after.begin(), after.begin() + 131072, [](uint8_t v) { return v == 0x3C; }));
+        } else {
+            QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
+            QCOMPARE(sent[2], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
+            QCOMPARE(b.chip->byte(0), uint8_t(0xFF));
+            QCOMPARE(b.chip->byte(0x1FFFF), uint8_t(0xFF));
+        }
+    }
+
     // A CSV cell that is not hex counts its stray character as 0: "G1" is 01,
     // and Write All sends 01.
     void lenientCsvCells()
@@ -324,7 +434,7 @@ private Q_SLOTS:
 
         w->cmbPageSize->setCurrentText(QStringLiteral("256"));
         w->btnWrite->click();
-        QCOMPARE(b.sent().front()[9], uint8_t(0x01));
+        QCOMPARE(b.sent()[1][9], uint8_t(0x01));   // after the status register
         QCOMPARE(b.chip->byte(0), uint8_t(0x01));
     }
 
@@ -443,13 +553,14 @@ private Q_SLOTS:
         }
         QCOMPARE(w->image().byte(0), uint8_t(0xFF));
 
-        // Bulk Erase: the link's message once per packet, no wait.
+        // Bulk Erase: the status register read is the one packet tried; the
+        // link's message for it, its failure in the panel, no wait.
         b.services.clear();
         b.bar().setPanelText(kMessage, QStringLiteral("before"));
         w->instructions->btnWriteBE->click();
-        QCOMPARE(b.services.messages.size(), 2);
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("No Hardware connected")});
         QVERIFY(b.services.sleeps.isEmpty());
-        QCOMPARE(b.panel(kMessage), QStringLiteral("before"));
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Hardware Not Detected"));
     }
 
     // A bad opcode is refused before anything is disabled or sent.
@@ -467,7 +578,7 @@ private Q_SLOTS:
         w->instructions->edtWREN->setText(QStringLiteral("06"));
         w->cmbPageSize->setCurrentText(QStringLiteral("256"));
         w->btnWrite->click();
-        QCOMPARE(b.sent().size(), size_t(512));
+        QCOMPARE(b.sent().size(), size_t(1 + 512));
     }
 
     // At the program's start size under its style, every page of the

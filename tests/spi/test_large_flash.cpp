@@ -429,6 +429,80 @@ private Q_SLOTS:
         QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
     }
 
+    // Each block-protect bit alone refuses the part, for Write All and Bulk
+    // Erase alike; the other bits of the status register (SRWD, the write
+    // enable latch) let both go on.
+    void blockProtectBits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");      // set on the part; -1: WREN clicked first
+        QTest::addColumn<QString>("refused"); // the status named, empty when it goes on
+        for (const char* action : {"Write All", "Bulk Erase"}) {
+            const auto row = [action](const char* name, int status, const char* refused) {
+                QTest::addRow("%s, %s", name, action) << QString::fromLatin1(action) << status
+                                                       << QString::fromLatin1(refused);
+            };
+            row("BP0", 0x04, "0x04");
+            row("BP1", 0x08, "0x08");
+            row("BP2", 0x10, "0x10");
+            row("BP2 and SRWD", 0x90, "0x90");
+            row("none", 0x00, "");
+            row("SRWD", 0x80, "");
+            row("latch", -1, "");
+        }
+    }
+    void blockProtectBits()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QString, refused);
+        FlashBench b("M25P16");
+        auto* w = b.open("mnu2M");
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 1000);
+        w->setFile(path);
+        b.flash->fill(0x5A);
+        if (status >= 0)
+            b.flash->setProtection(uint8_t(status));
+        else
+            w->instructions->btnWriteWREN->click();
+        b.plugged.adapter->clearTranscript();
+        const bool writeAll = action == QStringLiteral("Write All");
+        (writeAll ? w->btnWrite : w->instructions->btnWriteBE)->click();
+        const auto sent = b.plugged.adapter->sentPackets();
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        QVERIFY(!sent.empty());
+        QCOMPARE(sent[0], rdsr);
+        if (!refused.isEmpty()) {
+            QCOMPARE(sent, std::vector<Bytes>{rdsr});
+            QCOMPARE(b.bar().panelText(kMessage),
+                     QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status %1</FONT>")
+                         .arg(refused));
+            QCOMPARE(b.services.messages,
+                     QStringList{QStringLiteral("The flash is write-protected: its status register reads %1 "
+                                                "(block-protect bits set).\nNothing was sent.")
+                                     .arg(refused)});
+            QCOMPARE(b.services.sleeps, QList<int>{});
+            QCOMPARE(b.flash->byte(0), uint8_t(0x5A));
+            QCOMPARE(b.flash->byte(0x1FFFFF), uint8_t(0x5A));
+            return;
+        }
+        QVERIFY(b.services.messages.isEmpty());
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        if (writeAll) {
+            QCOMPARE(int(sent.size()), 1 + 16);   // pages of 64
+            QCOMPARE(Bytes(sent[1].begin(), sent[1].begin() + 9),
+                     (Bytes{0x02, 0x90, 0x00, 0x44, 0x06, 0x02, 0x00, 0x00, 0x00}));
+            // A flash cell only loses bits: 5A AND the file's byte.
+            QCOMPARE(b.flash->byte(0), uint8_t(0x5A & uint8_t(fileBytes(path).at(0))));
+        } else {
+            QCOMPARE(sent[1], (Bytes{0x01, 0x60, 0x00, 0x01, 0x06}));
+            QCOMPARE(sent[2], (Bytes{0x01, 0x60, 0x00, 0x01, 0xC7}));
+            QCOMPARE(b.flash->byte(0), uint8_t(0xFF));
+            QCOMPARE(b.flash->byte(0x1FFFFF), uint8_t(0xFF));
+        }
+    }
+
     // A file larger than the part is refused before anything is sent, and
     // the file is measured again each time.
     void fileLargerThanPartRefused()

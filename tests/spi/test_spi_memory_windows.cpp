@@ -250,9 +250,11 @@ private Q_SLOTS:
         QCOMPARE(b.bar().panelWidth(kProgress), 0);
         QCOMPARE(b.bar().panelWidth(kMessage), 220);
         QCOMPARE(b.chip->contents(), pattern(size));
+        // The status register once, then the pages.
         auto out = b.packets();
-        QCOMPARE(int(out.size()), writes);
-        QCOMPARE(head(out.front(), firstWrite.size()), firstWrite);
+        QCOMPARE(int(out.size()), 1 + writes);
+        QCOMPARE(out.front(), (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        QCOMPARE(head(out[1], firstWrite.size()), firstWrite);
         QCOMPARE(head(out.back(), lastWrite.size()), lastWrite);
         QCOMPARE(b.services.sleeps, QList<int>(writes, 10));
         QCOMPARE(progressAtWait.last(), 100);
@@ -316,9 +318,10 @@ private Q_SLOTS:
         QVERIFY(!enabledDuringRun);
         QVERIFY(w->isEnabled());
         const auto out = b.packets();
-        QCOMPARE(int(out.size()), 512);
-        for (const Bytes& p : out)
-            QCOMPARE(head(p, 6), (Bytes{0x03, 0x90, 0x00, 0x83, 0x06, 0x02}));
+        QCOMPARE(int(out.size()), 1 + 512);
+        QCOMPARE(out[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        for (size_t i = 1; i < out.size(); ++i)
+            QCOMPARE(head(out[i], 6), (Bytes{0x03, 0x90, 0x00, 0x83, 0x06, 0x02}));
         QCOMPARE(b.chip->contents(), pattern(65536));
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
@@ -354,10 +357,10 @@ private Q_SLOTS:
         w->cmbPageSize->setCurrentText(QStringLiteral("256"));
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
         const auto out = b.packets();
-        QCOMPARE(int(out.size()), 256);
+        QCOMPARE(int(out.size()), 1 + 256);   // the status register first
         for (size_t k : {size_t(0), size_t(1), size_t(255)}) {
-            QCOMPARE(int(out[k].size()), 264);
-            QCOMPARE(head(out[k], 8), (Bytes{0x05, 0x90, 0x01, 0x03, 0x06, 0x02, uint8_t(k), 0x00}));
+            QCOMPARE(int(out[k + 1].size()), 264);
+            QCOMPARE(head(out[k + 1], 8), (Bytes{0x05, 0x90, 0x01, 0x03, 0x06, 0x02, uint8_t(k), 0x00}));
         }
     }
 
@@ -419,13 +422,84 @@ private Q_SLOTS:
                                                   {0x01, 0x60, 0x00, 0x01, 0x06},
                                                   {0x01, 0x60, 0x00, 0x02, 0x01, 0x04},
                                                   {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
-        // The upper quarter is now protected: Write All cannot reach it and Verify says so.
+        // The upper quarter is now protected: Write All asks the status
+        // register once and refuses the part.
         w->image().setImage(pattern(2048));
+        b.clear();
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
-        b.services.clear();
-        QTest::mouseClick(w->btnVerify, Qt::LeftButton);
-        QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Error"));
-        QVERIFY(b.services.messages.value(0).startsWith(QStringLiteral("Device failed Verify at Address 0x600\n")));
+        QCOMPARE(b.packets(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads 0x04 "
+                                            "(block-protect bits set).\nNothing was sent.")});
+        // A byte of the protected quarter does not land; one below it does.
+        for (int address : {0x5FF, 0x600}) {
+            w->grid().goTo(address);
+            QTest::mouseClick(w->btnWriteOne, Qt::LeftButton);
+            b.clock.advanceMs(10);
+        }
+        QCOMPARE(b.chip->byte(0x5FF), pattern(2048)[0x5FF]);
+        QCOMPARE(b.chip->byte(0x600), uint8_t(sim::SpiMemory::kEepromFill));
+    }
+
+    // Write All of both windows, every size, over the status register the
+    // part reads: a set block-protect bit refuses the part with the status
+    // read and nothing else goes out; WPEN or the write enable latch alone
+    // let it go on.
+    void protectedPartRefused_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("status");      // set on the part; -1: WREN clicked first
+        QTest::addColumn<QString>("refused"); // the status named, empty when it goes on
+        QTest::newRow("16 B, BP0") << "mnu16Byte" << "25xx010A" << 0x04 << "0x04";
+        QTest::newRow("512 B, BP1") << "mnu4K" << "25xx040A" << 0x08 << "0x08";
+        QTest::newRow("512 B, BP0 and BP1") << "mnu4K" << "25xx040A" << 0x0C << "0x0C";
+        QTest::newRow("1 KB, BP0") << "mnu8K" << "25xx080C" << 0x04 << "0x04";
+        QTest::newRow("64 KB, BP1 and WPEN") << "mnu64Kx8" << "25xx512" << 0x88 << "0x88";
+        QTest::newRow("16 B, latch") << "mnu16Byte" << "25xx010A" << -1 << "";
+        QTest::newRow("1 KB, WPEN") << "mnu8K" << "25xx080C" << 0x80 << "";
+    }
+    void protectedPartRefused()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, part);
+        QFETCH(int, status);
+        QFETCH(QString, refused);
+        EeBench b(part.toLatin1().constData());
+        auto* w = b.open(item.toLatin1().constData());
+        const int size = w->deviceSize();
+        w->image().setImage(pattern(size));
+        if (status >= 0)
+            b.chip->setProtection(uint8_t(status));
+        else
+            QTest::mouseClick(w->instructions->btnWriteWREN, Qt::LeftButton);
+        b.clear();
+        const std::vector<uint8_t> before = b.chip->contents();
+        QTest::mouseClick(w->btnWrite, Qt::LeftButton);
+        const auto out = b.packets();
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        QVERIFY(!out.empty());
+        QCOMPARE(out[0], rdsr);
+        QVERIFY(!w->busy() && w->stgMemory->isEnabled());
+        QCOMPARE(b.bar().panelWidth(kProgress), 0);
+        if (!refused.isEmpty()) {
+            QCOMPARE(out, std::vector<Bytes>{rdsr});
+            QCOMPARE(b.bar().panelText(kMessage),
+                     QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status %1</FONT>")
+                         .arg(refused));
+            QCOMPARE(b.services.messages,
+                     QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads %1 "
+                                                "(block-protect bits set).\nNothing was sent.")
+                                     .arg(refused)});
+            QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
+            QCOMPARE(b.services.sleeps, QList<int>{});
+            QVERIFY(b.chip->contents() == before);
+            return;
+        }
+        QVERIFY(b.services.messages.isEmpty());
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        const std::vector<uint8_t> after = b.chip->contents();
+        QCOMPARE(std::vector<uint8_t>(after.begin(), after.begin() + size), pattern(size));
     }
 
     // edtWREN is the pre-opcode of Write Byte in both windows and of Write
@@ -453,7 +527,7 @@ private Q_SLOTS:
         w->image().setImage(pattern(2048));
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
         QCOMPARE(b.chip->byte(0), uint8_t(sim::SpiMemory::kEepromFill));
-        QCOMPARE(b.packets().front()[4], uint8_t(0x00));
+        QCOMPARE(b.packets()[1][4], uint8_t(0x00));   // after the status register
         QTest::mouseClick(w->btnVerify, Qt::LeftButton);
         QCOMPARE(b.panel(kMessage), QStringLiteral("Verification Error"));
     }
@@ -531,9 +605,10 @@ private Q_SLOTS:
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
         QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
         const auto out = b.packets();
-        QCOMPARE(int(out.size()), 1);
-        QCOMPARE(head(out[0], 7), (Bytes{0x01, 0x90, 0x00, 0x12, 0x06, 0x02, 0x00}));
-        QCOMPARE(int(out[0].size()), 23);
+        QCOMPARE(int(out.size()), 2);
+        QCOMPARE(out[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
+        QCOMPARE(head(out[1], 7), (Bytes{0x01, 0x90, 0x00, 0x12, 0x06, 0x02, 0x00}));
+        QCOMPARE(int(out[1].size()), 23);
         const auto chip = b.chip->contents();
         QCOMPARE(Bytes(chip.begin(), chip.begin() + 16), pattern(16));
     }

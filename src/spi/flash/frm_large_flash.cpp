@@ -1,6 +1,5 @@
 #include "spi/flash/frm_large_flash.h"
 
-#include "core/hex_text.h"
 #include "core/spi_packets.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
@@ -104,6 +103,7 @@ TfrmLargeFlash::TfrmLargeFlash(Host& host, SpiBus& bus, QWidget* parent) : ChipW
 
     // ---- Instruction Set
     instructions = new InstructionSet(host, bus, true, this);
+    instructions->partNoun = QStringLiteral("flash");
     instructions->btnWriteBE->setToolTip(QStringLiteral("Erase the entire memory"));
     connect(instructions->btnWriteBE, &QPushButton::clicked, this, &TfrmLargeFlash::btnWriteBEClick);
 
@@ -223,32 +223,6 @@ std::optional<qint64> TfrmLargeFlash::measureFile()
     return length;
 }
 
-// ---- protection -----------------------------------------------------------------
-
-bool TfrmLargeFlash::partWritable()
-{
-    // A part with any block-protect bit (BP0-BP2) set ignores the page
-    // programs and the bulk erase without a word: ask it once before either.
-    constexpr uint8_t kBlockProtect = 0x1C;
-    if (!instructions->opcode(instructions->edtRDSR))
-        return false;
-    const auto status = instructions->readStatusRegister();
-    if (!status) {
-        host().ErrorMessage(core::status::HardwareNotDetected);
-        return false;
-    }
-    if (!(*status & kBlockProtect))
-        return true;
-    const QString value = QStringLiteral("0x") + QString::fromStdString(core::hexByte(*status));
-    host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage,
-                                       core::panelHtml(QStringLiteral("Write-protected: status ") + value,
-                                                       QStringLiteral("clRed")));
-    host().services().error(QStringLiteral("The flash is write-protected: its status register reads %1 "
-                                           "(block-protect bits set).\nNothing was sent.")
-                                .arg(value));
-    return false;
-}
-
 // ---- Write All ------------------------------------------------------------------
 
 void TfrmLargeFlash::btnWriteClick()
@@ -273,7 +247,7 @@ void TfrmLargeFlash::btnWriteClick()
                                       .arg(QDir::toNativeSeparators(m_fileName), file.errorString()));
         return;
     }
-    if (!partWritable())
+    if (!instructions->partWritable())
         return;
     m_writeTime = spnCycleTime->value();
     const int P = cmbPageSize->currentText().toInt();
@@ -397,8 +371,6 @@ void TfrmLargeFlash::btnWriteBEClick()
 {
     const auto detached = m_busy.enter();
     if (!detached)
-        return;
-    if (!partWritable())
         return;
     instructions->bulkEraseAndWait(deviceSize(), kPanelWidth, this);
 }

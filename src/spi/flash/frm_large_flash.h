@@ -83,9 +83,6 @@ private:
     // The file's length now, shown in lblFileSize; refuses (with a message) a
     // file that is gone or larger than the part.
     std::optional<qint64> measureFile();
-    // Reads the status register once; false (and nothing sent) when the
-    // read failed or block-protect bits are set, which the window reports.
-    bool partWritable();
     qint64 deviceSize() const;
 
     SpiBus& m_bus;

@@ -1,5 +1,6 @@
 #include "spi/kit/instruction_set.h"
 
+#include "core/hex_text.h"
 #include "core/spi_packets.h"
 #include "bus/spi/spi_bus.h"
 #include "widgets/hex_edit.h"
@@ -22,6 +23,8 @@ namespace cmd = core::spi;
 namespace {
 constexpr int kPollMs = 100;
 constexpr uint8_t kWip = 0x01;
+// BP0 to BP2; a part with fewer of them reads the others as 0.
+constexpr uint8_t kBlockProtect = 0x1C;
 } // namespace
 
 InstructionSet::InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWidget* parent)
@@ -134,6 +137,27 @@ std::optional<uint8_t> InstructionSet::readStatusRegister()
     return r.data[1];
 }
 
+bool InstructionSet::partWritable()
+{
+    if (!opcode(edtRDSR))
+        return false;
+    const auto status = readStatusRegister();
+    if (!status) {
+        m_host.ErrorMessage(core::status::HardwareNotDetected);
+        return false;
+    }
+    if (!(*status & kBlockProtect))
+        return true;
+    const QString value = QStringLiteral("0x") + QString::fromStdString(core::hexByte(*status));
+    m_host.pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage,
+                                       core::panelHtml(QStringLiteral("Write-protected: status ") + value,
+                                                       QStringLiteral("clRed")));
+    m_host.services().error(QStringLiteral("The %1 is write-protected: its status register reads %2 "
+                                           "(block-protect bits set).\nNothing was sent.")
+                                .arg(partNoun, value));
+    return false;
+}
+
 bool InstructionSet::sendBulkErase()
 {
     if (!edtBE)
@@ -185,7 +209,10 @@ uint8_t InstructionSet::waitUntilReady(LongRun& run, int maxMs, int panelWidth)
 
 void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget* window)
 {
-    if (!opcode(edtRDSR))
+    // Every opcode is read before anything goes out.
+    if (!edtBE || !opcode(edtRDSR) || !opcode(edtWREN) || !opcode(edtBE))
+        return;
+    if (!partWritable())
         return;
     LongRun run(m_host, window);
     if (!sendBulkErase())

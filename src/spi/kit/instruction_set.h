@@ -39,8 +39,18 @@ public:
     QPushButton* btnWriteWRSR = nullptr;
     QPushButton* btnWriteBE = nullptr;
 
+    // What the window's boxes call the part it programs.
+    QString partNoun = QStringLiteral("EEPROM");
+
     // An opcode as its edit holds it; a bad text is reported and refused.
     std::optional<uint8_t> opcode(HexEdit* edit) const;
+
+    // Asked before a whole part is written or erased: a part with any
+    // block-protect bit set ignores every page and the erase without a word.
+    // Reads the status register once; when a block-protect bit is set, says
+    // so with the status read (red message panel, error box) and returns
+    // false with nothing else sent; a failed read shows its failure.
+    bool partWritable();
 
     void btnWriteWRENClick();
     void btnWriteWRDIClick();
@@ -64,9 +74,10 @@ public:
     // text never stands for the erase.
     void showReadyOutcome(uint8_t outcome);
     // Bulk Erase as the windows run it: the opcodes checked first (RDSR
-    // too, for the wait), the two packets, then the wait for a part of
-    // this size to be ready, its outcome in the status bar; all of it one
-    // long run of `window`.
+    // too, for the wait), the part's protection asked (partWritable), the
+    // two packets, then the wait for a part of this size to be ready, its
+    // outcome in the status bar; the packets and the wait are one long run
+    // of `window`.
     void bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget* window);
     // How long an erase may take at most, by the part's size.
     static int maxEraseMs(qint64 deviceSize);

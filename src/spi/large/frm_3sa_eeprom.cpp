@@ -194,7 +194,7 @@ void Tfrm3saEEPROM::btnWriteClick()
     const int P = pageSize();
     if (P <= 0 || deviceSize() % P != 0)
         return;
-    transfer(Scope::WholeMemory, {instructions->edtWREN, instructions->edtWriteOpCode}, true,
+    transfer(Scope::WriteAll, {instructions->edtWREN, instructions->edtWriteOpCode}, true,
              [this, P](const Transfer& t) {
         m_writeTime = spnCycleTime->value();
         ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });

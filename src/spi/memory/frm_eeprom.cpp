@@ -111,7 +111,7 @@ void TfrmEEPROM::btnWriteOneClick()
 
 void TfrmEEPROM::btnWriteClick()
 {
-    transfer(Scope::WholeMemory, {instructions->edtWREN, instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
+    transfer(Scope::WriteAll, {instructions->edtWREN, instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
         int page = pageSize();
         if (page <= 0)
             return;

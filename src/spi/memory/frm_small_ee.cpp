@@ -124,7 +124,7 @@ void TfrmSmallEE::btnWriteOneClick()
 
 void TfrmSmallEE::btnWriteClick()
 {
-    transfer(Scope::WholeMemory, {instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
+    transfer(Scope::WriteAll, {instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
         int page = pageSize();
         if (page <= 0)
             return;

@@ -217,9 +217,11 @@ void SpiMemoryWindow::transfer(Scope scope, std::initializer_list<HexEdit*> edit
             return;
         t.opcodes.push_back(*op);
     }
+    if (scope == Scope::WriteAll && !instructions->partWritable())
+        return;
     // A whole memory is a long run; one byte is a single short transfer.
     const auto body = [&] {
-        if (scope == Scope::WholeMemory)
+        if (scope != Scope::OneByte)
             longRun([&] { run(t); });
         else
             run(t);

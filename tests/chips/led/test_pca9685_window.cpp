@@ -520,6 +520,31 @@ private Q_SLOTS:
         QCOMPARE(b.sent(), std::vector<Bytes>{pair(0x12, 0x22, 0x03)});
     }
 
+    // A window that has made sure of AI already: the Reset puts every chip
+    // back to power-on values (MODE1 0x11, AI clear), so the next pair write
+    // reads MODE1 and sets AI again before it, or the high byte would land
+    // in the low register.
+    void resetAfterFirstWriteChecksAgain()
+    {
+        Pca9685Bench b;
+        b.runningChip();
+        auto* w = b.open();
+        b.adapter().clearTranscript();
+        w->trbDC(6)->setValue(0x100);
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, pair(0x12, 0x00, 0x01)}));
+        b.adapter().clearTranscript();
+        w->trbDC(6)->setValue(0x101);
+        QCOMPARE(b.sent(), std::vector<Bytes>{pair(0x12, 0x01, 0x01)});
+        QTest::mouseClick(w->btnReset, Qt::LeftButton);
+        QCOMPARE(b.pca->resets(), 1);
+        QCOMPARE(b.pca->reg(0x00), uint8_t(0x11));
+        b.adapter().clearTranscript();
+        w->trbDC(6)->setValue(0x321);
+        QCOMPARE(b.sent(), (std::vector<Bytes>{kReadMode1, bytes("01 00 00 02 DA 00 31"), pair(0x12, 0x21, 0x03)}));
+        QCOMPARE(b.regs(0x12, 2), bytes("21 03"));
+        QCOMPARE(b.pca->reg(0x00), uint8_t(0x31));
+    }
+
     void exportOfAFreshWindow()
     {
         Pca9685Bench b;

@@ -3,12 +3,15 @@
 
 #include "shell/i2c/device_menu.h"
 #include "shell/i2c/main_bench.h"
+#include "widgets/chip_window.h"
 #include "widgets/settle.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace i2c;
 
@@ -110,6 +113,34 @@ private Q_SLOTS:
             QVERIFY2(b, e.name);
             QCOMPARE(b->text(), QString::fromLatin1(e.caption));
         }
+    }
+
+    // A letter is the same letter in either case: a button's "&fill" gives
+    // up the F of the menu bar's "&File", "&Erase" the e of the window's own
+    // "&edit" menu, and of "&Mode" and "&mode" the second gives up its m.
+    void lettersCompareWithoutCase()
+    {
+        MainBench bench;
+        TfrmMain& main = *bench.frmMain;
+        main.resize(1100, 760);
+        main.show();
+        settleEvents();
+        auto* w = new ChipWindow(main);
+        auto* own = new QMenuBar(w);
+        own->addMenu(QStringLiteral("&edit"));
+        auto* layout = new QVBoxLayout(w);
+        layout->setMenuBar(own);
+        QList<QPushButton*> buttons;
+        for (const char* caption : {"&fill", "&Erase", "&Mode", "&mode", "&Apply"}) {
+            buttons << new QPushButton(QString::fromLatin1(caption), w);
+            layout->addWidget(buttons.last());
+        }
+        main.mdiArea()->addSubWindow(w)->show();
+        settleEvents();
+        QStringList captions;
+        for (const QPushButton* b : buttons)
+            captions << b->text();
+        QCOMPARE(captions, (QStringList{"fill", "Erase", "&Mode", "mode", "&Apply"}));
     }
 };
 
