@@ -87,12 +87,23 @@ namespace {
 
 // Holds adapter events for a long run. When the last hold goes, the message
 // panel holds the run's outcome; the held events (a detach empties the
-// panel) must not wipe it, so it is written again right after them.
+// panel) must not wipe it, so it is written again right after them. The
+// menu bar shows disabled meanwhile, as its commands would wait for the run;
+// its menus keep their own states.
 class RunHold {
 public:
-    RunHold(usblink::UsbLink& link, HtmlStatusBar& bar) : m_link(&link), m_bar(&bar), m_busy(std::in_place, link) {}
+    RunHold(usblink::UsbLink& link, HtmlStatusBar& bar, QMenuBar* menus)
+        : m_link(&link), m_bar(&bar), m_menus(menus), m_busy(std::in_place, link)
+    {
+        if (m_menus) {
+            m_menusWereEnabled = m_menus->isEnabled();
+            m_menus->setEnabled(false);
+        }
+    }
     ~RunHold()
     {
+        if (m_menus && m_menusWereEnabled)
+            m_menus->setEnabled(true);
         m_busy.reset();
         if (!m_link || !m_bar || m_link->holding())
             return;
@@ -109,6 +120,8 @@ public:
 private:
     QPointer<usblink::UsbLink> m_link;
     QPointer<HtmlStatusBar> m_bar;
+    QPointer<QMenuBar> m_menus;
+    bool m_menusWereEnabled = true;
     std::optional<usblink::UsbLink::BusyScope> m_busy;
 };
 
@@ -116,7 +129,7 @@ private:
 
 std::shared_ptr<void> AdapterMainWindow::holdAdapterEvents()
 {
-    return std::make_shared<RunHold>(*m_link, *m_statusBar);
+    return std::make_shared<RunHold>(*m_link, *m_statusBar, menuBar());
 }
 
 // ---- settings, start-up and shutdown -------------------------------------------
@@ -174,6 +187,7 @@ void AdapterMainWindow::closeEvent(QCloseEvent* event)
     // from under it; the close is carried out when the run ends.
     if (LongRun::active()) {
         m_closeAfterRun = true;
+        LongRun::requestClose();
         event->ignore();
         return;
     }

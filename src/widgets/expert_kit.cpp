@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
 #include <utility>
 
 namespace expertkit {
@@ -50,35 +51,53 @@ void ContinuousSending::click(const std::function<Pass()>& pass)
     if (m_running)
         return;
     m_button.setText(kStopSequencing);
-    m_button.repaint();
     QPointer<QWidget> window(&m_window);
+    std::optional<LongRun> run(std::in_place, m_host);
+    run->letThrough(&m_button);
+    run->endWaitsWhen([this] { return stopAsked(); });
+    m_run = &*run;
     m_running = true;
     lock(true);
+    run->pump();
     for (;;) {
         const Pass outcome = pass();
+        if (!window)
+            return;
         if (outcome != Pass::Sent)
             break;
-        // The one place where user input runs during a transfer loop.
+        // A pass without delays takes the stop click here.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (!window)
             return;
-        if (m_closeAfter || m_button.text() == kSendContinuously)
+        if (stopAsked())
             break;
     }
-    {
-        // Input that came during the last pass is dropped while the
-        // commands are still locked, not replayed once they are free.
-        LongRun dropQueuedInput(m_host);
-    }
-    if (!window)
-        return;
+    m_run = nullptr;
     m_button.setText(kSendContinuously);
     m_running = false;
     lock(false);
+    // Input that came during the last pass is dropped as the run ends (the
+    // filter is still on), not replayed on the commands now free.
+    run.reset();
+    if (!window)
+        return;
     if (m_closeAfter) {
         // Closed from the event loop, once this handler has returned.
         QTimer::singleShot(0, &m_window, std::exchange(m_closeAfter, {}));
     }
+}
+
+bool ContinuousSending::nextMessage()
+{
+    if (!m_run)
+        return true;
+    m_run->pump();
+    return !stopAsked();
+}
+
+bool ContinuousSending::stopAsked() const
+{
+    return m_button.text() == kSendContinuously || m_closeAfter || LongRun::closeRequested();
 }
 
 bool ContinuousSending::deferClose(const std::function<void()>& close)

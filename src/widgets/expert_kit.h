@@ -20,6 +20,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class Host;
+class LongRun;
 class Services;
 
 namespace expertkit {
@@ -35,10 +36,12 @@ bool settleChanges(Services& services, bool changed, bool withCancel, const std:
 
 // The Send Continuously toggle and its loop. The button's caption is the
 // state: "Send Continuously" idle, "Stop Sequencing" running; clicking it
-// while running is the stop request. Between passes the event queue runs
-// once, which is how the stop click (and a close request) gets in; while
-// the loop runs, the window's other commands are locked, and a click on one
-// of them is dropped, never carried out once the loop ends.
+// while running is the stop request. The loop is a long run without a
+// disabled window: it keeps painting, its waits end at their deadline, and
+// the user's input is dropped except clicks and keys for the toggle. The
+// window's other commands are locked meanwhile. Stop, a close of the window
+// or of the program ends the loop before the next message; a delay under
+// way ends at once.
 class ContinuousSending {
 public:
     enum class Pass {
@@ -51,10 +54,16 @@ public:
     ContinuousSending(Host& host, QWidget& window, QToolButton& button);
 
     bool running() const { return m_running; }
+    // The loop's long run while it goes on, for the waits of its passes.
+    LongRun* run() const { return m_run; }
 
     // The toggle's click: starts the loop, running `pass` until stopped, or
     // asks a running loop to stop.
     void click(const std::function<Pass()>& pass);
+
+    // Between two messages of a pass: lets the window paint and take the
+    // stop click; false once the loop is to end. True outside the loop.
+    bool nextMessage();
 
     // For the window's close event: true when the loop runs. The close is
     // then turned into a stop request and `close` runs once the loop has let
@@ -62,12 +71,14 @@ public:
     bool deferClose(const std::function<void()>& close);
 
 private:
+    bool stopAsked() const;
     void lock(bool locked);
 
     Host& m_host;
     QWidget& m_window;
     QToolButton& m_button;
     bool m_running = false;
+    LongRun* m_run = nullptr;
     std::function<void()> m_closeAfter;
 };
 

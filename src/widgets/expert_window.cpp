@@ -222,8 +222,8 @@ void ExpertWindow::asLongRun(const std::function<void()>& body)
 
 void ExpertWindow::wait(int ms)
 {
-    if (m_run)
-        m_run->wait(ms);
+    if (LongRun* run = m_run ? m_run : m_continuous->run())
+        run->wait(ms);
     else
         host().services().sleep(ms);
 }

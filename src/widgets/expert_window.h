@@ -157,9 +157,12 @@ protected:
     // Runs `body` as a long run: the window shows disabled, input that comes
     // meanwhile is dropped, and wait() keeps painting.
     void asLongRun(const std::function<void()>& body);
-    // The delay after a message: a wait of the long run when one is going
-    // on, a plain sleep inside Send Continuously.
+    // The delay after a message: a wait of the long run going on (Send All,
+    // Send Sequence, Send Continuously), which Stop ends early.
     void wait(int ms);
+    // Before each message of a pass: false once Send Continuously is to
+    // stop (it also lets the window paint and take the stop click).
+    bool nextMessage() { return m_continuous->nextMessage(); }
     // Puts `widget` into the button row of `anchor`, right after it.
     static void insertAfter(QWidget* anchor, QWidget* widget);
     QVBoxLayout* windowLayout() const;

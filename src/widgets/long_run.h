@@ -10,13 +10,17 @@
 //   LongRun run(host, this);
 //   for (...) { ...transfer...; run.wait(writeTimeMs); }   // or run.pump()
 //
-// A message box opened during the run takes its input as usual.
+// A message box (or any modal) opened during the run takes its input as
+// usual, whichever object the window system hands it to. The keyboard focus
+// goes back to the control that had it once the run is over.
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class Host;
@@ -33,11 +37,22 @@ public:
     // Lets the event loop repaint: at the first call, then at most every kPumpIntervalMs.
     void pump();
     // A wait of the operation (write cycle, delay between messages) that
-    // keeps painting and ends at its deadline, measured from now.
+    // keeps painting and ends at its deadline, measured from now, or as soon
+    // as the condition of endWaitsWhen() holds.
     void wait(int milliseconds);
+
+    // Clicks and keys for `widget` (a Stop button) reach it while this run
+    // lasts; all other input is still dropped.
+    void letThrough(QWidget* widget);
+    // A run that may stop early: its waits end once `stop` is true.
+    void endWaitsWhen(std::function<bool()> stop);
 
     // True while any long run is going on.
     static bool active();
+    // The program is asked to close during a run: a run that can stop early
+    // stops (the others go on to their end); the close follows the run.
+    static void requestClose();
+    static bool closeRequested();
     // Tells when the last long run has ended (queued or direct, as the
     // connection says); the main window uses it to carry out a close asked
     // for during a run.
@@ -50,6 +65,9 @@ private:
     std::shared_ptr<void> m_hold;
     QPointer<QWidget> m_window;
     bool m_windowWasEnabled = true;
+    QPointer<QWidget> m_focus;
+    QList<QPointer<QWidget>> m_letThrough;
+    std::function<bool()> m_stop;
     QElapsedTimer m_sincePump;
 };
 

@@ -270,7 +270,9 @@ void QtServices::sleep(int milliseconds)
         m_sleepHook(milliseconds > 0 ? milliseconds : 0);
 }
 
-void QtServices::wait(int milliseconds, const std::function<void()>& pump)
+void QtServices::wait(int milliseconds, const std::function<void()>& pump) { waitUntil(milliseconds, pump, {}); }
+
+void QtServices::waitUntil(int milliseconds, const std::function<void()>& pump, const std::function<bool()>& stop)
 {
     // Sleep in slices up to an absolute deadline, so that painting between
     // the slices never makes the wait longer than asked, nor shorter; the
@@ -285,21 +287,28 @@ void QtServices::wait(int milliseconds, const std::function<void()>& pump)
         clock_gettime(CLOCK_MONOTONIC, &t);
         return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
     };
-    const qint64 deadline = nowNs() + qint64(milliseconds > 0 ? milliseconds : 0) * 1000000;
+    const qint64 start = nowNs();
+    const qint64 deadline = start + qint64(milliseconds > 0 ? milliseconds : 0) * 1000000;
+    bool stopped = false;
     for (qint64 now = nowNs(); now < deadline; now = nowNs()) {
         if (pump) {
             pump();
             now = nowNs();
-            if (now >= deadline)
-                break;
         }
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
+        if (now >= deadline)
+            break;
         const qint64 until = deadline - now < kSliceNs ? deadline : now + kSliceNs;
         const timespec at{time_t(until / 1000000000), long(until % 1000000000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
     }
+    // A wait cut short moves the bench's clock by the time it lasted.
     if (m_sleepHook)
-        m_sleepHook(milliseconds > 0 ? milliseconds : 0);
+        m_sleepHook(stopped ? int((nowNs() - start) / 1000000) : (milliseconds > 0 ? milliseconds : 0));
 }
 
 qint64 QtServices::nowMs()

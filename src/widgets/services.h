@@ -111,6 +111,13 @@ public:
         (void)pump;
         sleep(milliseconds);
     }
+    // The same, ending early once `stop` (when given) is true; it is asked
+    // after every pump. By default the whole wait().
+    virtual void waitUntil(int milliseconds, const std::function<void()>& pump, const std::function<bool()>& stop)
+    {
+        (void)stop;
+        wait(milliseconds, pump);
+    }
     // Milliseconds since an arbitrary start; moves with sleep().
     virtual qint64 nowMs() = 0;
 };
@@ -133,6 +140,7 @@ public:
     int execDialog(QDialog& dialog) override;
     void sleep(int milliseconds) override;
     void wait(int milliseconds, const std::function<void()>& pump) override;
+    void waitUntil(int milliseconds, const std::function<void()>& pump, const std::function<bool()>& stop) override;
     qint64 nowMs() override;
 
 private:

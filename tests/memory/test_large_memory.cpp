@@ -4,13 +4,16 @@
 // and Go-To.
 
 #include "memory_bench.h"
+#include "widgets/real_boxes.h"
 
 #include "core/memory_files.h"
 #include "memory/goto_dialog.h"
 #include "sim/memory_chips.h"
 #include "widgets/hex_edit.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -76,6 +79,9 @@ private Q_SLOTS:
     void clicksDuringWriteAllAreDropped();
     void closeDuringWriteAllWaitsForItsEnd();
     void unplugDuringWriteAllKeepsItsOutcome();
+    void boxesDuringRunsAnswerInput_data();
+    void boxesDuringRunsAnswerInput();
+    void focusAndMenusAroundWriteAll();
     void byteOperationsAndSplit();
     void gridOperationsInTheWindow();
     void files_data();
@@ -424,6 +430,74 @@ void TestLargeMemory::unplugDuringWriteAllKeepsItsOutcome()
     QCOMPARE(t.b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Not Detected"));
     QCOMPARE(t.b.bar().panelText(HtmlStatusBar::StatusPanelMessage), failed);
     QVERIFY(t.w->isEnabled());
+}
+
+// A box raised during a run is answered with the mouse or the keyboard,
+// delivered to the box's window as the window system does; the run then ends.
+void TestLargeMemory::boxesDuringRunsAnswerInput_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("Verify failure, OK clicked") << false << "click";
+    QTest::newRow("Verify failure, Return") << false << "Return";
+    QTest::newRow("Verify failure, Escape") << false << "Escape";
+    QTest::newRow("unplug during Write All, OK clicked") << true << "click";
+    QTest::newRow("unplug during Write All, Space") << true << "Space";
+}
+
+void TestLargeMemory::boxesDuringRunsAnswerInput()
+{
+    QFETCH(bool, unplug);
+    QFETCH(QString, input);
+    Write64K t;
+    RealBoxes boxes(t.b.services, t.b.frmMain.get(), [input](QMessageBox& box) {
+        if (input == u"click")
+            RealBoxes::click(box, QMessageBox::Ok);
+        else
+            RealBoxes::key(box, input == u"Return" ? Qt::Key_Return : input == u"Escape" ? Qt::Key_Escape : Qt::Key_Space);
+    });
+    if (unplug) {
+        t.b.services.sleepHook = [&](int ms) {
+            t.b.clock.advanceMs(uint64_t(ms));
+            t.b.kit.drain();
+        };
+        t.b.kit.unplugAfterTransfers(t.b.adapter.id, 40);
+        t.w->btnWrite->click();
+        QCOMPARE(t.b.status(), QStringLiteral("Hardware Not Detected"));
+    } else {
+        t.ee->setByte(0x00, 0x3C);
+        t.w->image().setByte(0x00, 0x5A);
+        t.w->btnVerify->click();
+        QCOMPARE(t.b.services.messages,
+                 QStringList{QStringLiteral("Device failed Verify at Address 0x00\nRead value=0x3C\nCorrect value=0x5A")});
+        QCOMPARE(t.b.status(), QStringLiteral("Verification Error"));
+    }
+    QCOMPARE(boxes.shown, 1);
+    QCOMPARE(boxes.answered, 1);
+    QVERIFY(t.w->isEnabled());
+}
+
+// Write All clicked in the shown program: the menu bar shows disabled while
+// it runs, and the focus is back on the button afterwards.
+void TestLargeMemory::focusAndMenusAroundWriteAll()
+{
+    Write64K t;
+    t.b.frmMain->show();
+    t.b.frmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(t.b.frmMain.get()));
+    QMenuBar* bar = t.b.frmMain->menuBar();
+    bool menusOff = true;
+    t.b.services.sleepHook = [&](int ms) {
+        t.b.clock.advanceMs(uint64_t(ms));
+        menusOff = menusOff && !bar->isEnabled();
+    };
+    QTest::mouseClick(t.b.frmMain->windowHandle(), Qt::LeftButton, {},
+                      t.w->btnWrite->mapTo(t.b.frmMain.get(), t.w->btnWrite->rect().center()));
+    QCOMPARE(t.b.status(), QStringLiteral("Transmission successful"));
+    QCOMPARE(t.ee->contents(), t.data);
+    QVERIFY(menusOff);
+    QVERIFY(bar->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), t.w->btnWrite);
 }
 
 void TestLargeMemory::byteOperationsAndSplit()

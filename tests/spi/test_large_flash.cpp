@@ -8,10 +8,12 @@
 #include "spi/kit/instruction_set.h"
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/real_boxes.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -252,6 +254,34 @@ private Q_SLOTS:
 
     // A flash cell only loses bits: programming over old content without an
     // erase cannot give the new image, and Verify says so.
+    // Boxes raised during a run answer a click delivered to the box's
+    // window as the window system does: "Data file not specified" on Verify,
+    // the failure of an unplug during Write All.
+    void boxesDuringRunsAnswerInput()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        RealBoxes boxes(b.services, b.frmMain.get(), [](QMessageBox& box) { RealBoxes::click(box, QMessageBox::Ok); });
+        w->btnVerify->click();
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Data file not specified")});
+        QCOMPARE(boxes.answered, 1);
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Verification not completed</FONT>"));
+
+        w->setFile(writeFile(b.dir, QStringLiteral("fw.bin"), 64 * 100));
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            b.kit.drain();
+        };
+        b.kit.unplugAfterTransfers(b.plugged.id, 20);
+        w->btnWrite->click();
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>"));
+        QCOMPARE(boxes.shown, 2);
+        QCOMPARE(boxes.answered, 2);
+        QVERIFY(w->isEnabled());
+    }
+
     void unerasedContentFailsVerify()
     {
         FlashBench b;

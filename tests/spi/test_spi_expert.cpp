@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using spi::TfrmMessage;
@@ -505,6 +506,45 @@ private Q_SLOTS:
         b.w->btnSendContinuous->click();
         QVERIFY(b.sent().empty());
         QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
+    }
+
+    // A long delay: Stop clicked during it through the main window, as the
+    // window system delivers it, or the main window closed, ends the loop
+    // before the next message; the close then closes the program.
+    void continuousEndsDuringDelay_data()
+    {
+        QTest::addColumn<bool>("closeProgram");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("program closed") << true;
+    }
+    void continuousEndsDuringDelay()
+    {
+        QFETCH(bool, closeProgram);
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"60000,01", "0,02"}, "01,02");
+        QWindow* window = b.frmMain->windowHandle();
+        QToolButton* toggle = b.w->btnSendContinuous;
+        const QPoint at = toggle->mapTo(b.frmMain.get(), toggle->rect().center());
+        b.services.sleepHook = [&](int) {
+            if (closeProgram)
+                b.frmMain->close();
+            else
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        };
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01}}));
+        QCOMPARE(b.services.sleeps, QList<int>{60000});
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (closeProgram) {
+            QVERIFY(!b.w);
+            QVERIFY(!b.frmMain->isVisible());
+            return;
+        }
+        QCOMPARE(toggle->text(), QStringLiteral("Send Continuously"));
+        QVERIFY(!b.w->sending() && b.w->btnSendAll->isEnabled());
+        QVERIFY(b.frmMain->isVisible());
     }
 
     // The file of the example: read, shown, sent, saved back byte for byte.

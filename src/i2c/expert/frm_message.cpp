@@ -287,7 +287,7 @@ void TfrmMessage::sendAll()
 
 bool TfrmMessage::sequencePass(int count, uint8_t& status, bool& sentAny)
 {
-    for (int i = 1; i <= count && i <= expert::kMaxSequence; ++i) {
+    for (int i = 1; i <= count && i <= expert::kMaxSequence && nextMessage(); ++i) {
         const int n = int(SequencerArray[size_t(i - 1)]);
         lblSending->setText(QStringLiteral("Sending Msg # %1").arg(n));
         lblSending->repaint();

@@ -283,7 +283,7 @@ bool TfrmMessage::sequencePass(bool& sentAny)
 {
     const QString text = sequence();
     const int count = core::expert::sequenceCount(text);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && nextMessage(); ++i) {
         // An entry that is no number is passed over.
         const auto entry = core::expert::sequenceEntry(text, i);
         if (!entry)

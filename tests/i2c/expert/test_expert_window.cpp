@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -396,6 +399,57 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(b.w->btnSendAll->isEnabled());
+    }
+
+    // During a message's long delay the window keeps working: the Stop
+    // button, clicked through the main window as the window system delivers
+    // it, ends the loop before the next message; the main window's menus
+    // show disabled meanwhile and come back as they were.
+    void continuousStopDuringDelay()
+    {
+        ExpertBench b;
+        b.load({W("B0", "40,01", "60000"), W("B0", "42,02")}, "01,02");
+        b.a.adapter->clearTranscript();
+        b.services.sleeps.clear();
+        QWindow* window = b.frmMain->windowHandle();
+        QToolButton* toggle = b.w->btnSendContinuous;
+        const QPoint at = toggle->mapTo(b.frmMain.get(), toggle->rect().center());
+        QMenuBar* bar = b.frmMain->menuBar();
+        QAction* ownMenu = b.w->mnuFile->menuAction();
+        QVERIFY(bar->actions().contains(ownMenu) && ownMenu->isEnabled());
+        bool menusOff = false;
+        QString caption;
+        b.services.sleepHook = [&](int) {
+            menusOff = !bar->isEnabled() && !ownMenu->isEnabled();
+            caption = toggle->text();
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        };
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x40, 0x01}}));
+        QCOMPARE(b.services.sleeps, QList<int>{60000});
+        QCOMPARE(caption, QStringLiteral("Stop Sequencing"));
+        QCOMPARE(toggle->text(), QStringLiteral("Send Continuously"));
+        QVERIFY(!b.w->sending());
+        QVERIFY(menusOff);
+        QVERIFY(bar->isEnabled() && ownMenu->isEnabled() && b.w->btnSendAll->isEnabled());
+        QCOMPARE(b.w->lblSending->text(), QStringLiteral("Sending Msg # 1"));
+    }
+
+    // The main window closed during Send Continuously: the loop ends before
+    // the next message, then the program closes.
+    void continuousEndsWhenTheProgramCloses()
+    {
+        ExpertBench b;
+        b.load({W("B0", "40,01", "60000"), W("B0", "42,02")}, "01,02");
+        b.a.adapter->clearTranscript();
+        b.services.sleepHook = [&](int) { b.frmMain->close(); };
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          b.w->btnSendContinuous->mapTo(b.frmMain.get(), b.w->btnSendContinuous->rect().center()));
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x40, 0x01}}));
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!b.w);
+        QVERIFY(!b.frmMain->isVisible());
     }
 
     // An empty sequence does not spin.
