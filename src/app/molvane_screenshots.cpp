@@ -73,15 +73,10 @@ int main(int argc, char** argv)
 
     app::SpiBench bench;
     bench.plug();
-    // The screenshots never wait for real: the bench's clock moves instead.
-    class BenchServices : public QtServices {
-    public:
-        explicit BenchServices(app::SpiBench& b) : m_bench(b) {}
-        void sleep(int ms) override { m_bench.clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); }
-
-    private:
-        app::SpiBench& m_bench;
-    } services(bench);
+    // Every sleep and wait of the program moves the bench's clock, so that
+    // the simulated parts finish their write cycles and erases.
+    QtServices services;
+    services.setSleepHook([&bench](int ms) { bench.clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
     spi::TfrmMain frmMain(bench.kit, services);
     frmMain.show();
     settle(bench);

@@ -58,6 +58,40 @@ void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
     sim::addPca9685BenchChips(adapter, clock);
 }
 
+const char* serialOf(I2cMemoryAdapter which)
+{
+    switch (which) {
+    case I2cMemoryAdapter::SmallEeprom:
+        return "5IM4";
+    case I2cMemoryAdapter::SmallRam:
+        return "5IM5";
+    case I2cMemoryAdapter::LargeRam:
+        break;
+    }
+    return "5IM6";
+}
+
+void populateI2cMemoryBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock, I2cMemoryAdapter which)
+{
+    // The 2 KB parts take the high address bits from the device address, so
+    // the smaller windows find their bytes in the first block.
+    switch (which) {
+    case I2cMemoryAdapter::SmallEeprom:
+        adapter.attach(sim::makeSmallEeprom(*sim::findSmallMemoryPart("24C16"), clock, 0x50));
+        break;
+    case I2cMemoryAdapter::SmallRam:
+        adapter.attach(sim::makeSmallRam(*sim::findSmallMemoryPart("FM24C16B"), 0x50));
+        break;
+    case I2cMemoryAdapter::LargeRam: {
+        adapter.attach(sim::makeRam(*sim::findLargeMemoryPart("FM24V05"), 0x50));
+        sim::Pca34c02::Config spd;
+        spd.pins = sim::kBenchPca34c02Pins;
+        adapter.attach(std::make_shared<sim::Pca34c02>(spd, clock));
+        break;
+    }
+    }
+}
+
 void I2cBench::plug()
 {
     adapter = std::make_shared<sim::SimI2cAdapter>(clock, sim::SimI2cAdapter::kDefaultProductId, "5IM1");
@@ -67,6 +101,12 @@ void I2cBench::plug()
     info.productId = sim::SimI2cAdapter::kDefaultProductId;
     info.location = "simulated";
     id = kit.plug(adapter, info);
+    for (I2cMemoryAdapter which : kI2cMemoryAdapters) {
+        auto memory = std::make_shared<sim::SimI2cAdapter>(clock, sim::SimI2cAdapter::kDefaultProductId, serialOf(which));
+        populateI2cMemoryBench(*memory, clock, which);
+        memoryAdapters.push_back(memory);
+        memoryIds.push_back(kit.plug(memory, info));
+    }
 }
 
 void populateSpiBench(sim::SimSpiAdapter& adapter, sim::VirtualClock& clock)

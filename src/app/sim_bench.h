@@ -1,5 +1,5 @@
 #pragma once
-// The simulated bench behind PRESTAN_SIMULATE=1: one simulated adapter with
+// The simulated bench behind PRESTAN_SIMULATE=1: simulated adapters with
 // chips at the addresses the windows start with, for trying the program
 // without hardware and for screenshots.
 
@@ -9,6 +9,7 @@
 #include "usbkit/sim_kit.h"
 
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -18,12 +19,32 @@ bool simulationRequested();
 // Puts the bench's chips on the adapter's bus.
 void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock);
 
+// Every memory window starts at 0xA0 (the small RAM windows of up to 256
+// bytes at 0xA8, the PCA34C02's at 0xAE) and must find a chip of its kind
+// there, so each kind sits on an adapter of its own, chosen in the Options
+// menu. The main adapter carries the 64 KB EEPROM for the EEPROM windows of
+// 4 KB to 64 KB; the others:
+enum class I2cMemoryAdapter {
+    SmallEeprom,  // a 2 KB EEPROM with a one-byte word address at 0xA0-0xAE (16 bytes to 2 KB)
+    SmallRam,     // a 2 KB FRAM with a one-byte word address at 0xA0-0xAE (16 bytes to 2 KB)
+    LargeRam,     // a 64 KB FRAM at 0xA0 (4 KB to 64 KB) and the PCA34C02 at 0xAE
+};
+inline constexpr I2cMemoryAdapter kI2cMemoryAdapters[] = {I2cMemoryAdapter::SmallEeprom, I2cMemoryAdapter::SmallRam,
+                                                          I2cMemoryAdapter::LargeRam};
+// Its serial number, as the Options menu shows it after "SN".
+const char* serialOf(I2cMemoryAdapter which);
+void populateI2cMemoryBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock, I2cMemoryAdapter which);
+
 struct I2cBench {
     sim::VirtualClock clock;
     usbkit::SimKit kit;
     std::shared_ptr<sim::SimI2cAdapter> adapter;
     usbkit::DeviceId id = 0;
-    // Plugs the adapter in (its attach arrives once the kit starts).
+    // The memory adapters, in the order of kI2cMemoryAdapters.
+    std::vector<std::shared_ptr<sim::SimI2cAdapter>> memoryAdapters;
+    std::vector<usbkit::DeviceId> memoryIds;
+    // Plugs the adapters in (their attach arrives once the kit starts); the
+    // main one is chosen.
     void plug();
 };
 

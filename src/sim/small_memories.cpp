@@ -362,9 +362,6 @@ void addSmallMemoryBenchChips(SimI2cAdapter& adapter, VirtualClock& clock)
     // Off the main bus: 0xA2 is also the real-time clock's only address.
     if (auto pca9546 = benchSwitch(adapter, "PCA9546A"))
         pca9546->channel(0).attach(makeSmallRam(*findSmallMemoryPart("PCF8570"), kBenchSmallRamAddress));
-    Pca34c02::Config spd;
-    spd.pins = kBenchPca34c02Pins;
-    adapter.attach(std::make_shared<Pca34c02>(spd, clock));
     adapter.attach(std::make_shared<Pca24s08>(Pca24s08::Config{}, clock));
 }
 

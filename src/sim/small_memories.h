@@ -159,14 +159,13 @@ private:
 // Where the bench puts them (7-bit), clear of the 24C512 at 0x50 and the
 // FRAM at 0x52: a 256-byte RAM at 0x51 ("A2") behind channel 0 of the
 // PCA9546A (0xEC), since the real-time clock has that fixed address and
-// sits behind channel 6 of the PCA9548A, the PCA34C02 at 0x53 ("A6",
-// high voltage on A0, so 0x62 / 0x66 reach its reversible protection), and
-// the PCA24S08 at its fixed 0x54-0x57 (0xA8 ... 0xAE) with its registers at
-// 0x5C (0xB8). The small EEPROM windows of up to 1 KB reach the PCA24S08's
-// memory at "A8".
+// sits behind channel 6 of the PCA9548A, and the PCA24S08 at its fixed
+// 0x54-0x57 (0xA8 ... 0xAE) with its registers at 0x5C (0xB8). The
+// PCA34C02 sits where its window starts, at 0x57 ("AE", high voltage on
+// A0, so 0x62 / 0x66 reach its reversible protection); that is the
+// PCA24S08's last block, so it sits on another adapter of the bench.
 constexpr uint8_t kBenchSmallRamAddress = 0x51;
-constexpr uint8_t kBenchPca34c02Pins = 0x3;   // 0x53
-
+constexpr uint8_t kBenchPca34c02Pins = 0x7;   // 0x57
 void addSmallMemoryBenchChips(SimI2cAdapter& adapter, VirtualClock& clock);
 
 } // namespace sim

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
@@ -84,6 +85,23 @@ void AdapterMainWindow::ResetWarning()
 }
 
 namespace {
+
+// Moves a child that is neither maximised nor minimised into the work area
+// (the MDI area's viewport), shrinking it down to what its layout needs;
+// what cannot shrink further starts at the top left and the area scrolls.
+void keepInWorkArea(QMdiSubWindow& sub)
+{
+    QMdiArea* area = sub.mdiArea();
+    if (!area || sub.isMaximized() || sub.isMinimized() || !sub.isVisible())
+        return;
+    const QRect work = area->viewport()->rect();
+    QRect g = sub.geometry();
+    g.setSize(g.size().boundedTo(work.size()).expandedTo(sub.minimumSize().expandedTo(sub.minimumSizeHint())));
+    g.moveLeft(std::clamp(g.left(), 0, std::max(0, work.width() - g.width())));
+    g.moveTop(std::clamp(g.top(), 0, std::max(0, work.height() - g.height())));
+    if (g != sub.geometry())
+        sub.setGeometry(g);
+}
 
 // Holds adapter events for a long run. When the last hold goes, the message
 // panel holds the run's outcome; the held events (a detach empties the
@@ -266,6 +284,15 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
         connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         connect(sub, &QWidget::windowTitleChanged, this, &AdapterMainWindow::updateCaptionLater);
         connect(sub, &QMdiSubWindow::windowStateChanged, this, &AdapterMainWindow::updateCaptionLater);
+        // A child restored from maximised or minimised (Qt restores the other
+        // maximised ones when one is minimised) comes back inside the work
+        // area, once Qt has put back its old geometry.
+        connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                [sub](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+                    if ((oldState & sized) && !(newState & sized))
+                        QTimer::singleShot(0, sub, [sub] { keepInWorkArea(*sub); });
+                });
         connect(sub, &QObject::destroyed, this, &AdapterMainWindow::updateCaptionLater);
     }
     window->show();

@@ -9,13 +9,25 @@
 class TestSimBench : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // On the main adapter and on each memory adapter of the bench.
+    void noTwoChipsShareAnAddress_data()
+    {
+        QTest::addColumn<int>("adapter");
+        QTest::newRow("5IM1") << -1;
+        for (app::I2cMemoryAdapter which : app::kI2cMemoryAdapters)
+            QTest::newRow(app::serialOf(which)) << int(which);
+    }
     void noTwoChipsShareAnAddress()
     {
+        QFETCH(int, adapter);
         sim::VirtualClock clock;
-        sim::SimI2cAdapter adapter(clock);
-        app::populateI2cBench(adapter, clock);
-        const auto targets = adapter.bus().targets();
-        QVERIFY(targets.size() >= 10);
+        sim::SimI2cAdapter bench(clock);
+        if (adapter < 0)
+            app::populateI2cBench(bench, clock);
+        else
+            app::populateI2cMemoryBench(bench, clock, app::I2cMemoryAdapter(adapter));
+        const auto targets = bench.bus().targets();
+        QVERIFY(targets.size() >= (adapter < 0 ? 10u : 1u));
         for (int address = 1; address < 0x80; ++address) {
             int answering = 0;
             for (const auto& t : targets)

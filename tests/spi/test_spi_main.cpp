@@ -7,6 +7,8 @@
 #include "spi/dialogs/warning.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/warning_dialog.h"
+#include "widgets/settle.h"
+#include "widgets/work_area.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -367,6 +369,37 @@ private Q_SLOTS:
             m.pnlStatusBarPanelDblClick(i);
         QVERIFY(m.mdiArea()->subWindowList().isEmpty());
         QVERIFY(b.services.dialogs.isEmpty());
+    }
+
+    // Several maximised children: minimising one restores the others to
+    // their normal geometry, which must lie in the work area, also after the
+    // main window became smaller (the 1 MB window was cut off below it, with
+    // no scroll bar to reach it).
+    void restoredChildrenStayInTheWorkArea()
+    {
+        SpiBench b;
+        auto& m = *b.frmMain;
+        m.resize(1100, 760);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+        QWidget* small = m.launch(QStringLiteral("mnu16Byte"));
+        settleEvents();
+        QWidget* expert = m.launch(QStringLiteral("mnuExpert"));
+        settleEvents();
+        QWidget* large = m.launch(QStringLiteral("mnu1M"));
+        settleEvents();
+        QVERIFY(sub(large)->isMaximized());
+        // The user makes the main window smaller with its children maximised.
+        m.resize(1000, 620);
+        settleEvents();
+        sub(small)->close();
+        settleEvents();
+        sub(expert)->showMinimized();
+        settleEvents();
+        QVERIFY(!sub(large)->isMaximized());
+        const QStringList outside = childrenOutsideWorkArea(*m.mdiArea());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }
 
     // The kit reports the adapters of this program's product table only.

@@ -8,6 +8,7 @@
 #include "widgets/settle.h"
 #include "shell/i2c/program.h"
 #include "widgets/services.h"
+#include "widgets/work_area.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -208,6 +209,33 @@ private Q_SLOTS:
         main.mnuCloseAllClick();
         settleEvents();
         QCOMPARE(main.windowTitle(), QStringLiteral("Corvexa Prestan (64-bit)"));
+    }
+
+    // Several maximised children: minimising one restores the others to
+    // their normal geometry, which must lie in the work area.
+    void restoredChildrenStayInTheWorkArea()
+    {
+        MainBench b;
+        b.plug();
+        TfrmMain& main = *b.frmMain;
+        main.resize(1100, 760);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+        QWidget* small = main.launch(QStringLiteral("mnu16B"));
+        QWidget* expert = main.launch(QStringLiteral("mnuExpert"));
+        QWidget* large = main.launch(QStringLiteral("mnu64Kx8"));
+        settleEvents();
+        QVERIFY(sub(large)->isMaximized());
+        sub(small)->close();
+        settleEvents();
+        sub(expert)->showMinimized();
+        settleEvents();
+        QVERIFY(!sub(large)->isMaximized());
+        const QStringList outside = childrenOutsideWorkArea(*main.mdiArea());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+        main.mnuCloseAllClick();
+        settleEvents();
     }
 };
 
