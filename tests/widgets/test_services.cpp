@@ -10,6 +10,22 @@
 #include <QTest>
 #include <QTimer>
 
+// Answers the next real file dialog as a user does: picks the filter entry
+// `choose` (when given), types `name` and accepts, as the dialog's button does.
+static void answerFileDialog(const QString& choose, const QString& name, bool& answered)
+{
+    QTimer::singleShot(0, [choose, name, &answered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!choose.isEmpty())
+            dialog->selectNameFilter(choose);
+        dialog->selectFile(name);
+        answered = true;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
 class TestServices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -129,16 +145,7 @@ private Q_SLOTS:
         request.defaultSuffix = QStringLiteral("hex");
         request.directory = dir.path();
         bool answered = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (!choose.isEmpty())
-                dialog->selectNameFilter(choose);
-            dialog->selectFile(typed);
-            answered = true;
-            static_cast<QDialog*>(dialog)->accept();   // as the Save button does
-        });
+        answerFileDialog(choose, typed, answered);
         const FileChoice choice = services.saveFile(nullptr, request);
         QVERIFY(answered);
         QCOMPARE(choice.filterIndex, index);
@@ -169,16 +176,7 @@ private Q_SLOTS:
         request.defaultSuffix = QStringLiteral("bin");
         request.directory = dir.path();
         bool answered = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (!choose.isEmpty())
-                dialog->selectNameFilter(choose);
-            dialog->selectFile(QStringLiteral("b.txt"));
-            answered = true;
-            static_cast<QDialog*>(dialog)->accept();   // as the Open button does
-        });
+        answerFileDialog(choose, QStringLiteral("b.txt"), answered);
         const FileChoice choice = services.openFile(nullptr, request);
         QVERIFY(answered);
         QCOMPARE(choice.filterIndex, index);
