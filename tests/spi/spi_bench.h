@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -107,4 +108,21 @@ inline Bytes lastOut(const sim::SimSpiAdapter& a)
 {
     const auto p = a.sentPackets();
     return p.empty() ? Bytes{} : p.back();
+}
+
+// A window that refuses a write-protected part: the status read alone on
+// the wire, a red panel and one error box naming the status, no wait.
+// `part` is the window's word for it ("flash", "EEPROM").
+inline void expectProtectedRefusal(SpiBench& b, const std::vector<Bytes>& sent, const char* part,
+                                   const QString& status)
+{
+    QCOMPARE(sent, (std::vector<Bytes>{Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
+    QCOMPARE(b.bar().panelText(HtmlStatusBar::StatusPanelMessage),
+             QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status %1</FONT>").arg(status));
+    QCOMPARE(b.services.messages,
+             QStringList{QStringLiteral("The %1 is write-protected: its status register reads %2 "
+                                        "(block-protect bits set).\nNothing was sent.")
+                             .arg(QLatin1String(part), status)});
+    QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
+    QCOMPARE(b.services.sleeps, QList<int>{});
 }

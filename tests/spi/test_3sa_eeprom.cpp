@@ -381,14 +381,9 @@ private Q_SLOTS:
         QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
         QVERIFY(!w->busy() && b.stgEnabled(w));
         if (!refused.isEmpty()) {
-            QCOMPARE(sent.size(), size_t(1));
-            QCOMPARE(b.panel(kMessage), QStringLiteral("Write-protected: status ") + refused);
-            QCOMPARE(b.bar().panelColour(kMessage), QStringLiteral("clRed"));
-            QCOMPARE(b.services.messages,
-                     QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads %1 "
-                                                "(block-protect bits set).\nNothing was sent.")
-                                     .arg(refused)});
-            QCOMPARE(b.services.sleeps, QList<int>{});
+            expectProtectedRefusal(b, sent, "EEPROM", refused);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(b.chip->contents() == before);
             return;
         }

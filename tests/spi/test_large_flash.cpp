@@ -503,15 +503,9 @@ private Q_SLOTS:
         QVERIFY(!sent.empty());
         QCOMPARE(sent[0], rdsr);
         if (!refused.isEmpty()) {
-            QCOMPARE(sent, std::vector<Bytes>{rdsr});
-            QCOMPARE(b.bar().panelText(kMessage),
-                     QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status %1</FONT>")
-                         .arg(refused));
-            QCOMPARE(b.services.messages,
-                     QStringList{QStringLiteral("The flash is write-protected: its status register reads %1 "
-                                                "(block-protect bits set).\nNothing was sent.")
-                                     .arg(refused)});
-            QCOMPARE(b.services.sleeps, QList<int>{});
+            expectProtectedRefusal(b, sent, "flash", refused);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(b.flash->byte(0), uint8_t(0x5A));
             QCOMPARE(b.flash->byte(0x1FFFFF), uint8_t(0x5A));
             return;

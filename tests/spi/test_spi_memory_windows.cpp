@@ -483,16 +483,9 @@ private Q_SLOTS:
         QVERIFY(!w->busy() && w->stgMemory->isEnabled());
         QCOMPARE(b.bar().panelWidth(kProgress), 0);
         if (!refused.isEmpty()) {
-            QCOMPARE(out, std::vector<Bytes>{rdsr});
-            QCOMPARE(b.bar().panelText(kMessage),
-                     QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status %1</FONT>")
-                         .arg(refused));
-            QCOMPARE(b.services.messages,
-                     QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads %1 "
-                                                "(block-protect bits set).\nNothing was sent.")
-                                     .arg(refused)});
-            QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
-            QCOMPARE(b.services.sleeps, QList<int>{});
+            expectProtectedRefusal(b, out, "EEPROM", refused);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(b.chip->contents() == before);
             return;
         }
