@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace core::expert {
@@ -106,7 +107,11 @@ int delayMs(const QString& cell)
     // too large for an int is the largest, never a wrapped or dropped one.
     while (text.size() > 1 && text.startsWith(u'0'))
         text.remove(0, 1);
-    return text.size() > 9 ? std::numeric_limits<int>::max() : text.toInt();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    if (text.size() > 10)
+        return kMax;
+    // Ten digits may or may not fit an int; a long long holds every one.
+    return int(std::min(text.toLongLong(), qlonglong(kMax)));
 }
 
 } // namespace core::expert

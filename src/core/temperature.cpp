@@ -45,6 +45,9 @@ uint16_t halfDegreeWord(int count)
 
 int typedHalfDegreeCount(double celsius)
 {
+    // Clamping lets NaN through, and NaN has no int.
+    if (std::isnan(celsius))
+        return 0;
     const double d = std::clamp(celsius * 2.0, double(kHalfDegreeMin), double(kHalfDegreeMax));
     return int(std::trunc(d));
 }

@@ -29,7 +29,8 @@ uint16_t halfDegreeWord(int count);
 constexpr int kHalfDegreeMin = -256;
 constexpr int kHalfDegreeMax = 255;
 // A typed limit in °C as a half-degree count: doubled, clamped, truncated
-// toward zero (75.9 -> 151, -0.3 -> 0, 200 -> 255).
+// toward zero (75.9 -> 151, -0.3 -> 0, 200 -> 255); NaN, no temperature,
+// gives 0.
 int typedHalfDegreeCount(double celsius);
 // PCT2202 temperature word: bits 15-4 (12-bit) or 15-3 in extended mode,
 // a count of 0.0625 °C.

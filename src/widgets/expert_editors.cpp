@@ -191,8 +191,10 @@ void ExpertSequenceEditor::btnCloseClick()
         const auto n = entry(cell(i)->text());
         if (!n)
             continue;
-        if (*n > core::expert::kMaxMessages) {
-            // Nothing is stored and the editor stays open.
+        // A paste gets past the key filter, so a sign can come in: a number
+        // below 1 names no message either. Nothing is stored and the editor
+        // stays open.
+        if (*n < 1 || *n > core::expert::kMaxMessages) {
             m_expert.host().services().message(QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
             return;
         }

@@ -108,8 +108,11 @@ void TestHexText::format()
     QCOMPARE(core::hexText(0xDEADBEEF, 2), std::string("DEADBEEF"));
     // Round trip over every byte.
     for (int v = 0; v < 256; ++v) {
-        QCOMPARE(int(*core::parseHexByte(core::hexByte(uint8_t(v)))), v);
-        QCOMPARE(int(*core::parseAddressText(core::addressText(uint8_t(v)))), v);
+        const auto byte = core::parseHexByte(core::hexByte(uint8_t(v)));
+        const auto address = core::parseAddressText(core::addressText(uint8_t(v)));
+        QVERIFY(byte && address);
+        QCOMPARE(int(*byte), v);
+        QCOMPARE(int(*address), v);
     }
 }
 

@@ -48,6 +48,10 @@ ImageReadResult hexFromDevice(QByteArrayView file, std::size_t deviceSize, std::
     return HexFile::read(buffer, deviceSize, blockBytes);
 }
 
+// A failure message is built even when the check passes, so it may read
+// the error only when there is one.
+QString refusal(const ImageReadResult& r) { return r.ok() ? QString() : r.error->text; }
+
 const std::vector<Codec>& codecs() {
     static const std::vector<Codec> list = {
         {"BinFile", [](const Bytes& b) { return BinFile::write(b); },
@@ -172,7 +176,7 @@ void TestMemoryFiles::roundTrip() {
 
     const QByteArray file = k.write(img);
     const ImageReadResult r = k.read(file, img.size(), current);
-    QVERIFY2(r.ok(), qPrintable(r.error ? r.error->text : QString()));
+    QVERIFY2(r.ok(), qPrintable(refusal(r)));
     QCOMPARE(r.image.size(), img.size());
     QVERIFY(r.image == img);
 }
@@ -377,7 +381,7 @@ void TestMemoryFiles::hexReader() {
         QVERIFY(r.image.empty());
         return;
     }
-    QVERIFY2(r.ok(), qPrintable(r.error->text));
+    QVERIFY2(r.ok(), qPrintable(refusal(r)));
     QCOMPARE(r.image.size(), std::size_t(deviceSize));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.image.data()) + address, bytes.size()), bytes);
     // Only the data records changed the all-FF start.
@@ -424,7 +428,7 @@ void TestMemoryFiles::hexSegmentWraps() {
             QCOMPARE(r.error->text, QStringLiteral("Invalid Hex File Address"));
             continue;
         }
-        QVERIFY2(r.ok(), qPrintable(r.error->text));
+        QVERIFY2(r.ok(), qPrintable(refusal(r)));
         QCOMPARE(r.image.size(), std::size_t(deviceSize));
         Bytes want(std::size_t(deviceSize), 0xFF);
         for (qsizetype i = 0; i < addresses.size(); ++i)
@@ -571,7 +575,7 @@ void TestMemoryFiles::csvReader() {
         QVERIFY(r.image.empty());
         return;
     }
-    QVERIFY2(r.ok(), qPrintable(r.error->text));
+    QVERIFY2(r.ok(), qPrintable(refusal(r)));
     QCOMPARE(r.image.size(), device);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.image.data()), 16), row0);
     QVERIFY(std::all_of(r.image.begin() + 16, r.image.end(), [](uint8_t v) { return v == kFresh; }));

@@ -52,6 +52,7 @@ private Q_SLOTS:
         QCOMPARE(int(f.records.size()), 2);
         QCOMPARE(head(f.records[0], 6), (Bytes{0x01, 0x71, 0x00, 0x01, 0x06, 0x00}));
         QCOMPARE(head(f.records[1], 7), (Bytes{0x01, 0x71, 0x00, 0x02, 0x05, 0xFF, 0x00}));
+        QVERIFY(f.sequence);
         QCOMPARE(*f.sequence, QStringLiteral("01,02"));
         QCOMPARE(writeSpiDataFile(f.rows, *f.sequence), kExample);
     }
@@ -212,6 +213,28 @@ private Q_SLOTS:
         fillRecord(r, {0x06, 0x02}, 0x70);
         QCOMPARE(head(r, 7), (Bytes{1, 0x70, 0, 2, 0x06, 0x02, 0xA5}));
         QVERIFY(!recordFromText(bytesText(130), 0x70));
+    }
+
+    // A delay cell's number as it is, up to the largest int; beyond it, the
+    // largest int.
+    void delayCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("1000000000") << "1000000000" << 1000000000;
+        QTest::newRow("2000000000") << "2000000000" << 2000000000;
+        QTest::newRow("2147483647") << "2147483647" << 2147483647;
+        QTest::newRow("zeros, 2147483647") << "0002147483647" << 2147483647;
+        QTest::newRow("2147483648") << "2147483648" << 2147483647;
+        QTest::newRow("9999999999") << "9999999999" << 2147483647;
+        QTest::newRow("99999999999") << "99999999999" << 2147483647;
+        QTest::newRow("999999999") << "999999999" << 999999999;
+    }
+    void delayCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(int, ms);
+        QCOMPARE(core::expert::delayMs(cell), ms);
     }
 
     // The rules both Expert Modes share.

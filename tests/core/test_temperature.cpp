@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <limits>
+
 using namespace core::temp;
 
 class TestTemperature : public QObject {
@@ -78,6 +80,8 @@ private Q_SLOTS:
         QTest::newRow("-0.3") << -0.3 << 0 << "0";
         QTest::newRow("200 clamps") << 200.0 << 255 << "127.5";
         QTest::newRow("-300 clamps") << -300.0 << -256 << "-128";
+        QTest::newRow("infinity clamps") << std::numeric_limits<double>::infinity() << 255 << "127.5";
+        QTest::newRow("NaN is no temperature") << std::numeric_limits<double>::quiet_NaN() << 0 << "0";
     }
     void typedLimits()
     {

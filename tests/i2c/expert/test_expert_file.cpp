@@ -146,9 +146,11 @@ private Q_SLOTS:
         QVERIFY(r.file);
         const TGridRecord& m = r.file->messages.at(0);
         QCOMPARE(m, (TGridRecord{"A0", "Read", "FF,FF", "No", "5", "a, b,Comments: c"}));
-        QCOMPARE(*r.file->sequence, QStringLiteral("01"));
+        QCOMPARE(r.file->sequence.value_or(QStringLiteral("none")), QStringLiteral("01"));
         // No sequence line: the window keeps its own.
-        QVERIFY(!parseExpertModeFile(crlf({"Expert Mode Data File"})).file->sequence);
+        const auto noSequence = parseExpertModeFile(crlf({"Expert Mode Data File"}));
+        QVERIFY(noSequence.file);
+        QVERIFY(!noSequence.file->sequence);
     }
 
     // Bytes 0 to 4 of a record for every packet-count boundary, write and
@@ -221,6 +223,7 @@ private Q_SLOTS:
         QVERIFY2(r.file, qPrintable(r.error));
         QCOMPARE(r.file->messages, rows);
         QCOMPARE(r.file->sequenceEntries, seq);
+        QVERIFY(r.file->sequence);
         QCOMPARE(writeExpertModeFile(r.file->messages, *r.file->sequence), file);
     }
 };
