@@ -1,7 +1,8 @@
 #include "core/ini_file.h"
 
+#include "core/safe_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace core {
 
@@ -31,10 +32,8 @@ bool IniFile::load()
     QFile file(m_path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    if (!openForReading(file, &m_error))
         return false;
-    }
     loadFromBytes(file.readAll());
     return true;
 }
@@ -88,17 +87,7 @@ QByteArray IniFile::toBytes() const
 bool IniFile::save()
 {
     m_error.clear();
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    file.write(toBytes());
-    if (!file.commit()) {
-        m_error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFile(m_path, toBytes(), &m_error);
 }
 
 std::optional<std::pair<int, int>> IniFile::sectionRange(const QString& section) const

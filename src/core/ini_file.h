@@ -7,7 +7,7 @@
 // QSettings cannot do this: it rewrites whole files, escapes blanks in
 // section names and compares keys by case.
 //
-// The file is read once (load) and written once (save, through QSaveFile)
+// The file is read once (load) and written once (save, through SafeSave)
 // with CR LF line ends in Latin-1; reading accepts CR LF or LF, and UTF-8
 // with a byte order mark. Values read are trimmed of blanks.
 
@@ -26,7 +26,8 @@ public:
     const QString& path() const { return m_path; }
 
     // Reads the file. A missing file is an empty one (true); a file that
-    // exists but cannot be read gives false and errorString().
+    // exists but cannot be read, or is not a regular file, gives false and
+    // errorString().
     bool load();
     // Parses text as the file's content (the same rules as load).
     void loadFromBytes(const QByteArray& bytes);

@@ -4,7 +4,7 @@
 // two-byte-address window's .mem record (MemFileLarge).
 //
 // Writers take the image and return the file's bytes; the window writes
-// them (through QSaveFile). Readers take the file's bytes, the device size
+// them (through core::saveFile). Readers take the file's bytes, the device size
 // and the window's current image and return a new image of exactly the
 // device size, or an error with the text the window shows. A reader never
 // throws and never changes anything on failure: the caller keeps its image.
@@ -78,7 +78,7 @@ ImageReadResult read(QByteArrayView file, std::size_t deviceSize, std::span<cons
 // 64 KB segment; images of 64 KB and less never carry one.
 namespace HexFile {
 QByteArray write(std::span<const uint8_t> image);
-// The same bytes written to a file (a QSaveFile) in blocks of rowsPerBlock
+// The same bytes written to a file (a core::SafeSave) in blocks of rowsPerBlock
 // rows, so that a 16 MB image needs no 47 MB text in memory. False when the
 // device refuses a write (its errorString says why).
 inline constexpr std::size_t RowsPerBlock = 4096;

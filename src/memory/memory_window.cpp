@@ -2,6 +2,7 @@
 
 #include "core/hex_text.h"
 #include "core/memory_files.h"
+#include "core/safe_file.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
 #include "widgets/host.h"
@@ -21,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -540,7 +540,8 @@ void MemoryWindow::showFileError(const core::MemFileError& error)
     QString text = error.text;
     if (error.line > 0)
         text += QStringLiteral(" (line %1)").arg(error.line);
-    setMessage(invalidFileHtml(text, error.kind == core::MemFileError::Kind::InvalidFile));
+    m_fileErrorHtml = invalidFileHtml(text, error.kind == core::MemFileError::Kind::InvalidFile);
+    setMessage(m_fileErrorHtml);
 }
 
 bool MemoryWindow::openFile()
@@ -562,13 +563,15 @@ bool MemoryWindow::openFile()
     const FileType type = *chosen;
     m_files.openSuffix = suffixOf(type);
 
-    // Read only: a write-protected file opens like any other.
+    // Read only: a write-protected file opens like any other. A pipe or a
+    // device is refused before it is opened, which could block for good.
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (type == FileType::Mem && !m_files.memOpenFailed.isEmpty())
+    QString reason;
+    if (!core::openForReading(file, &reason)) {
+        if (type == FileType::Mem && !m_files.memOpenFailed.isEmpty() && core::mayOpen(name))
             host().services().message(m_files.memOpenFailed);
         else
-            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
+            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, reason));
         return false;
     }
     const size_t size = size_t(deviceSize());
@@ -601,6 +604,11 @@ bool MemoryWindow::openFile()
     }
     image().setImage(result.image);
     m_dataChanged = false;
+    // An earlier refusal's text would now speak of the file just loaded.
+    if (!m_fileErrorHtml.isEmpty() &&
+        host().pnlStatusBar().panelText(HtmlStatusBar::StatusPanelMessage) == m_fileErrorHtml)
+        setMessage(QString());
+    m_fileErrorHtml.clear();
     if (type == FileType::Hex)
         m_saveName = name;
     setWindowTitle(QFileInfo(name).absoluteFilePath());
@@ -651,11 +659,13 @@ bool MemoryWindow::saveFileAs()
         break;
     }
 
-    QSaveFile file(name);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         (*type == FileType::Hex ? core::HexFile::write(file, bytes) : file.write(data) == data.size());
-    if (!written || !file.commit()) {
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+    QString reason;
+    const bool written =
+        *type == FileType::Hex
+            ? core::saveFile(name, [&bytes](QIODevice& out) { return core::HexFile::write(out, bytes); }, &reason)
+            : core::saveFile(name, data, &reason);
+    if (!written) {
+        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
         return false;
     }
     stgMemory->setFocus();

@@ -236,6 +236,7 @@ protected:
 private:
     int m_addressDigits;
     QString m_saveName;   // preset by opening a HEX file
+    QString m_fileErrorHtml;   // the status text of the last refused file, until a file loads
 };
 
 } // namespace i2c

@@ -1,5 +1,6 @@
 #include "widgets/expert_window.h"
 
+#include "core/safe_file.h"
 #include "core/status.h"
 #include "widgets/expert_editors.h"
 #include "widgets/host.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QToolBar>
@@ -312,9 +312,9 @@ bool ExpertWindow::mnuSaveClick()
     if (name.isEmpty())
         return false;
     // The old file stays whole until the new one is complete.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fileBytes()) < 0 || !file.commit()) {
-        fileError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
+    QString reason;
+    if (!core::saveFile(name, fileBytes(), &reason)) {
+        fileError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, reason));
         return false;
     }
     MessagesChanged = false;
@@ -356,8 +356,9 @@ void ExpertWindow::mnuOpenClick()
         return;
 
     QFile in(name);
-    if (!in.open(QIODevice::ReadOnly)) {
-        fileError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, in.errorString()));
+    QString reason;
+    if (!core::openForReading(in, &reason)) {
+        fileError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, reason));
         return;
     }
     const QByteArray bytes = in.readAll();

@@ -365,7 +365,7 @@ bool TWebUpdate::DownloadPackage(const Description& description)
         Fail(tr("No free file name for the package in %1.").arg(QDir::toNativeSeparators(dir)));
         return true;
     }
-    m_file = std::make_unique<QSaveFile>(m_target);
+    m_file = std::make_unique<core::SafeSave>(m_target);
     if (!m_file->open(QIODevice::WriteOnly)) {
         const QString reason = m_file->errorString();
         m_file.reset();

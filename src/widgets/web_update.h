@@ -32,6 +32,8 @@
 // same computer; redirects obey the same rule and never step down from
 // https to http.
 
+#include "core/safe_file.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -39,7 +41,6 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QString>
 #include <QUrl>
 
@@ -168,7 +169,7 @@ private:
     Step m_step = Step::None;
     QString m_abortMessage;
     QByteArray m_buffer;                 // the description
-    std::unique_ptr<QSaveFile> m_file;   // the package, committed once checked
+    std::unique_ptr<core::SafeSave> m_file;   // the package, committed once checked
     QString m_target;
     std::unique_ptr<QCryptographicHash> m_hash;
     QByteArray m_expectedSha;

@@ -110,19 +110,39 @@ inline Bytes lastOut(const sim::SimSpiAdapter& a)
     return p.empty() ? Bytes{} : p.back();
 }
 
+// The box of a window that refuses a write-protected part. `part` is the
+// window's word for it ("flash", "EEPROM").
+inline QString protectedBoxText(const char* part, const QString& status)
+{
+    return QStringLiteral("The %1 is write-protected: its status register reads %2 (block-protect bits set).\n"
+                          "Nothing was sent.\n"
+                          "To clear the block-protect bits, click Write beside WREN, then Write beside WRSR with 00 "
+                          "as its data, in the Instruction Set. While bit 7 of the status register (SRWD or WPEN) is "
+                          "set and the WP pin is held low, the part keeps them.")
+        .arg(QLatin1String(part), status);
+}
+
+// A window that refuses the part: the status reads alone on the wire (the
+// first `reads` of `sent`, all of it), a red panel and one error box.
+inline void expectRefusal(SpiBench& b, const std::vector<Bytes>& sent, const Bytes& rdsr, size_t reads,
+                          const QString& panel, const QString& box)
+{
+    QCOMPARE(sent, std::vector<Bytes>(reads, rdsr));
+    QCOMPARE(b.bar().panelText(HtmlStatusBar::StatusPanelMessage),
+             QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">%1</FONT>").arg(panel));
+    QCOMPARE(b.services.messages, QStringList{box});
+    QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
+    QCOMPARE(b.bar().panelWidth(HtmlStatusBar::StatusPanelProgress), 0);
+}
+
 // A window that refuses a write-protected part: the status read alone on
 // the wire, a red panel and one error box naming the status, no wait.
-// `part` is the window's word for it ("flash", "EEPROM").
 inline void expectProtectedRefusal(SpiBench& b, const std::vector<Bytes>& sent, const char* part,
                                    const QString& status)
 {
-    QCOMPARE(sent, (std::vector<Bytes>{Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
-    QCOMPARE(b.bar().panelText(HtmlStatusBar::StatusPanelMessage),
-             QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status %1</FONT>").arg(status));
-    QCOMPARE(b.services.messages,
-             QStringList{QStringLiteral("The %1 is write-protected: its status register reads %2 "
-                                        "(block-protect bits set).\nNothing was sent.")
-                             .arg(QLatin1String(part), status)});
-    QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
+    expectRefusal(b, sent, Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}, 1,
+                  QStringLiteral("Write-protected: status %1").arg(status), protectedBoxText(part, status));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(b.services.sleeps, QList<int>{});
 }

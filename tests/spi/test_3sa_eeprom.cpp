@@ -248,7 +248,9 @@ private Q_SLOTS:
         w->image().setByte(0x12345, 0x3C);
         b.plugged.adapter->clearTranscript();
         w->btnWriteOne->click();
-        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x90, 0x00, 0x05, 0x06, 0x02, 0x01, 0x23, 0x45, 0x3C}}));
+        // The status register first: a busy or protected part would ignore the byte.
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                               {0x01, 0x90, 0x00, 0x05, 0x06, 0x02, 0x01, 0x23, 0x45, 0x3C}}));
         QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
         b.clock.advanceMs(20);
         QCOMPARE(b.chip->byte(0x12345), uint8_t(0x3C));
@@ -325,9 +327,7 @@ private Q_SLOTS:
         QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Write-protected: status 0x0C</FONT>"));
-        QCOMPARE(b.services.messages,
-                 QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads 0x0C "
-                                            "(block-protect bits set).\nNothing was sent.")});
+        QCOMPARE(b.services.messages, QStringList{protectedBoxText("EEPROM", QStringLiteral("0x0C"))});
         QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
         QCOMPARE(b.services.sleeps, QList<int>{});
         QCOMPARE(b.chip->writeCycles(), cycles);
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(!w->busy() && b.stgEnabled(w));
     }
 
-    // Write All and Bulk Erase over the status register the part reads:
+    // Write All, Bulk Erase and Write Byte over the status register the part reads:
     // any of BP0, BP1, BP2 refuses the part with the status read; other
     // bits (WPEN, the write enable latch) let it go on as before. BP2 is
     // held by the 25-series flash, which takes three address bytes too.
@@ -356,6 +356,9 @@ private Q_SLOTS:
         QTest::newRow("WPEN only, Bulk Erase") << "25xx1024" << "Bulk Erase" << 0x80 << "";
         QTest::newRow("latch set, Write All") << "25xx1024" << "Write All" << -1 << "";
         QTest::newRow("latch set, Bulk Erase") << "25xx1024" << "Bulk Erase" << -1 << "";
+        QTest::newRow("BP0, Write Byte") << "25xx1024" << "Write Byte" << 0x04 << "0x04";
+        QTest::newRow("BP1 and WPEN, Write Byte") << "25xx1024" << "Write Byte" << 0x88 << "0x88";
+        QTest::newRow("WPEN only, Write Byte") << "25xx1024" << "Write Byte" << 0x80 << "";
     }
     void protectionTable()
     {
@@ -375,7 +378,9 @@ private Q_SLOTS:
         b.plugged.adapter->clearTranscript();
         const std::vector<uint8_t> before = b.chip->contents();
         const bool writeAll = action == QStringLiteral("Write All");
-        (writeAll ? w->btnWrite : w->instructions->btnWriteBE)->click();
+        const bool writeByte = action == QStringLiteral("Write Byte");
+        w->grid().goTo(0x1FFFF);   // the top: in every protected block
+        (writeAll ? w->btnWrite : writeByte ? w->btnWriteOne : w->instructions->btnWriteBE)->click();
         const auto sent = b.sent();
         QVERIFY(!sent.empty());
         QCOMPARE(sent[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
@@ -390,7 +395,12 @@ private Q_SLOTS:
         QVERIFY(b.services.messages.isEmpty());
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
-        if (writeAll) {
+        if (writeByte) {
+            QCOMPARE(sent, (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                               {0x01, 0x90, 0x00, 0x05, 0x06, 0x02, 0x01, 0xFF, 0xFF, 0x3C}}));
+            b.clock.advanceMs(10);
+            QCOMPARE(b.chip->byte(0x1FFFF), uint8_t(0x3C));
+        } else if (writeAll) {
             QCOMPARE(sent.size(), size_t(1 + 512));
             QCOMPARE(Bytes(sent[1].begin(), sent[1].begin() + 10),
                      (Bytes{0x05, 0x90, 0x01, 0x04, 0x06, 0x02, 0x00, 0x00, 0x00, 0x3C}));

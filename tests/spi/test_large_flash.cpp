@@ -420,6 +420,84 @@ private Q_SLOTS:
         QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(16777216), 200000);
     }
 
+    // A chip erase that outlasts the window's limit: the part is still busy
+    // (WIP and WEL, 03) and ignores every page and a second erase. Write All
+    // and Bulk Erase poll it within the same limit and refuse it when it
+    // stays busy; once the erase ends within the wait the pages go out.
+    void busyPartWaitedForOrRefused()
+    {
+        FlashBench b("M25P128");   // erases for 105 s
+        auto* w = b.open("mnu2M"); // allows 25 s
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 1000);
+        w->setFile(path);
+        w->btnWriteBEClick();
+        QCOMPARE(b.panel(kMessage), QStringLiteral("Erase not completed: the device is still busy"));
+        const size_t cycles = b.flash->writeCycles();
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        const QString box = QStringLiteral("The flash is still busy: its status register reads 0x03 (write in "
+                                           "progress) after 25 s of waiting for a write or an erase to end.\n"
+                                           "Nothing was sent.\nTry again once the part is ready.");
+        for (QPushButton* button : {w->btnWrite, w->instructions->btnWriteBE}) {
+            b.plugged.adapter->clearTranscript();
+            b.services.clear();
+            button->click();
+            // The first read and one after each of 250 waits of 100 ms.
+            expectRefusal(b, b.plugged.adapter->sentPackets(), rdsr, 251, QStringLiteral("Still busy: status 0x03"),
+                          box);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(b.services.sleeps, QList<int>(250, 100));
+            QCOMPARE(b.flash->writeCycles(), cycles);
+            QVERIFY(w->isEnabled());
+        }
+
+        // 75 s of the erase have gone by; 20 s more, and it ends during Write All's wait.
+        b.clock.advanceMs(20000);
+        b.plugged.adapter->clearTranscript();
+        b.services.clear();
+        w->btnWrite->click();
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        const auto sent = b.plugged.adapter->sentPackets();
+        QVERIFY(sent.size() > 17);
+        const size_t polls = sent.size() - 16;   // 16 pages of 64 bytes follow the polls
+        for (size_t i = 0; i < polls; ++i)
+            QCOMPARE(sent[i], rdsr);
+        QCOMPARE(Bytes(sent[polls].begin(), sent[polls].begin() + 9),
+                 (Bytes{0x02, 0x90, 0x00, 0x44, 0x06, 0x02, 0x00, 0x00, 0x00}));
+        for (size_t i = polls; i < sent.size(); ++i)
+            QCOMPARE(sent[i][1], uint8_t(0x90));
+        QCOMPARE(b.services.sleeps, QList<int>(int(polls) - 1, 100) + QList<int>(16, 5));
+        QVERIFY(b.flashHolds(fileBytes(path)));
+    }
+
+    // A status of FF is what the adapter reads when nothing drives MISO:
+    // nothing on the chosen slave select. Neither Write All nor Bulk Erase
+    // goes on, and the box says what to check.
+    void noPartAnswers()
+    {
+        FlashBench b;
+        auto* w = b.open();
+        w->setFile(writeFile(b.dir, QStringLiteral("fw.bin"), 1000));
+        b.frmMain->mnuSSN1->trigger();
+        for (QPushButton* button : {w->btnWrite, w->instructions->btnWriteBE}) {
+            b.plugged.adapter->clearTranscript();
+            b.services.clear();
+            button->click();
+            expectRefusal(b, b.plugged.adapter->sentPackets(), Bytes{0x01, 0x71, 0x00, 0x02, 0x05, 0xFF}, 1,
+                          QStringLiteral("No answer: status 0xFF"),
+                          QStringLiteral("No flash answered on SSN1: its status register reads 0xFF, as it does "
+                                         "when nothing drives the data line from the part (MISO).\nNothing was "
+                                         "sent.\nCheck the slave select chosen in the Slave Select menu, the part's "
+                                         "wiring and supply, and the SPI mode (Options, SPI Configuration)."));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(b.services.sleeps, QList<int>{});
+        }
+        QCOMPARE(b.flash->writeCycles(), size_t(0));
+    }
+
     // A part with block-protect bits set ignores page programs and the bulk
     // erase: the window reads the status register once, says so with its
     // value in an error box and sends neither.
@@ -432,8 +510,7 @@ private Q_SLOTS:
         w->btnWrite->click();
         const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
         QCOMPARE(b.plugged.adapter->sentPackets(), std::vector<Bytes>{rdsr});
-        const QString text = QStringLiteral(
-            "The flash is write-protected: its status register reads 0x1C (block-protect bits set).\nNothing was sent.");
+        const QString text = protectedBoxText("flash", QStringLiteral("0x1C"));
         QCOMPARE(b.services.messages, QStringList{text});
         QCOMPARE(b.services.messageKinds, QList<Services::BoxKind>{Services::BoxKind::Error});
         QCOMPARE(b.bar().panelText(kMessage),

@@ -427,55 +427,86 @@ private Q_SLOTS:
         w->image().setImage(pattern(2048));
         b.clear();
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
-        QCOMPARE(b.packets(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
-        QCOMPARE(b.services.messages,
-                 QStringList{QStringLiteral("The EEPROM is write-protected: its status register reads 0x04 "
-                                            "(block-protect bits set).\nNothing was sent.")});
-        // A byte of the protected quarter does not land; one below it does.
+        expectProtectedRefusal(b, b.packets(), "EEPROM", QStringLiteral("0x04"));
+        // Write Byte asks the same: the window cannot tell which block the
+        // bits protect, so a byte below the quarter is refused as one in it.
         for (int address : {0x5FF, 0x600}) {
             w->grid().goTo(address);
+            b.clear();
             QTest::mouseClick(w->btnWriteOne, Qt::LeftButton);
-            b.clock.advanceMs(10);
+            expectProtectedRefusal(b, b.packets(), "EEPROM", QStringLiteral("0x04"));
+            if (QTest::currentTestFailed())
+                return;
         }
-        QCOMPARE(b.chip->byte(0x5FF), pattern(2048)[0x5FF]);
+        QCOMPARE(b.chip->byte(0x5FF), uint8_t(sim::SpiMemory::kEepromFill));
         QCOMPARE(b.chip->byte(0x600), uint8_t(sim::SpiMemory::kEepromFill));
+
+        // What the box says to do: WREN, then WRSR with 00. Write All right
+        // after waits out the status write, which the part is still busy with.
+        set->edtWRSRdata->setText(QStringLiteral("00"));
+        b.clear();
+        QTest::mouseClick(set->btnWriteWREN, Qt::LeftButton);
+        QTest::mouseClick(set->btnWriteWRSR, Qt::LeftButton);
+        QTest::mouseClick(w->btnWrite, Qt::LeftButton);
+        QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
+        QVERIFY(b.services.messages.isEmpty());
+        const auto out = b.packets();
+        QCOMPARE(int(out.size()), 4 + 64);
+        QCOMPARE(std::vector<Bytes>(out.begin(), out.begin() + 4),
+                 (std::vector<Bytes>{{0x01, 0x60, 0x00, 0x01, 0x06},
+                                     {0x01, 0x60, 0x00, 0x02, 0x01, 0x00},
+                                     {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                     {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}}));
+        QCOMPARE(head(out[4], 9), (Bytes{0x01, 0x90, 0x00, 0x23, 0x06, 0x02, 0x00, 0x00, 0x11}));
+        QCOMPARE(b.services.sleeps, QList<int>{100} + QList<int>(64, 10));
+        QCOMPARE(b.bar().panelWidth(kProgress), 0);
+        QCOMPARE(b.chip->contents(), pattern(2048));
     }
 
-    // Write All of both windows, every size, over the status register the
-    // part reads: a set block-protect bit refuses the part with the status
-    // read and nothing else goes out; WPEN or the write enable latch alone
-    // let it go on.
+    // Write All and Write Byte of both windows, every size, over the status
+    // register the part reads: a set block-protect bit refuses the part with
+    // the status read and nothing else goes out; WPEN or the write enable
+    // latch alone let it go on. Write Byte goes to the top address, inside
+    // every protected block.
     void protectedPartRefused_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<int>("status");      // set on the part; -1: WREN clicked first
         QTest::addColumn<QString>("refused"); // the status named, empty when it goes on
-        QTest::newRow("16 B, BP0") << "mnu16Byte" << "25xx010A" << 0x04 << "0x04";
-        QTest::newRow("512 B, BP1") << "mnu4K" << "25xx040A" << 0x08 << "0x08";
-        QTest::newRow("512 B, BP0 and BP1") << "mnu4K" << "25xx040A" << 0x0C << "0x0C";
-        QTest::newRow("1 KB, BP0") << "mnu8K" << "25xx080C" << 0x04 << "0x04";
-        QTest::newRow("64 KB, BP1 and WPEN") << "mnu64Kx8" << "25xx512" << 0x88 << "0x88";
-        QTest::newRow("16 B, latch") << "mnu16Byte" << "25xx010A" << -1 << "";
-        QTest::newRow("1 KB, WPEN") << "mnu8K" << "25xx080C" << 0x80 << "";
+        QTest::newRow("16 B, BP0") << "mnu16Byte" << "25xx010A" << "btnWrite" << 0x04 << "0x04";
+        QTest::newRow("512 B, BP1") << "mnu4K" << "25xx040A" << "btnWrite" << 0x08 << "0x08";
+        QTest::newRow("512 B, BP0 and BP1") << "mnu4K" << "25xx040A" << "btnWrite" << 0x0C << "0x0C";
+        QTest::newRow("1 KB, BP0") << "mnu8K" << "25xx080C" << "btnWrite" << 0x04 << "0x04";
+        QTest::newRow("64 KB, BP1 and WPEN") << "mnu64Kx8" << "25xx512" << "btnWrite" << 0x88 << "0x88";
+        QTest::newRow("16 B, latch") << "mnu16Byte" << "25xx010A" << "btnWrite" << -1 << "";
+        QTest::newRow("1 KB, WPEN") << "mnu8K" << "25xx080C" << "btnWrite" << 0x80 << "";
+        QTest::newRow("512 B, BP0, Write Byte") << "mnu4K" << "25xx040A" << "btnWriteOne" << 0x04 << "0x04";
+        QTest::newRow("1 KB, BP0 and BP1, Write Byte") << "mnu8K" << "25xx080C" << "btnWriteOne" << 0x0C << "0x0C";
+        QTest::newRow("64 KB, BP1, Write Byte") << "mnu64Kx8" << "25xx512" << "btnWriteOne" << 0x08 << "0x08";
+        QTest::newRow("16 B, latch, Write Byte") << "mnu16Byte" << "25xx010A" << "btnWriteOne" << -1 << "";
+        QTest::newRow("64 KB, WPEN, Write Byte") << "mnu64Kx8" << "25xx512" << "btnWriteOne" << 0x80 << "";
     }
     void protectedPartRefused()
     {
         QFETCH(QString, item);
         QFETCH(QString, part);
+        QFETCH(QString, button);
         QFETCH(int, status);
         QFETCH(QString, refused);
         EeBench b(part.toLatin1().constData());
         auto* w = b.open(item.toLatin1().constData());
         const int size = w->deviceSize();
         w->image().setImage(pattern(size));
+        w->grid().goTo(size - 1);
         if (status >= 0)
             b.chip->setProtection(uint8_t(status));
         else
             QTest::mouseClick(w->instructions->btnWriteWREN, Qt::LeftButton);
         b.clear();
         const std::vector<uint8_t> before = b.chip->contents();
-        QTest::mouseClick(w->btnWrite, Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
         const auto out = b.packets();
         const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
         QVERIFY(!out.empty());
@@ -492,7 +523,75 @@ private Q_SLOTS:
         QVERIFY(b.services.messages.isEmpty());
         QCOMPARE(b.panel(kMessage), QStringLiteral("SPI Transmission Complete"));
         const std::vector<uint8_t> after = b.chip->contents();
+        if (button == QStringLiteral("btnWriteOne")) {
+            QCOMPARE(int(out.size()), 2);
+            b.clock.advanceMs(10);
+            QCOMPARE(b.chip->byte(size_t(size - 1)), pattern(size)[size_t(size - 1)]);
+            return;
+        }
         QCOMPARE(std::vector<uint8_t>(after.begin(), after.begin() + size), pattern(size));
+    }
+
+    // A part finishing a write cycle ignores the next byte: Write Byte
+    // right after Write Byte polls the status register until it is ready.
+    void writeByteWaitsForBusyPart()
+    {
+        EeBench b("25xx160D");
+        auto* w = b.open("mnu16K");
+        w->image().setByte(0x10, 0x3C);
+        w->image().setByte(0x11, 0x4D);
+        for (int address : {0x10, 0x11}) {
+            w->grid().goTo(address);
+            QTest::mouseClick(w->btnWriteOne, Qt::LeftButton);
+        }
+        QCOMPARE(b.packets(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                                  {0x01, 0x90, 0x00, 0x04, 0x06, 0x02, 0x00, 0x10, 0x3C},
+                                                  {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                                  {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                                  {0x01, 0x90, 0x00, 0x04, 0x06, 0x02, 0x00, 0x11, 0x4D}}));
+        QCOMPARE(b.services.sleeps, QList<int>{100});
+        QVERIFY(b.services.messages.isEmpty());
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        QCOMPARE(b.bar().panelWidth(kProgress), 0);
+        QCOMPARE(b.bar().panelWidth(kMessage), 220);
+        b.clock.advanceMs(10);
+        QCOMPARE(b.chip->byte(0x10), uint8_t(0x3C));
+        QCOMPARE(b.chip->byte(0x11), uint8_t(0x4D));
+    }
+
+    // Nothing on the chosen slave select: the status reads FF. Write All and
+    // Write Byte of both windows refuse it and say what to check.
+    void noPartAnswers_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<Bytes>("rdsr");
+        QTest::newRow("16 B, Write All, SSN1") << "mnu16Byte" << "btnWrite" << 1 << Bytes{0x01, 0x71, 0x00, 0x02, 0x05, 0xFF};
+        QTest::newRow("512 B, Write Byte, SSN2") << "mnu4K" << "btnWriteOne" << 2 << Bytes{0x01, 0x72, 0x00, 0x02, 0x05, 0xFF};
+        QTest::newRow("64 KB, Write All, SSN2") << "mnu64Kx8" << "btnWrite" << 2 << Bytes{0x01, 0x72, 0x00, 0x02, 0x05, 0xFF};
+        QTest::newRow("64 KB, Write Byte, SSN1") << "mnu64Kx8" << "btnWriteOne" << 1 << Bytes{0x01, 0x71, 0x00, 0x02, 0x05, 0xFF};
+    }
+    void noPartAnswers()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        QFETCH(int, line);
+        QFETCH(Bytes, rdsr);
+        EeBench b("25xx512");
+        auto* w = b.open(item.toLatin1().constData());
+        (line == 1 ? b.frmMain->mnuSSN1 : b.frmMain->mnuSSN2)->trigger();
+        b.clear();
+        QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+        expectRefusal(b, b.packets(), rdsr, 1, QStringLiteral("No answer: status 0xFF"),
+                      QStringLiteral("No EEPROM answered on SSN%1: its status register reads 0xFF, as it does when "
+                                     "nothing drives the data line from the part (MISO).\nNothing was sent.\nCheck "
+                                     "the slave select chosen in the Slave Select menu, the part's wiring and "
+                                     "supply, and the SPI mode (Options, SPI Configuration).")
+                          .arg(line));
+        QCOMPARE(b.services.sleeps, QList<int>{});
+        QVERIFY(!w->busy() && w->stgMemory->isEnabled());
     }
 
     // edtWREN is the pre-opcode of Write Byte in both windows and of Write
@@ -512,7 +611,8 @@ private Q_SLOTS:
             QCOMPARE(w->lblWordAddress2->text(), QStringLiteral("021"));
             b.clear();
             QTest::mouseClick(w->btnWriteOne, Qt::LeftButton);
-            QCOMPARE(b.packets(), (std::vector<Bytes>{{0x01, 0x90, 0x00, 0x03, 0x00, 0x02, 0x21, pattern(128)[0x21]}}));
+            QCOMPARE(b.packets(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
+                                                      {0x01, 0x90, 0x00, 0x03, 0x00, 0x02, 0x21, pattern(128)[0x21]}}));
         }
         EeBench b("25xx160D");
         auto* w = b.open("mnu16K");
@@ -539,6 +639,7 @@ private Q_SLOTS:
         w->image().setByte(0x100, 0x6F);
         QTest::mouseClick(w->btnWriteOne, Qt::LeftButton);
         QCOMPARE(b.packets(), (std::vector<Bytes>{{0x01, 0x70, 0x00, 0x03, 0x0B, 0x00},
+                                                  {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
                                                   {0x01, 0x90, 0x00, 0x03, 0x06, 0x0A, 0x00, 0x6F}}));
         QCOMPARE(b.chip->byte(0x100), uint8_t(0x6F));
 
@@ -553,6 +654,7 @@ private Q_SLOTS:
         big->image().setByte(0x345, 0x78);
         QTest::mouseClick(big->btnWriteOne, Qt::LeftButton);
         QCOMPARE(e.packets(), (std::vector<Bytes>{{0x01, 0x80, 0x00, 0x03, 0x00, 0x01, 0x03, 0x03, 0x45},
+                                                  {0x01, 0x70, 0x00, 0x02, 0x05, 0xFF},
                                                   {0x01, 0x90, 0x00, 0x04, 0x06, 0x02, 0x03, 0x45, 0x78}}));
         QCOMPARE(e.chip->byte(0x345), uint8_t(0x78));
         QCOMPARE(e.panel(kMessage), QStringLiteral("SPI Transmission Complete"));

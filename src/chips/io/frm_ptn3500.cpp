@@ -5,6 +5,7 @@
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/memory_files.h"
+#include "core/safe_file.h"
 #include "core/status.h"
 #include "bus/i2c/i2c_bus.h"
 #include "memory/grid_ops.h"
@@ -26,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -494,8 +494,9 @@ void TfrmPTN3500::mnuOpenClick()
 bool TfrmPTN3500::OpenMemFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QString reason;
+    if (!core::openForReading(file, &reason)) {
+        host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
         return false;
     }
     const QByteArray bytes = file.read(qint64(ptn::RecordSize));
@@ -546,9 +547,9 @@ bool TfrmPTN3500::MemFileSave(const QString& path)
     m_saveTitle = QStringLiteral("Save PTN350x Data As");
     const QByteArray data = ptn::write(*r);
     // The file is replaced whole: nothing of a longer old file stays behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    QString reason;
+    if (!core::saveFile(path, data, &reason)) {
+        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
         return false;
     }
     return true;

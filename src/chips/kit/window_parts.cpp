@@ -1,6 +1,7 @@
 #include "chips/kit/window_parts.h"
 
 #include "core/register_export.h"
+#include "core/safe_file.h"
 #include "widgets/chip_window.h"
 #include "widgets/host.h"
 #include "widgets/services.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 
 namespace kit {
 
@@ -51,9 +51,9 @@ void exportRegisters(Host& host, std::string_view header, const std::function<st
     if (!registers)
         return;
     const QByteArray text = core::registerExportText(header, *registers);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        host.services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+    QString reason;
+    if (!core::saveFile(name, text, &reason))
+        host.services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
 }
 
 } // namespace kit

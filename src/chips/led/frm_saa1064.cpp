@@ -5,6 +5,7 @@
 #include "chips/led/status_lamp.h"
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
+#include "core/safe_file.h"
 #include "core/status.h"
 #include "widgets/auto_write_box.h"
 #include "bus/i2c/i2c_bus.h"
@@ -26,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -277,11 +277,9 @@ void TfrmSAA1064::mnuSaveAsClick()
     // The file is replaced whole: the user confirmed replacing it, so no
     // bytes of an older, longer file stay behind the record.
     const auto bytes = saa::toBytes(SAA1064Record);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit())
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+    QString reason;
+    if (!core::saveFile(name, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &reason))
+        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
 }
 
 namespace {
@@ -312,8 +310,9 @@ void TfrmSAA1064::mnuOpenExecute()
             return;
 
         QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
-            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
+        QString reason;
+        if (!core::openForReading(file, &reason)) {
+            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, reason));
             return;
         }
         const QByteArray raw = file.read(qint64(saa::kRecordSize));

@@ -37,16 +37,6 @@ QString normalisedByte(const QString& text, const QString& empty)
     return t.size() == 1 ? QStringLiteral("0") + t : t;
 }
 
-// Centred on the main window, the first time it shows.
-void placeOnce(QWidget& editor, QWidget* over, bool& placed)
-{
-    if (placed || !over)
-        return;
-    placed = true;
-    const QRect frame = over->window()->frameGeometry();
-    editor.move(frame.center() - editor.rect().center());
-}
-
 } // namespace
 
 // ---- message editor --------------------------------------------------------
@@ -86,8 +76,6 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : ExpertMessageEditor(owner, kHexKeys
     layout->addWidget(btnClose, 0, Qt::AlignRight);
     resize(777, 272);
 }
-
-void TfrmEditor::place() { placeOnce(*this, m_owner.host().dialogParent(), m_placed); }
 
 void TfrmEditor::FormShow()
 {
@@ -160,8 +148,6 @@ TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEdito
     });
     resize(720, 160);
 }
-
-void TfrmSequenceEditor::place() { placeOnce(*this, m_owner.host().dialogParent(), m_placed); }
 
 std::optional<int> TfrmSequenceEditor::entry(const QString& cell) const
 {

@@ -1,8 +1,7 @@
 #pragma once
 // The two editors of SPI Expert Mode: one message's bytes, delay and notes
 // (TfrmEditor) and the send sequence (TfrmSequenceEditor), on the editors
-// both Expert Modes share. Both are centred on the main window the first
-// time they show.
+// both Expert Modes share.
 
 #include "widgets/expert_editors.h"
 
@@ -27,11 +26,9 @@ protected:
     void FormShow() override;
     bool commit() override;
     void grdWriteLeaveColumn(int column) override;
-    void place() override;
 
 private:
     TfrmMessage& m_owner;
-    bool m_placed = false;
 };
 
 class TfrmSequenceEditor : public ExpertSequenceEditor {
@@ -42,11 +39,9 @@ public:
 protected:
     std::optional<int> entry(const QString& cell) const override;
     void store(const std::vector<int>& entries) override;
-    void place() override;
 
 private:
     TfrmMessage& m_owner;
-    bool m_placed = false;
 };
 
 } // namespace spi

@@ -1,5 +1,6 @@
 #include "spi/flash/frm_large_flash.h"
 
+#include "core/safe_file.h"
 #include "core/spi_packets.h"
 #include "core/status.h"
 #include "memory/grid_ops.h"
@@ -185,6 +186,12 @@ void TfrmLargeFlash::mnuOpenClick()
     const QString name = host().services().openFileName(host().dialogParent(), opnEEPROM);
     if (name.isEmpty())
         return;
+    // Write All and Verify would block on a pipe: the window keeps its file.
+    if (!core::mayOpen(name)) {
+        host().services().message(QStringLiteral("Cannot open file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(name), core::notRegularFileReason()));
+        return;
+    }
     setFile(name);
 }
 
@@ -210,6 +217,12 @@ std::optional<qint64> TfrmLargeFlash::measureFile()
                                       .arg(QDir::toNativeSeparators(m_fileName)));
         return std::nullopt;
     }
+    // It may have been replaced by a pipe, whose open would block for good.
+    if (!info.isFile()) {
+        host().services().message(QStringLiteral("The file \"%1\" cannot be opened: %2")
+                                      .arg(QDir::toNativeSeparators(m_fileName), core::notRegularFileReason()));
+        return std::nullopt;
+    }
     const qint64 length = info.size();
     lblFileSize->setText(QString::number(length));
     const qint64 size = deviceSize();
@@ -223,6 +236,11 @@ std::optional<qint64> TfrmLargeFlash::measureFile()
     return length;
 }
 
+QString TfrmLargeFlash::emptyFileText() const
+{
+    return QStringLiteral("The file \"%1\" is empty.").arg(QDir::toNativeSeparators(m_fileName));
+}
+
 // ---- Write All ------------------------------------------------------------------
 
 void TfrmLargeFlash::btnWriteClick()
@@ -230,11 +248,15 @@ void TfrmLargeFlash::btnWriteClick()
     const auto detached = m_busy.enter();
     if (!detached)
         return;
-    if (m_fileName.isEmpty() || lblFileSize->text() == QLatin1String("0"))
+    if (m_fileName.isEmpty())
         return;
     const auto length = measureFile();
-    if (!length || *length == 0)
+    if (!length)
         return;
+    if (*length == 0) {
+        host().services().message(emptyFileText() + QStringLiteral("\nNothing was sent."));
+        return;
+    }
     const auto wren = instructions->opcode(instructions->edtWREN);
     if (!wren)
         return;
@@ -242,12 +264,13 @@ void TfrmLargeFlash::btnWriteClick()
     if (!writeOpCode)
         return;
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    if (!core::openForReading(file, &reason)) {
         host().services().message(QStringLiteral("The file \"%1\" cannot be opened: %2")
-                                      .arg(QDir::toNativeSeparators(m_fileName), file.errorString()));
+                                      .arg(QDir::toNativeSeparators(m_fileName), reason));
         return;
     }
-    if (!instructions->partWritable())
+    if (!instructions->partWritable(deviceSize(), kPanelWidth, this))
         return;
     m_writeTime = spnCycleTime->value();
     const int P = cmbPageSize->currentText().toInt();
@@ -303,20 +326,25 @@ void TfrmLargeFlash::btnVerifyClick()
 
 std::optional<uint8_t> TfrmLargeFlash::Verify()
 {
-    if (lblFileSize->text() == QLatin1String("0")) {
+    if (m_fileName.isEmpty()) {
         host().services().message(QStringLiteral("Data file not specified"));
         return core::status::VerifyIncomplete;
     }
     const auto length = measureFile();
     if (!length)
         return std::nullopt;
+    if (*length == 0) {
+        host().services().message(emptyFileText() + QStringLiteral("\nNothing was verified."));
+        return core::status::VerifyIncomplete;
+    }
     const auto readOpCode = instructions->opcode(instructions->edtReadOpCode);
     if (!readOpCode)
         return std::nullopt;
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    if (!core::openForReading(file, &reason)) {
         host().services().message(QStringLiteral("The file \"%1\" cannot be opened: %2")
-                                      .arg(QDir::toNativeSeparators(m_fileName), file.errorString()));
+                                      .arg(QDir::toNativeSeparators(m_fileName), reason));
         return std::nullopt;
     }
     HtmlStatusBar& bar = host().pnlStatusBar();

@@ -81,8 +81,10 @@ protected:
 
 private:
     // The file's length now, shown in lblFileSize; refuses (with a message) a
-    // file that is gone or larger than the part.
+    // file that is gone, is not a regular file or is larger than the part.
     std::optional<qint64> measureFile();
+    // "The file ... is empty.": Write All and Verify have nothing to do.
+    QString emptyFileText() const;
     qint64 deviceSize() const;
 
     SpiBus& m_bus;

@@ -25,6 +25,8 @@ constexpr int kPollMs = 100;
 constexpr uint8_t kWip = 0x01;
 // BP0 to BP2; a part with fewer of them reads the others as 0.
 constexpr uint8_t kBlockProtect = 0x1C;
+// What the adapter reads when nothing drives MISO (its line idles high).
+constexpr uint8_t kNoAnswer = 0xFF;
 } // namespace
 
 InstructionSet::InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWidget* parent)
@@ -137,25 +139,73 @@ std::optional<uint8_t> InstructionSet::readStatusRegister()
     return r.data[1];
 }
 
-bool InstructionSet::partWritable()
+bool InstructionSet::partWritable(qint64 deviceSize, int panelWidth, QWidget* window)
 {
     if (!opcode(edtRDSR))
         return false;
-    const auto status = readStatusRegister();
+    auto status = readStatusRegister();
+    if (status && *status != kNoAnswer && (*status & kWip)) {
+        // Finishing a write or an erase: it takes nothing until it is done.
+        LongRun run(m_host, window);
+        ProgressScope progress(m_host.pnlStatusBar(), 100, {}, panelWidth, panelWidth);
+        status = pollWhileBusy(run, progress, *status, maxEraseMs(deviceSize));
+    }
     if (!status) {
         m_host.ErrorMessage(core::status::HardwareNotDetected);
         return false;
     }
-    if (!(*status & kBlockProtect))
-        return true;
     const QString value = QStringLiteral("0x") + QString::fromStdString(core::hexByte(*status));
+    if (*status == kNoAnswer) {
+        refuse(QStringLiteral("No answer: status ") + value,
+               QStringLiteral("No %1 answered on SSN%2: its status register reads %3, as it does when nothing "
+                              "drives the data line from the part (MISO).\nNothing was sent.\nCheck the slave "
+                              "select chosen in the Slave Select menu, the part's wiring and supply, and the SPI "
+                              "mode (Options, SPI Configuration).")
+                   .arg(partNoun, QString::number(m_bus.SlaveSelect), value));
+        return false;
+    }
+    if (*status & kWip) {
+        refuse(QStringLiteral("Still busy: status ") + value,
+               QStringLiteral("The %1 is still busy: its status register reads %2 (write in progress) after %3 s "
+                              "of waiting for a write or an erase to end.\nNothing was sent.\nTry again once the "
+                              "part is ready.")
+                   .arg(partNoun, value, QString::number(maxEraseMs(deviceSize) / 1000.0)));
+        return false;
+    }
+    if (*status & kBlockProtect) {
+        refuse(QStringLiteral("Write-protected: status ") + value,
+               QStringLiteral("The %1 is write-protected: its status register reads %2 (block-protect bits set)."
+                              "\nNothing was sent.\nTo clear the block-protect bits, click Write beside WREN, then "
+                              "Write beside WRSR with 00 as its data, in the Instruction Set. While bit 7 of the "
+                              "status register (SRWD or WPEN) is set and the WP pin is held low, the part keeps "
+                              "them.")
+                   .arg(partNoun, value));
+        return false;
+    }
+    return true;
+}
+
+void InstructionSet::refuse(const QString& panel, const QString& text)
+{
     m_host.pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage,
-                                       core::panelHtml(QStringLiteral("Write-protected: status ") + value,
-                                                       QStringLiteral("clRed")));
-    m_host.services().error(QStringLiteral("The %1 is write-protected: its status register reads %2 "
-                                           "(block-protect bits set).\nNothing was sent.")
-                                .arg(partNoun, value));
-    return false;
+                                       core::panelHtml(panel, QStringLiteral("clRed")));
+    m_host.services().error(text);
+}
+
+std::optional<uint8_t> InstructionSet::pollWhileBusy(LongRun& run, ProgressScope& progress, uint8_t status,
+                                                     int maxMs)
+{
+    int waited = 0;
+    while ((status & kWip) && waited < maxMs) {
+        run.wait(kPollMs);
+        waited += kPollMs;
+        progress.setPosition(std::min(99, int(qint64(waited) * 100 / maxMs)));
+        const auto sr = readStatusRegister();
+        if (!sr)
+            return std::nullopt;
+        status = *sr;
+    }
+    return status;
 }
 
 bool InstructionSet::sendBulkErase()
@@ -187,24 +237,12 @@ uint8_t InstructionSet::waitUntilReady(LongRun& run, int maxMs, int panelWidth)
     // An erasing part ignores every write meanwhile: only a ready part
     // may be reported done.
     ProgressScope progress(m_host.pnlStatusBar(), 100, {}, panelWidth, panelWidth);
-    int waited = 0;
-    int shown = 0;
-    for (;;) {
-        const auto sr = readStatusRegister();
-        if (!sr)
-            return core::status::HardwareNotDetected;
-        if (!(*sr & kWip))
-            return 0;
-        if (waited >= maxMs)
-            return kStillBusy;
-        run.wait(kPollMs);
-        waited += kPollMs;
-        const int position = std::min(99, int(qint64(waited) * 100 / maxMs));
-        if (position != shown) {
-            progress.setPosition(position);
-            shown = position;
-        }
-    }
+    auto sr = readStatusRegister();
+    if (sr)
+        sr = pollWhileBusy(run, progress, *sr, maxMs);
+    if (!sr)
+        return core::status::HardwareNotDetected;
+    return (*sr & kWip) ? kStillBusy : 0;
 }
 
 void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget* window)
@@ -212,7 +250,7 @@ void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget
     // Every opcode is read before anything goes out.
     if (!edtBE || !opcode(edtRDSR) || !opcode(edtWREN) || !opcode(edtBE))
         return;
-    if (!partWritable())
+    if (!partWritable(deviceSize, panelWidth, window))
         return;
     LongRun run(m_host, window);
     if (!sendBulkErase())

@@ -12,6 +12,7 @@
 class HexEdit;
 class Host;
 class LongRun;
+class ProgressScope;
 class QGridLayout;
 class QPushButton;
 
@@ -45,12 +46,16 @@ public:
     // An opcode as its edit holds it; a bad text is reported and refused.
     std::optional<uint8_t> opcode(HexEdit* edit) const;
 
-    // Asked before a whole part is written or erased: a part with any
-    // block-protect bit set ignores every page and the erase without a word.
-    // Reads the status register once; when a block-protect bit is set, says
-    // so with the status read (red message panel, error box) and returns
-    // false with nothing else sent; a failed read shows its failure.
-    bool partWritable();
+    // Asked before anything is written to the part's memory or erased: a part
+    // with a block-protect bit set, or still busy with a write or an erase,
+    // ignores every page, byte and erase without a word. Reads the status
+    // register; a busy part is polled until ready within maxEraseMs of
+    // `deviceSize`, with the progress panel (`panelWidth`) showing and
+    // `window` held as a long run. Refuses, saying why with the status read
+    // (red message panel, error box) and nothing else sent: a status of FF
+    // (nothing drives MISO), a part still busy after the wait, and any
+    // block-protect bit. A failed read shows its failure.
+    bool partWritable(qint64 deviceSize, int panelWidth, QWidget* window);
 
     void btnWriteWRENClick();
     void btnWriteWRDIClick();
@@ -74,7 +79,7 @@ public:
     // text never stands for the erase.
     void showReadyOutcome(uint8_t outcome);
     // Bulk Erase as the windows run it: the opcodes checked first (RDSR
-    // too, for the wait), the part's protection asked (partWritable), the
+    // too, for the wait), the part asked (partWritable), the
     // two packets, then the wait for a part of this size to be ready, its
     // outcome in the status bar; the packets and the wait are one long run
     // of `window`.
@@ -83,6 +88,12 @@ public:
     static int maxEraseMs(qint64 deviceSize);
 
 private:
+    // Polls while `status` has WIP set, at most maxMs; the last status read,
+    // nothing when a read failed.
+    std::optional<uint8_t> pollWhileBusy(LongRun& run, ProgressScope& progress, uint8_t status, int maxMs);
+    // The refusal of partWritable: `panel` in red, `text` in an error box.
+    void refuse(const QString& panel, const QString& text);
+
     HexEdit* addRow(QGridLayout* grid, int row, const char* label, const char* name, const char* text,
                     const char* hint, QPushButton** button, const char* buttonName, const char* buttonText);
 

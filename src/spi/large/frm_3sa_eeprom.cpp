@@ -148,7 +148,7 @@ void Tfrm3saEEPROM::btnReadOneClick()
 
 void Tfrm3saEEPROM::btnWriteOneClick()
 {
-    transfer(Scope::OneByte, {instructions->edtWREN, instructions->edtWriteOpCode}, false, [this](const Transfer& t) {
+    transfer(Scope::WriteByte, {instructions->edtWREN, instructions->edtWriteOpCode}, false, [this](const Transfer& t) {
         // Bits 23-16 go where the call puts its address byte, the rest with the data.
         const uint8_t bytes[3] = {uint8_t(t.address >> 8), uint8_t(t.address), image().byte(int(t.address))};
         uint8_t reply[2] = {0, 0};

@@ -101,7 +101,7 @@ void TfrmEEPROM::btnReadClick()
 
 void TfrmEEPROM::btnWriteOneClick()
 {
-    transfer(Scope::OneByte, {instructions->edtWREN, instructions->edtWriteOpCode}, false, [this](const Transfer& t) {
+    transfer(Scope::WriteByte, {instructions->edtWREN, instructions->edtWriteOpCode}, false, [this](const Transfer& t) {
         // The address's low byte and the data follow the high byte as data.
         const uint8_t bytes[2] = {uint8_t(t.address), image().byte(int(t.address))};
         uint8_t reply[2] = {};

@@ -114,7 +114,7 @@ void TfrmSmallEE::btnReadClick()
 
 void TfrmSmallEE::btnWriteOneClick()
 {
-    transfer(Scope::OneByte, {instructions->edtWREN, instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
+    transfer(Scope::WriteByte, {instructions->edtWREN, instructions->edtWriteOpCode}, true, [this](const Transfer& t) {
         uint8_t reply[2] = {};
         // The bus call shows its outcome itself.
         bus().SPI_WriteByteOC(t.opcodes[0], opcodeFor(t.opcodes[1], t.address), uint8_t(t.address),

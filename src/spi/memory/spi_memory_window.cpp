@@ -205,7 +205,8 @@ void SpiMemoryWindow::transfer(Scope scope, std::initializer_list<HexEdit*> edit
     t.size = deviceSize();
     if (t.size <= 0)
         return;
-    if (scope == Scope::OneByte) {
+    const bool oneByte = scope == Scope::OneByte || scope == Scope::WriteByte;
+    if (oneByte) {
         const auto address = readWordAddress();
         if (!address)
             return;
@@ -217,11 +218,12 @@ void SpiMemoryWindow::transfer(Scope scope, std::initializer_list<HexEdit*> edit
             return;
         t.opcodes.push_back(*op);
     }
-    if (scope == Scope::WriteAll && !instructions->partWritable())
+    if ((scope == Scope::WriteAll || scope == Scope::WriteByte) &&
+        !instructions->partWritable(t.size, kProgressWidth, this))
         return;
     // A whole memory is a long run; one byte is a single short transfer.
     const auto body = [&] {
-        if (scope != Scope::OneByte)
+        if (!oneByte)
             longRun([&] { run(t); });
         else
             run(t);

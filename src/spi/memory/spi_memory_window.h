@@ -99,10 +99,10 @@ protected:
     // The frame of a transfer button: nothing while another operation runs;
     // the byte address (for a one-byte operation) and the opcodes of `edits`
     // are read first, and a refused text ends it before any traffic; a
-    // Write All then asks the part's protection (InstructionSet::partWritable)
-    // and ends when it is refused; with `disable`, Disable and Enable come
-    // around run on every way out.
-    enum class Scope { OneByte, WholeMemory, WriteAll };
+    // Write All or Write Byte then asks the part (InstructionSet::partWritable:
+    // protection, a busy part, no answer) and ends when it is refused; with
+    // `disable`, Disable and Enable come around run on every way out.
+    enum class Scope { OneByte, WholeMemory, WriteAll, WriteByte };
     struct Transfer {
         uint32_t address = 0;        // one-byte operations
         int size = 0;                // the device size
