@@ -72,14 +72,26 @@ QStringList filterEntries(const QString& filter)
 // The extension of a name, lower case; a name ending in a dot has none.
 QString nameExtension(const QString& name) { return QFileInfo(name).suffix().toLower(); }
 
-// A save dialog whose default suffix is that of the filter entry shown, as
-// the dialog opens, as the user picks another and at the moment of saving
-// (a filter can change without filterSelected), so that the name it
-// returns, and asks about overwriting, is the one saveTarget() names.
-class FilterSuffixDialog : public QFileDialog {
+// Which entry of `entries` a dialog shows (1 = first); 0 when none matches.
+int shownEntry(const QFileDialog& dialog, const QStringList& entries)
+{
+    const QString shown = dialog.selectedNameFilter().simplified();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].simplified() == shown)
+            return int(i) + 1;
+    return 0;
+}
+
+// A file dialog whose Save As names the file that saveTarget() writes. Its
+// default suffix is that of the filter entry shown, as the dialog opens, as
+// the user picks another and at the moment of saving (a filter can change
+// without filterSelected). Where the rule still changes the name (a trailing
+// dot), the dialog's own overwrite question would be about the name as typed,
+// so it asks about the file really written itself.
+class SaveRuleDialog : public QFileDialog {
 public:
-    FilterSuffixDialog(QWidget* parent, const QString& title, const QString& fallback)
-        : QFileDialog(parent, title), m_fallback(fallback)
+    SaveRuleDialog(QWidget* parent, const FileDialogRequest& request, const QStringList& entries)
+        : QFileDialog(parent, request.title), m_request(request), m_entries(entries)
     {
     }
     void followShownFilter()
@@ -87,48 +99,68 @@ public:
         if (acceptMode() != AcceptSave || nameFilters().isEmpty())
             return;
         const QString ext = entryExtension(selectedNameFilter());
-        setDefaultSuffix(ext.isEmpty() ? m_fallback : ext);
+        setDefaultSuffix(ext.isEmpty() ? m_request.defaultSuffix : ext);
     }
+    int shown() const { return shownEntry(*this, m_entries); }
+    // The file a Save As writes, as of the user's last accept; empty where
+    // the dialog's own answer stands.
+    QString target() const { return m_target; }
 
 protected:
     void accept() override
     {
         followShownFilter();
-        dropTrailingDots();
+        m_target.clear();
+        const QStringList files = selectedFiles();
+        // A folder opens, "..", several names: the dialog's own business.
+        if (acceptMode() != AcceptSave || files.size() != 1 || QFileInfo(files.first()).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString typed = files.first();
+        const QString target = saveTarget(m_request.filter, shown(), typed, m_request.defaultSuffix).path;
+        m_target = target;
+        if (target == typed) {
+            QFileDialog::accept();
+            return;
+        }
+        if (m_request.confirmOverwrite && QFileInfo::exists(target) && !replaceConfirmed(target))
+            return;
+        // Asked already: the name as typed may exist too, and is not written.
+        const bool ownCheck = testOption(DontConfirmOverwrite);
+        setOption(DontConfirmOverwrite, true);
         QFileDialog::accept();
+        setOption(DontConfirmOverwrite, ownCheck);
     }
 
 private:
-    // A name typed with a trailing dot is bare (saveTarget() gives it the
-    // format's extension); without the dot the dialog adds that extension
-    // itself and asks about overwriting the file really written.
-    void dropTrailingDots()
+    // The dialog's own question, words, buttons and default: No keeps the
+    // dialog open for another name.
+    bool replaceConfirmed(const QString& path)
     {
-        if (acceptMode() != AcceptSave)
-            return;
-        const QStringList files = selectedFiles();
-        if (files.size() != 1)
-            return;
-        QString name = QFileInfo(files.first()).fileName();
-        if (!name.endsWith(u'.'))
-            return;
-        while (name.size() > 1 && name.endsWith(u'.'))
-            name.chop(1);
-        if (name != QStringLiteral("."))
-            selectFile(QFileInfo(files.first()).dir().filePath(name));
+        return QMessageBox::warning(this, windowTitle(),
+                                    QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                        .arg(QFileInfo(path).fileName()),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
 
-    QString m_fallback;
+    FileDialogRequest m_request;
+    QStringList m_entries;
+    QString m_target;
 };
 
 FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFileDialog::AcceptMode mode)
 {
-    FilterSuffixDialog dialog(parent, options.title, options.defaultSuffix);
+    const QString filter = qtFilter(options.filter);
+    const QStringList entries = filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
+    SaveRuleDialog dialog(parent, options, entries);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    const QString filter = qtFilter(options.filter);
-    const QStringList entries = filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
+    // A platform's own save dialog asks about the name as typed and cannot
+    // be kept from closing; the rule above needs this one.
+    if (mode == QFileDialog::AcceptSave)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (!entries.isEmpty())
         dialog.setNameFilters(entries);
     if (!options.defaultSuffix.isEmpty())
@@ -143,15 +175,11 @@ FileChoice runFileDialog(QWidget* parent, const FileDialogRequest& options, QFil
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
+    const QString path = !dialog.target().isEmpty() ? dialog.target() : files.isEmpty() ? QString() : files.first();
+    if (path.isEmpty())
         return {};
     // The entry shown when the user accepted, whether or not it was changed.
-    const QString shown = dialog.selectedNameFilter().simplified();
-    int index = 0;
-    for (qsizetype i = 0; i < entries.size() && index == 0; ++i)
-        if (entries[i].simplified() == shown)
-            index = int(i) + 1;
-    return {files.first(), index};
+    return {path, dialog.shown()};
 }
 
 } // namespace

@@ -402,6 +402,37 @@ private Q_SLOTS:
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }
 
+    // A normal-size child minimised, the main window made smaller, the child
+    // restored: Qt puts back its old place, beyond the smaller work area; it
+    // comes back inside it.
+    void childRestoredFromMinimisedStaysInTheWorkArea()
+    {
+        SpiBench b;
+        auto& m = *b.frmMain;
+        m.resize(1100, 760);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QWidget* window = m.launch(QStringLiteral("mnu16Byte"));
+        settleEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        sub->showNormal();
+        settleEvents();
+        // The user drags it into the bottom right corner, minimises it and
+        // makes the main window smaller.
+        const QRect work = m.mdiArea()->viewport()->rect();
+        sub->move(work.width() - sub->width(), work.height() - sub->height());
+        settleEvents();
+        sub->showMinimized();
+        settleEvents();
+        m.resize(1000, 620);
+        settleEvents();
+        sub->showNormal();
+        settleEvents();
+        QVERIFY(!sub->isMinimized());
+        const QStringList outside = childrenOutsideWorkArea(*m.mdiArea());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
     // The kit reports the adapters of this program's product table only.
     void adapterMatching()
     {

@@ -237,6 +237,47 @@ private Q_SLOTS:
         main.mnuCloseAllClick();
         settleEvents();
     }
+
+    // A normal-size child minimised, the main window made smaller, the child
+    // restored (by its restore button, then by its Device menu item): Qt
+    // puts back its old place, beyond the smaller work area; it comes back
+    // inside it.
+    void childRestoredFromMinimisedStaysInTheWorkArea()
+    {
+        MainBench b;
+        b.plug();
+        TfrmMain& main = *b.frmMain;
+        main.resize(1100, 760);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget* window = main.launch(QStringLiteral("mnuSAA1064"));
+        settleEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        QVERIFY(!sub->isMaximized());
+        for (const bool byMenu : {false, true}) {
+            main.resize(1100, 760);
+            settleEvents();
+            // The user drags it into the bottom right corner, minimises it
+            // and makes the main window smaller.
+            const QRect work = main.mdiArea()->viewport()->rect();
+            sub->move(work.width() - sub->width(), work.height() - sub->height());
+            settleEvents();
+            sub->showMinimized();
+            settleEvents();
+            main.resize(900, 620);
+            settleEvents();
+            if (byMenu)
+                main.launch(QStringLiteral("mnuSAA1064"));
+            else
+                sub->showNormal();
+            settleEvents();
+            QVERIFY(!sub->isMinimized());
+            const QStringList outside = childrenOutsideWorkArea(*main.mdiArea());
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+        }
+        main.mnuCloseAllClick();
+        settleEvents();
+    }
 };
 
 QTEST_MAIN(TestWindowShell)
