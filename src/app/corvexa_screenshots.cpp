@@ -2,8 +2,10 @@
 // to PNG files: CorvexaScreenshots <output folder> [<width>x<height>].
 // Without a size the main window has its own start size.
 
+#include "app/screenshot_setup.h"
 #include "app/sim_bench.h"
 #include "chips/led/pwm_led_window.h"
+#include "chips/rtc/frm_pcf8563.h"
 #include "core/i2c_packets.h"
 #include "i2c/expert/expert_file.h"
 #include "i2c/expert/frm_editors.h"
@@ -13,6 +15,8 @@
 #include "i2c/userdev/frm_define.h"
 #include "i2c/userdev/frm_long_i2c.h"
 #include "i2c/userdev/register_editors.h"
+#include "sim/bus_switches.h"
+#include "sim/rtc_clock.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
 #include "widgets/services.h"
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -34,6 +39,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -123,11 +129,42 @@ QImage withMenuOpen(QMainWindow& main, const QString& title)
     return image;
 }
 
+// Sets the bench's real-time clock, which starts from the wall clock, to `at`
+// (VL stays as the chip has it) and restarts its second. False when the
+// bench has no such chip where the window finds it.
+bool setBenchClock(app::I2cBench& bench, const QDateTime& at)
+{
+    const QDate date = at.date();
+    const QTime time = at.time();
+    const auto pca9548 = sim::benchSwitchPCA9548A(*bench.adapter);
+    if (!pca9548)
+        return false;
+    for (const auto& target : pca9548->channel(6).targets()) {
+        if (const auto rtc = std::dynamic_pointer_cast<sim::Pcf8563>(target)) {
+            sim::Pcf8563::DateTime t;
+            t.year = date.year();
+            t.month = date.month();
+            t.day = date.day();
+            t.weekday = date.dayOfWeek() % 7;   // the chip's 0 is Sunday
+            t.hours = time.hour();
+            t.minutes = time.minute();
+            t.seconds = time.second();
+            rtc->setDateTime(t);
+            return true;
+        }
+    }
+    qWarning("the bench has no PCF8563 behind channel 6 of its PCA9548A");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const QTemporaryDir settings;
+    if (!app::holdScreenshotsStill(settings))
+        return 1;
     i2c::setUpApplication();
     applySlateClassico(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -376,10 +413,15 @@ int main(int argc, char** argv)
 
     // The real-time clock after reading all its registers; it sits behind
     // channel 6 of the PCA9548A, which the bench selects at start (selected
-    // again here, after the PCA9501's channel).
+    // again here, after the PCA9501's channel). One date and time on every
+    // run: the window's "computer time" and the chip's counters, set right
+    // before the read.
+    const QDateTime clockShown(QDate(2026, 3, 14), QTime(10, 30, 15));
+    i2c::TfrmPCF8563::CurrentDateTime = [clockShown] { return clockShown; };
     if (QWidget* w = frmMain.launch(QStringLiteral("mnuPCF8563"))) {
         settle(bench);
         frmMain.bus().transact(core::i2c::write(0xEA, {0x40}), 0);
+        ok = setBenchClock(bench, clockShown) && ok;
         click(w, "btnReadAll");
         settle(bench);
         ok = save(frmMain, out + QStringLiteral("/pcf8563.png")) && ok;

@@ -2,6 +2,7 @@
 // the main window's start size and at 1400 x 900:
 // MolvaneScreenshots <output folder>.
 
+#include "app/screenshot_setup.h"
 #include "app/sim_bench.h"
 #include "spi/dialogs/about.h"
 #include "spi/dialogs/warning.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -63,6 +65,9 @@ bool saveBoth(spi::TfrmMain& frmMain, app::SpiBench& bench, const QString& base)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const QTemporaryDir settings;
+    if (!app::holdScreenshotsStill(settings))
+        return 1;
     QApplication::setOrganizationName(QStringLiteral("Quorbit"));
     QApplication::setApplicationName(QStringLiteral("Molvane Prestan"));
     QApplication::setApplicationVersion(QStringLiteral(PRESTAN_VERSION));
@@ -91,16 +96,25 @@ int main(int argc, char** argv)
             cancel->click();
     settle(bench);
 
-    // A flash window that has programmed and verified a small file.
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/firmware-image.bin");
+    // A flash window that has programmed and verified a small file. The
+    // window shows the file's folder, so it is one fixed folder on every run
+    // (not a temporary one with a random name); runs at the same time take
+    // turns with it, and the file goes when its pictures are taken.
+    const QString folder = QStringLiteral("/tmp/molvane-screenshots");
+    QLockFile turn(folder + QStringLiteral(".lock"));
+    if (!turn.tryLock(120000)) {
+        qWarning("%s is held by another run", qPrintable(turn.fileName()));
+        return 1;
+    }
+    const QString file = folder + QStringLiteral("/firmware-image.bin");
     {
+        QByteArray data(5000, '\0');
+        for (int i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 + 3);
         QFile f(file);
-        if (f.open(QIODevice::WriteOnly)) {
-            QByteArray data(5000, '\0');
-            for (int i = 0; i < data.size(); ++i)
-                data[i] = char(i * 7 + 3);
-            f.write(data);
+        if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
+            qWarning("could not write %s", qPrintable(file));
+            ok = false;
         }
     }
     if (auto* flash = qobject_cast<spi::TfrmLargeFlash*>(frmMain.launch(QStringLiteral("N16Mx8128Mb1")))) {
@@ -110,6 +124,9 @@ int main(int argc, char** argv)
         settle(bench);
         ok = saveBoth(frmMain, bench, out + QStringLiteral("/spi-flash")) && ok;
     }
+    QFile::remove(file);
+    QDir().rmdir(folder);
+    turn.unlock();
 
     // Expert Mode after sending a few messages to the flash on SSN0.
     if (auto* expert = qobject_cast<spi::TfrmMessage*>(frmMain.launch(QStringLiteral("mnuExpert")))) {
