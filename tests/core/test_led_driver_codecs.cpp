@@ -13,8 +13,12 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 Bytes signaturePlus(const Bytes& tail)
 {
-    Bytes b{'S', 'A', 'A', '1', '0', '6', '4', 'd', 'a', 't', 'a', 'f', 'i', 'l', 'e'};
-    b.insert(b.end(), tail.begin(), tail.end());
+    // Built whole at its final size: GCC 12 at -O2 takes an insert after a
+    // 15-byte initializer list for a write past its end (-Warray-bounds).
+    const QByteArray signature("SAA1064datafile");
+    Bytes b(std::size_t(signature.size()) + tail.size());
+    std::copy(signature.begin(), signature.end(), b.begin());
+    std::copy(tail.begin(), tail.end(), b.begin() + signature.size());
     return b;
 }
 } // namespace
