@@ -9,10 +9,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +26,34 @@ QStringList numbers(int count)
     for (int i = 0; i < count; ++i)
         headers << QString::number(i + 1);
     return headers;
+}
+
+// Centred on the main window and inside the work area of its screen, the
+// first time it shows; later it stays where the user put it. Left to itself
+// the window system puts a new window at the screen's edge.
+void placeOnce(QWidget& editor, bool& placed)
+{
+    if (placed || !editor.parentWidget())
+        return;
+    placed = true;
+    const QWidget* main = editor.parentWidget()->window();
+    if (QLayout* layout = editor.layout())
+        layout->activate();
+    // The editor's frame is not known before it shows: it gets the main
+    // window's.
+    const QRect outer = main->frameGeometry();
+    const QRect inner = main->geometry();
+    const QMargins decoration(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                              outer.bottom() - inner.bottom());
+    QRect frame(QPoint(0, 0), editor.size().expandedTo(editor.minimumSize()).grownBy(decoration));
+    frame.moveCenter(outer.center());
+    if (const QScreen* screen = main->screen()) {
+        const QRect work = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), work.left(), std::max(work.left(), work.right() + 1 - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height())));
+    }
+    // A window's position is its frame's.
+    editor.move(frame.topLeft());
 }
 
 } // namespace
@@ -77,7 +109,7 @@ void ExpertMessageEditor::showFor(int row)
         EditRow = row;
         FormShow();
     }
-    place();
+    placeOnce(*this, m_placed);
     show();
     raise();
     activateWindow();
@@ -165,7 +197,7 @@ void ExpertSequenceEditor::showEditor()
 {
     if (!isVisible())
         FormShow();
-    place();
+    placeOnce(*this, m_placed);
     show();
     raise();
     activateWindow();

@@ -3,8 +3,10 @@
 // (ExpertMessageEditor) and the send sequence (ExpertSequenceEditor). Both
 // are free-standing windows that belong to their Expert Mode window: created
 // on first use, only hidden when closed, and gone with the window that owns
-// them, so they can never write into a window that is gone. A program gives
-// the message form's fields, what a close writes back and its texts.
+// them, so they can never write into a window that is gone. The first time
+// they show they stand centred on the main window, inside its screen's work
+// area. A program gives the message form's fields, what a close writes back
+// and its texts.
 
 #include "widgets/expert_kit.h"
 
@@ -49,8 +51,6 @@ protected:
     virtual bool commit() = 0;
     // The cell of a byte column the cursor leaves.
     virtual void grdWriteLeaveColumn(int column) = 0;
-    // Where the editor goes when it shows.
-    virtual void place() {}
     void setColumns(int count);
 
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +63,7 @@ private:
     QString m_keys;
     QPushButton* m_default = nullptr;
     int m_columns = 1;
+    bool m_placed = false;
 };
 
 class ExpertSequenceEditor : public QWidget {
@@ -86,7 +87,6 @@ protected:
     virtual std::optional<int> entry(const QString& cell) const = 0;
     // Writes the entries into the owner's sequence.
     virtual void store(const std::vector<int>& entries) = 0;
-    virtual void place() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,4 +95,5 @@ private:
     void FormShow();
 
     ExpertWindow& m_expert;
+    bool m_placed = false;
 };

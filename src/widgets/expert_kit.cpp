@@ -54,8 +54,10 @@ void ContinuousSending::click(const std::function<Pass()>& pass)
     QPointer<QWidget> window(&m_window);
     std::optional<LongRun> run(std::in_place, m_host);
     run->letThrough(&m_button);
+    run->letClose(&m_window);
     run->endWaitsWhen([this] { return stopAsked(); });
     m_run = &*run;
+    m_loopRunsAtMessage = run->loopRuns();
     m_running = true;
     lock(true);
     run->pump();
@@ -65,8 +67,11 @@ void ContinuousSending::click(const std::function<Pass()>& pass)
             return;
         if (outcome != Pass::Sent)
             break;
-        // A pass without delays takes the stop click here.
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // A pass without delays takes the stop click here. One that ended
+        // with a delay took it while waiting, and the next message must
+        // not wait for it after the deadline.
+        if (run->loopRuns() == m_loopRunsAtMessage)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (!window)
             return;
         if (stopAsked())
@@ -92,6 +97,7 @@ bool ContinuousSending::nextMessage()
     if (!m_run)
         return true;
     m_run->pump();
+    m_loopRunsAtMessage = m_run->loopRuns();
     return !stopAsked();
 }
 

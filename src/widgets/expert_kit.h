@@ -38,10 +38,11 @@ bool settleChanges(Services& services, bool changed, bool withCancel, const std:
 // state: "Send Continuously" idle, "Stop Sequencing" running; clicking it
 // while running is the stop request. The loop is a long run without a
 // disabled window: it keeps painting, its waits end at their deadline, and
-// the user's input is dropped except clicks and keys for the toggle. The
-// window's other commands are locked meanwhile. Stop, a close of the window
-// or of the program ends the loop before the next message; a delay under
-// way ends at once.
+// the user's input is dropped except clicks and keys for the toggle and the
+// window's own close (its close box or mark, Ctrl+F4). The window's other
+// commands are locked meanwhile. Stop, a close of the window or of the
+// program ends the loop before the next message; a delay under way ends at
+// once.
 class ContinuousSending {
 public:
     enum class Pass {
@@ -79,6 +80,8 @@ private:
     QToolButton& m_button;
     bool m_running = false;
     LongRun* m_run = nullptr;
+    // The event loop's runs when the last message went out.
+    int m_loopRunsAtMessage = 0;
     std::function<void()> m_closeAfter;
 };
 

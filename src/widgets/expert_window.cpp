@@ -228,6 +228,13 @@ void ExpertWindow::wait(int ms)
         host().services().sleep(ms);
 }
 
+void ExpertWindow::showSending(const QString& text)
+{
+    lblSending->setText(text);
+    if (!LongRun::pumpsRegularly())
+        lblSending->repaint();
+}
+
 void ExpertWindow::btnSendOneClick()
 {
     const auto detached = m_sendGuard.enter();

@@ -163,6 +163,9 @@ protected:
     // Before each message of a pass: false once Send Continuously is to
     // stop (it also lets the window paint and take the stop click).
     bool nextMessage() { return m_continuous->nextMessage(); }
+    // lblSending's text, shown at once: by the run's next pump when it keeps
+    // pumping (a paint now would hold up the next message), else painted.
+    void showSending(const QString& text);
     // Puts `widget` into the button row of `anchor`, right after it.
     static void insertAfter(QWidget* anchor, QWidget* widget);
     QVBoxLayout* windowLayout() const;

@@ -1,5 +1,7 @@
 #include "widgets/html_status_bar.h"
 
+#include "widgets/long_run.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProgressBar>
@@ -157,8 +159,10 @@ int HtmlStatusBar::progressPosition() const { return m_progress ? m_progress->va
 void HtmlStatusBar::refresh()
 {
     // A long run refreshes after every page: painting each time would cost
-    // more than the page itself.
-    const bool paintNow = !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kPaintIntervalMs;
+    // more than the page itself. A run that keeps pumping paints it at its
+    // next pump, so that the paint never holds up its next transfer.
+    const bool paintNow = !LongRun::pumpsRegularly() &&
+                          (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= kPaintIntervalMs);
     if (paintNow)
         m_sincePaint.start();
     const auto paint = [paintNow](QWidget* w) { paintNow ? w->repaint() : w->update(); };

@@ -5,12 +5,68 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
+
+QMdiSubWindow* frameOf(QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
+            return frame;
+    return nullptr;
+}
+
+// The close box on a child's title bar, where the frame itself draws it.
+bool onCloseBox(QMdiSubWindow& frame, QPoint at)
+{
+    QStyle* style = frame.style();
+    // The frame's edges size the window, before any button on them.
+    const int edge = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+    if (!frame.rect().adjusted(edge, edge, -edge, 0).contains(at))
+        return false;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame.windowFlags();
+    bar.titleBarState = frame.windowState();
+    bar.rect = QRect(0, 0, frame.width(), style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &frame));
+    return style->hitTestComplexControl(QStyle::CC_TitleBar, &bar, at, &frame) == QStyle::SC_TitleBarCloseButton;
+}
+
+// The close mark of a maximised child among the marks it puts into the
+// corner of the menu bar.
+bool onCloseMark(QWidget& marks, const QMdiSubWindow& frame, QPoint at)
+{
+    QStyleOptionComplex option;
+    option.initFrom(&marks);
+    option.subControls = QStyle::SC_MdiCloseButton;
+    const Qt::WindowFlags flags = frame.windowFlags();
+    if (flags & Qt::WindowMinimizeButtonHint)
+        option.subControls |= QStyle::SC_MdiMinButton;
+    if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        option.subControls |= QStyle::SC_MdiNormalButton;
+    return marks.style()->hitTestComplexControl(QStyle::CC_MdiControls, &option, at, &marks) ==
+           QStyle::SC_MdiCloseButton;
+}
+
+bool isCloseKey(const QKeyEvent& key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    return std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return k == pressed; });
+}
 
 // Swallows the user's input for as long as a long run lasts. Input for a
 // modal box opened during the run passes, and so do clicks and keys for the
@@ -23,6 +79,7 @@ public:
     explicit InputDropper(QWidget* modalAtStart) : m_modalAtStart(modalAtStart) {}
 
     QList<QPointer<QWidget>> letThrough;
+    QList<QPointer<QWidget>> closable;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -96,6 +153,8 @@ private:
             return false;
         if (inModal(top))
             return true;
+        if (closesWindow(*top, event))
+            return false;
         // A run that lets nothing through drops everything at the window.
         if (letThrough.isEmpty())
             return false;
@@ -120,13 +179,83 @@ private:
         }
     }
 
+    // The frame of a window the user may close, if it is the active child
+    // of `top`.
+    QMdiSubWindow* activeClosable(const QWidget& top) const
+    {
+        for (const QPointer<QWidget>& w : closable) {
+            QMdiSubWindow* frame = frameOf(w);
+            if (frame && frame->window() == &top && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame)
+                return frame;
+        }
+        return nullptr;
+    }
+
+    // The frame whose close box or close mark lies at `at` in `top`.
+    QMdiSubWindow* closeMarkAt(QWidget& top, QPoint at) const
+    {
+        QWidget* under = top.childAt(at);
+        if (!under)
+            return nullptr;
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(under)) {
+            for (const QPointer<QWidget>& w : closable)
+                if (w && frameOf(w) == frame)
+                    return onCloseBox(*frame, frame->mapFrom(&top, at)) ? frame : nullptr;
+            return nullptr;
+        }
+        auto* bar = qobject_cast<QMenuBar*>(under->parentWidget());
+        if (!bar || bar->cornerWidget(Qt::TopRightCorner) != under)
+            return nullptr;
+        QMdiSubWindow* frame = activeClosable(top);
+        return frame && frame->isMaximized() && onCloseMark(*under, *frame, under->mapFrom(&top, at)) ? frame
+                                                                                                        : nullptr;
+    }
+
+    // A close of a window the run lets the user close: its close box or
+    // mark clicked (pressed and released on it), or the close keys. The
+    // input itself goes no further; true when it was such a close.
+    bool closesWindow(QWidget& top, QEvent* event)
+    {
+        if (closable.isEmpty())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            m_closePressed = mouse->button() == Qt::LeftButton ? closeMarkAt(top, mouse->position().toPoint()) : nullptr;
+            return m_closePressed != nullptr;
+        }
+        case QEvent::MouseButtonRelease: {
+            QPointer<QMdiSubWindow> pressed = std::exchange(m_closePressed, nullptr);
+            if (!pressed)
+                return false;
+            if (closeMarkAt(top, static_cast<QMouseEvent*>(event)->position().toPoint()) == pressed)
+                pressed->close();
+            return true;
+        }
+        // The window system offers a key as a shortcut first, and as a key
+        // press only when no shortcut took it; a second close does nothing.
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            if (QMdiSubWindow* frame = activeClosable(top); frame && isCloseKey(*static_cast<QKeyEvent*>(event))) {
+                frame->close();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
     QPointer<QWidget> m_modalAtStart;
     QPointer<QWidget> m_pressed;
+    QPointer<QMdiSubWindow> m_closePressed;
 };
 
 int g_runs = 0;
 InputDropper* g_dropper = nullptr;
 bool g_closeRequested = false;
+QElapsedTimer g_sinceLoopRun;
 
 } // namespace
 
@@ -157,11 +286,15 @@ LongRun::~LongRun()
         for (const QPointer<QWidget>& w : std::as_const(m_letThrough))
             g_dropper->letThrough.removeOne(w);
         g_dropper->letThrough.removeAll(nullptr);
+        for (const QPointer<QWidget>& w : std::as_const(m_letClose))
+            g_dropper->closable.removeOne(w);
+        g_dropper->closable.removeAll(nullptr);
     }
     if (--g_runs == 0) {
         delete g_dropper;  // removes itself from the application's filters
         g_dropper = nullptr;
         g_closeRequested = false;
+        g_sinceLoopRun.invalidate();
     }
     // The held adapter events are applied when m_hold goes, after this body.
     if (g_runs == 0)
@@ -175,6 +308,8 @@ void LongRun::pump()
     if (m_sincePump.isValid() && m_sincePump.elapsed() < kPumpIntervalMs)
         return;
     m_sincePump.start();
+    g_sinceLoopRun.start();
+    ++m_loopRuns;
     // Every event is processed, the user's input included, so that the
     // filter drops it now rather than leaving it queued for after the run.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -182,7 +317,10 @@ void LongRun::pump()
 
 void LongRun::wait(int milliseconds)
 {
+    const int runs = m_loopRuns;
     m_host.services().waitUntil(milliseconds, [this] { pump(); }, m_stop);
+    if (m_loopRuns != runs)
+        m_sincePump.start();
 }
 
 void LongRun::letThrough(QWidget* widget)
@@ -193,9 +331,22 @@ void LongRun::letThrough(QWidget* widget)
     m_letThrough.append(widget);
 }
 
+void LongRun::letClose(QWidget* window)
+{
+    if (!g_dropper || !window)
+        return;
+    g_dropper->closable.append(window);
+    m_letClose.append(window);
+}
+
 void LongRun::endWaitsWhen(std::function<bool()> stop) { m_stop = std::move(stop); }
 
 bool LongRun::active() { return g_runs > 0; }
+
+bool LongRun::pumpsRegularly()
+{
+    return g_runs > 0 && g_sinceLoopRun.isValid() && g_sinceLoopRun.elapsed() < 2 * kPumpIntervalMs;
+}
 
 void LongRun::requestClose()
 {

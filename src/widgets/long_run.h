@@ -38,17 +38,30 @@ public:
     void pump();
     // A wait of the operation (write cycle, delay between messages) that
     // keeps painting and ends at its deadline, measured from now, or as soon
-    // as the condition of endWaitsWhen() holds.
+    // as the condition of endWaitsWhen() holds. A wait that let the event
+    // loop run counts as a pump at its end: what follows it (the next
+    // transfer) is not held up by one.
     void wait(int milliseconds);
+    // How often the event loop has run in this run's pumps and waits.
+    int loopRuns() const { return m_loopRuns; }
 
     // Clicks and keys for `widget` (a Stop button) reach it while this run
     // lasts; all other input is still dropped.
     void letThrough(QWidget* widget);
+    // `window` (an MDI child) may be closed by the user while this run lasts:
+    // a click on its close box, or on the close mark in the menu bar while
+    // it is maximised, and the close keys (Ctrl+F4) close it. The rest of
+    // its frame (moving, sizing, its other buttons) stays locked.
+    void letClose(QWidget* window);
     // A run that may stop early: its waits end once `stop` is true.
     void endWaitsWhen(std::function<bool()> stop);
 
     // True while any long run is going on.
     static bool active();
+    // True while a long run keeps the event loop running (it did within the
+    // last two pump intervals): what changes now is painted at its next
+    // pump, and painting at once would only hold the run up.
+    static bool pumpsRegularly();
     // The program is asked to close during a run: a run that can stop early
     // stops (the others go on to their end); the close follows the run.
     static void requestClose();
@@ -67,8 +80,10 @@ private:
     bool m_windowWasEnabled = true;
     QPointer<QWidget> m_focus;
     QList<QPointer<QWidget>> m_letThrough;
+    QList<QPointer<QWidget>> m_letClose;
     std::function<bool()> m_stop;
     QElapsedTimer m_sincePump;
+    int m_loopRuns = 0;
 };
 
 // Emits `ended()` when the last long run is over.

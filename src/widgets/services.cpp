@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -303,13 +304,23 @@ void QtServices::wait(int milliseconds, const std::function<void()>& pump) { wai
 void QtServices::waitUntil(int milliseconds, const std::function<void()>& pump, const std::function<bool()>& stop)
 {
     // Sleep in slices up to an absolute deadline, so that painting between
-    // the slices never makes the wait longer than asked, nor shorter; the
-    // window paints before a slice, never after the deadline has passed.
+    // the slices never makes the wait longer than asked, nor shorter. After
+    // the first, no pump starts when less is left than twice the longest
+    // pump of late (from 3 to 50 ms): it could run past the deadline, so the
+    // last stretch is one sleep, and what follows the wait (the next message)
+    // goes out on time. One freak pump (a box opened in it) must not keep
+    // the later waits from painting.
     constexpr qint64 kSliceNs = 10 * 1000000;
+    constexpr qint64 kLeastGuardNs = 3 * 1000000;
+    constexpr qint64 kMostGuardNs = 50 * 1000000;
     // The kernel may add its default timer slack (50 µs) to every slice; a
     // write cycle of 5 ms would lose 1 % to it alone.
     static thread_local const bool kTightTimers = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)kTightTimers;
+    // What a pump costs: painting the program's windows. A slow one is
+    // remembered for a few waits.
+    static thread_local qint64 longestPumpNs = 0;
+    longestPumpNs -= longestPumpNs / 4;
     const auto nowNs = [] {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
@@ -318,11 +329,15 @@ void QtServices::waitUntil(int milliseconds, const std::function<void()>& pump, 
     const qint64 start = nowNs();
     const qint64 deadline = start + qint64(milliseconds > 0 ? milliseconds : 0) * 1000000;
     bool stopped = false;
+    bool first = true;
     for (qint64 now = nowNs(); now < deadline; now = nowNs()) {
-        if (pump) {
+        if (pump && (first || deadline - now > std::clamp(2 * longestPumpNs, kLeastGuardNs, kMostGuardNs))) {
+            const qint64 before = now;
             pump();
             now = nowNs();
+            longestPumpNs = std::max(longestPumpNs, now - before);
         }
+        first = false;
         if (stop && stop()) {
             stopped = true;
             break;

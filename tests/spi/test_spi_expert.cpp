@@ -6,16 +6,22 @@
 #include "spi/expert/frm_editors.h"
 #include "spi/expert/frm_message.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -102,6 +108,50 @@ QString bytesText(int n, const char* byte = "A5")
     for (int i = 0; i < n; ++i)
         parts << QString::fromLatin1(byte);
     return parts.join(u',');
+}
+
+// A Send Continuously loop that a fault keeps going past `limit` waits is
+// ended from outside (a failed send, then the toggle clicked in code), so
+// that the test fails at once instead of at the suite's time-out. Called
+// from the sleep hook; true once it had to.
+struct Runaway {
+    int waits = 0;
+    int limit;
+    bool tripped = false;
+    explicit Runaway(int limit = 4) : limit(limit) {}
+    bool check(ExpertBench& b)
+    {
+        if (++waits < limit || tripped)
+            return tripped;
+        tripped = true;
+        b.a.adapter->injectFault(Fault::ShortSend, 1);
+        b.w->btnSendContinuous->click();
+        return true;
+    }
+};
+
+// The Expert window's close box on its title bar, or its close mark in the
+// main window's menu bar while it is maximised; in the main window's
+// coordinates.
+QPoint closeMark(ExpertBench& b)
+{
+    QMdiSubWindow* frame = b.w->subWindow();
+    if (frame->isMaximized()) {
+        QWidget* marks = b.frmMain->menuBar()->cornerWidget(Qt::TopRightCorner);
+        QStyleOptionComplex option;
+        option.initFrom(marks);
+        option.subControls = QStyle::SC_MdiCloseButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiMinButton;
+        const QRect r = marks->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiCloseButton, marks);
+        return marks->mapTo(b.frmMain.get(), r.center());
+    }
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = frame->windowState();
+    bar.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const QRect r = frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame);
+    return frame->mapTo(b.frmMain.get(), r.center());
 }
 
 // A click as the window system queues it while the program is busy: it
@@ -226,13 +276,17 @@ private Q_SLOTS:
         ExpertBench b;
         b.slaveSelect(2);
         b.load({"3000,01,02", "0,03"}, "01,02");
+        Runaway runaway;
         b.services.sleepHook = [&](int) {
+            if (runaway.check(b))
+                return;
             b.a.adapter->injectFault(Fault::ShortSend, 1);
             for (QWidget* button : {b.w->btnSendOne, b.w->btnSendAll, b.w->btnAddRow})
                 postClick(button);
         };
         b.w->btnSendContinuous->click();
         b.services.sleepHook = nullptr;
+        QVERIFY(!runaway.tripped);
         b.settle();
         QCOMPARE(b.sent(), (std::vector<Bytes>{{0x01, 0x72, 0x00, 0x02, 0x01, 0x02}, {0x01}}));
         QCOMPARE(b.w->messageCount(), 2);
@@ -472,7 +526,10 @@ private Q_SLOTS:
         b.w->frmEditor()->close();  // something to save
         int sleeps = 0;
         bool locked = true;
+        Runaway runaway(5);
         b.services.sleepHook = [&](int) {
+            if (runaway.check(b))
+                return;
             ++sleeps;
             locked = locked && !b.w->btnSendAll->isEnabled() && !b.w->btnOpen->isEnabled() &&
                      !b.w->btnAddRow->isEnabled() && !b.w->mnuPasteRow->isEnabled() &&
@@ -488,6 +545,7 @@ private Q_SLOTS:
         };
         b.services.answers.enqueue(Services::Answer::No);  // "Save changes?" on close
         b.w->btnSendContinuous->click();
+        QVERIFY(!runaway.tripped);
         QCOMPARE(int(b.sent().size()), passes + (how == u"fail" ? 1 : 0));
         QVERIFY(locked);
         QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
@@ -503,48 +561,79 @@ private Q_SLOTS:
         // A sequence with nothing to send stops at once instead of spinning.
         b.w->setSequence(QStringLiteral("05"));
         b.a.adapter->clearTranscript();
+        bool spun = false;
+        QTimer::singleShot(3000, b.w->btnSendContinuous, [&] {
+            spun = true;
+            b.w->btnSendContinuous->click();
+        });
         b.w->btnSendContinuous->click();
+        QVERIFY(!spun);
         QVERIFY(b.sent().empty());
         QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
     }
 
     // A long delay: Stop clicked during it through the main window, as the
-    // window system delivers it, or the main window closed, ends the loop
-    // before the next message; the close then closes the program.
+    // window system delivers it, the main window closed, or the Expert
+    // window's own close (its close box, its close mark while maximised,
+    // Ctrl+F4) ends the loop before the next message; a close then closes
+    // the program or the Expert window.
     void continuousEndsDuringDelay_data()
     {
-        QTest::addColumn<bool>("closeProgram");
-        QTest::newRow("Stop") << false;
-        QTest::newRow("program closed") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("Stop") << "Stop" << false;
+        QTest::newRow("program closed") << "program" << false;
+        QTest::newRow("close box") << "close box" << false;
+        QTest::newRow("close mark, maximised") << "close box" << true;
+        QTest::newRow("Ctrl+F4") << "Ctrl+F4" << false;
     }
     void continuousEndsDuringDelay()
     {
-        QFETCH(bool, closeProgram);
+        QFETCH(QString, how);
+        QFETCH(bool, maximised);
         ExpertBench b;
+        b.frmMain->resize(1100, 760);
         b.slaveSelect(2);
         b.load({"60000,01", "0,02"}, "01,02");
+        if (maximised)
+            b.w->subWindow()->showMaximized();
+        else
+            b.w->subWindow()->showNormal();
+        b.settle();
         QWindow* window = b.frmMain->windowHandle();
         QToolButton* toggle = b.w->btnSendContinuous;
         const QPoint at = toggle->mapTo(b.frmMain.get(), toggle->rect().center());
+        Runaway runaway;
         b.services.sleepHook = [&](int) {
-            if (closeProgram)
+            if (runaway.check(b))
+                return;
+            if (how == u"program")
                 b.frmMain->close();
-            else
+            else if (how == u"Stop")
                 QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            else if (how == u"Ctrl+F4")
+                QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+            else
+                QTest::mouseClick(window, Qt::LeftButton, {}, closeMark(b));
         };
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QVERIFY2(!runaway.tripped, "the loop went on");
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01}}));
         QCOMPARE(b.services.sleeps, QList<int>{60000});
         b.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (closeProgram) {
+        if (how == u"program") {
             QVERIFY(!b.w);
             QVERIFY(!b.frmMain->isVisible());
             return;
         }
+        QVERIFY(b.frmMain->isVisible());
+        if (how != u"Stop") {
+            QVERIFY(!b.w);
+            return;
+        }
         QCOMPARE(toggle->text(), QStringLiteral("Send Continuously"));
         QVERIFY(!b.w->sending() && b.w->btnSendAll->isEnabled());
-        QVERIFY(b.frmMain->isVisible());
     }
 
     // The file of the example: read, shown, sent, saved back byte for byte.
@@ -765,6 +854,36 @@ private Q_SLOTS:
         QVERIFY(!b.w->messagesChanged());
         if (refused)
             QCOMPARE(b.services.messages.last(), QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
+    }
+
+    // A pasted "-5" (the key filter passes only digits, a paste gets past
+    // it) is refused as an entry above 64 is: the cell keeps it, the
+    // sequence stays, and Send Sequence sends only what it held.
+    void sequenceEditorRefusesPastedEntryBelowOne()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0,01", "0,02"}, "02");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(0)->setFocus();
+        e->cell(0)->selectAll();
+        QCOMPARE(e->focusWidget(), e->cell(0));
+        QApplication::clipboard()->setText(QStringLiteral("-5"));
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        e->cell(1)->setFocus();
+        QTest::keyClick(e->windowHandle(), 'x');  // dropped
+        QTest::keyClick(e->windowHandle(), '2');
+        QCOMPARE(e->cell(0)->text(), QStringLiteral("-5"));
+        QCOMPARE(e->cell(1)->text(), QStringLiteral("2"));
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close, the default button
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->cell(0)->text(), QStringLiteral("-5"));
+        QCOMPARE(b.w->sequence(), QStringLiteral("02"));
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x02}}));
     }
 
     // The editors go with their window and never write into the next one.

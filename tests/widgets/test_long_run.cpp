@@ -287,16 +287,17 @@ private Q_SLOTS:
     }
 
     // A wait with a stop condition ends once it holds, and the bench's
-    // clock moves by the time it lasted.
+    // clock moves by the time it lasted. A wait that the condition fails to
+    // end takes its whole 3 s, not the suite's time-out.
     void realWaitEndsWhenStopped()
     {
         QtServices services;
         int hooked = -1;
         services.setSleepHook([&](int ms) { hooked = ms; });
         int pumps = 0;
-        services.waitUntil(60000, [&] { ++pumps; }, [&] { return pumps == 3; });
+        services.waitUntil(3000, [&] { ++pumps; }, [&] { return pumps == 3; });
         QCOMPARE(pumps, 3);
-        QVERIFY(hooked >= 0 && hooked < 60000);
+        QVERIFY2(hooked >= 0 && hooked < 3000, qPrintable(QString::number(hooked)));
     }
 
     // A run's wait ends once its stop condition holds (Stop during a long

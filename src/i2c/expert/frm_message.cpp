@@ -267,8 +267,7 @@ void TfrmMessage::sendAll()
         for (int n = 1; n <= messageCount(); ++n) {
             if (cell(n, colData).isEmpty())
                 continue;
-            lblSending->setText(QStringLiteral("Sending Msg# %1").arg(n));
-            lblSending->repaint();
+            showSending(QStringLiteral("Sending Msg# %1").arg(n));
             status = sendByText(n);
             sentAny = true;
             if (!keepsGoing(status)) {
@@ -289,8 +288,7 @@ bool TfrmMessage::sequencePass(int count, uint8_t& status, bool& sentAny)
 {
     for (int i = 1; i <= count && i <= expert::kMaxSequence && nextMessage(); ++i) {
         const int n = int(SequencerArray[size_t(i - 1)]);
-        lblSending->setText(QStringLiteral("Sending Msg # %1").arg(n));
-        lblSending->repaint();
+        showSending(QStringLiteral("Sending Msg # %1").arg(n));
         if (n < 1 || n > expert::kMaxMessages || record(n)[0] == 0)
             continue;
         status = sendByRecord(n);

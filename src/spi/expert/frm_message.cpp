@@ -266,8 +266,7 @@ void TfrmMessage::sendAll()
                 break;
             }
             if (const int ms = delayOf(n); ms > 0) {
-                lblSending->setText(QStringLiteral("Sent Msg # %1").arg(n));
-                lblSending->repaint();
+                showSending(QStringLiteral("Sent Msg # %1").arg(n));
                 wait(ms);
             }
         }
@@ -296,8 +295,7 @@ bool TfrmMessage::sequencePass(bool& sentAny)
             if (const int ms = delayOf(n); ms > 0)
                 wait(ms);
         }
-        lblSending->setText(QStringLiteral("Sending Msg # %1").arg(n));
-        lblSending->repaint();
+        showSending(QStringLiteral("Sending Msg # %1").arg(n));
     }
     return true;
 }

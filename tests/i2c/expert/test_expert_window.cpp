@@ -7,6 +7,8 @@
 #include "shell/i2c/main_bench.h"
 #include "sim/expert_bench.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -18,8 +20,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -102,6 +107,64 @@ void postClick(QWidget* button)
                                                         Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
                                                         Qt::NoButton, Qt::NoModifier));
+}
+
+// A Send Continuously loop that a fault keeps going past `waits` waits is
+// ended from outside (a NACK, then the toggle clicked in code), so that the
+// test fails at once instead of at the suite's time-out. Called from the
+// sleep hook; true once it had to.
+struct Runaway {
+    int waits = 0;
+    int limit;
+    bool tripped = false;
+    explicit Runaway(int limit = 4) : limit(limit) {}
+    bool check(ExpertBench& b)
+    {
+        if (++waits < limit || tripped)
+            return tripped;
+        tripped = true;
+        b.chip->setPresent(false);
+        b.w->btnSendContinuous->click();
+        return true;
+    }
+};
+
+// Where a user clicks on the Expert window's close box on its title bar
+// (`close`; else its maximise box), or on the close mark in the main
+// window's menu bar while it is maximised (else its restore mark); in the
+// main window's coordinates.
+QPoint frameMark(ExpertBench& b, bool close)
+{
+    QMdiSubWindow* frame = b.w->subWindow();
+    if (frame->isMaximized()) {
+        QWidget* marks = b.frmMain->menuBar()->cornerWidget(Qt::TopRightCorner);
+        QStyleOptionComplex option;
+        option.initFrom(marks);
+        option.subControls = QStyle::SC_MdiCloseButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiMinButton;
+        const QRect r = marks->style()->subControlRect(
+            QStyle::CC_MdiControls, &option, close ? QStyle::SC_MdiCloseButton : QStyle::SC_MdiNormalButton, marks);
+        return marks->mapTo(b.frmMain.get(), r.center());
+    }
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = frame->windowState();
+    bar.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const QRect r = frame->style()->subControlRect(
+        QStyle::CC_TitleBar, &bar, close ? QStyle::SC_TitleBarCloseButton : QStyle::SC_TitleBarMaxButton, frame);
+    return frame->mapTo(b.frmMain.get(), r.center());
+}
+
+// The user closes the Expert window: a click on its close box or mark, or
+// Ctrl+F4, through the main window as the window system delivers them.
+void closeByUser(ExpertBench& b, const QString& how)
+{
+    QWindow* window = b.frmMain->windowHandle();
+    if (how == u"Ctrl+F4")
+        QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, {}, frameMark(b, true));
 }
 
 TGridRecord W(const char* address, const char* data, const char* delay = "0")
@@ -307,12 +370,16 @@ private Q_SLOTS:
         ExpertBench b;
         b.load({W("B0", "50,11", "3000"), W("C4", "01")}, "01,02");
         b.a.adapter->clearTranscript();
+        Runaway runaway;
         b.services.sleepHook = [&](int) {
+            if (runaway.check(b))
+                return;
             for (QWidget* button : {b.w->btnSendOne, b.w->btnSendAll, b.w->btnAddRow})
                 postClick(button);
         };
         b.w->btnSendContinuous->click();
         b.services.sleepHook = nullptr;
+        QVERIFY(!runaway.tripped);
         b.settle();
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x50, 0x11}, {1, 0x00, 0, 1, 0xC4, 0x01}}));
         QCOMPARE(b.panel(0), QStringLiteral("Address not acknowledged"));
@@ -370,7 +437,10 @@ private Q_SLOTS:
         b.a.adapter->clearTranscript();
         int sleeps = 0;
         bool lockedWhileRunning = true;
+        Runaway runaway(5);
         b.services.sleepHook = [&](int) {
+            if (runaway.check(b))
+                return;
             ++sleeps;
             lockedWhileRunning = lockedWhileRunning && !b.w->btnSendAll->isEnabled() &&
                                  b.w->btnSendContinuous->isEnabled() && b.w->sending();
@@ -384,6 +454,7 @@ private Q_SLOTS:
             }
         };
         b.w->btnSendContinuous->click();
+        QVERIFY(!runaway.tripped);
         QCOMPARE(int(b.sent().size()), passes);
         QVERIFY(lockedWhileRunning);
         QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
@@ -419,12 +490,16 @@ private Q_SLOTS:
         QVERIFY(bar->actions().contains(ownMenu) && ownMenu->isEnabled());
         bool menusOff = false;
         QString caption;
+        Runaway runaway;
         b.services.sleepHook = [&](int) {
+            if (runaway.check(b))
+                return;
             menusOff = !bar->isEnabled() && !ownMenu->isEnabled();
             caption = toggle->text();
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
         };
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QVERIFY2(!runaway.tripped, "the click on Stop did not end the loop");
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x40, 0x01}}));
         QCOMPARE(b.services.sleeps, QList<int>{60000});
         QCOMPARE(caption, QStringLiteral("Stop Sequencing"));
@@ -442,9 +517,14 @@ private Q_SLOTS:
         ExpertBench b;
         b.load({W("B0", "40,01", "60000"), W("B0", "42,02")}, "01,02");
         b.a.adapter->clearTranscript();
-        b.services.sleepHook = [&](int) { b.frmMain->close(); };
+        Runaway runaway;
+        b.services.sleepHook = [&](int) {
+            if (!runaway.check(b))
+                b.frmMain->close();
+        };
         QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
                           b.w->btnSendContinuous->mapTo(b.frmMain.get(), b.w->btnSendContinuous->rect().center()));
+        QVERIFY2(!runaway.tripped, "the close of the program did not end the loop");
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x40, 0x01}}));
         b.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -452,11 +532,94 @@ private Q_SLOTS:
         QVERIFY(!b.frmMain->isVisible());
     }
 
+    // The Expert window's own close during Send Continuously (its close
+    // box, its close mark while maximised, Ctrl+F4) ends the loop during
+    // the delay under way, before the next message, and closes the window;
+    // unsaved work still asks first, and Cancel keeps the window, idle.
+    // The frame's other marks stay locked. The same input on the idle
+    // window closes it as before.
+    void continuousEndsWhenTheWindowCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("close box") << "click" << false << false;
+        QTest::newRow("close mark, maximised") << "click" << true << false;
+        QTest::newRow("Ctrl+F4") << "Ctrl+F4" << false << false;
+        QTest::newRow("close box, unsaved, Cancel") << "click" << false << true;
+        QTest::newRow("close mark, maximised, unsaved, Cancel") << "click" << true << true;
+        QTest::newRow("Ctrl+F4, unsaved, Cancel") << "Ctrl+F4" << false << true;
+    }
+    void continuousEndsWhenTheWindowCloses()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, maximised);
+        QFETCH(bool, unsaved);
+        ExpertBench b;
+        b.frmMain->resize(1100, 760);
+        b.load({W("B0", "40,01", "60000"), W("B0", "42,02")}, "01,02");
+        b.w->setMessagesChanged(unsaved);
+        if (maximised)
+            b.w->subWindow()->showMaximized();
+        else
+            b.w->subWindow()->showNormal();
+        b.settle();
+        b.a.adapter->clearTranscript();
+        b.services.sleeps.clear();
+        b.services.answers.enqueue(Services::Answer::Cancel);
+        Runaway runaway;
+        QString caption;
+        b.services.sleepHook = [&](int) {
+            if (runaway.check(b) || b.services.sleeps.size() > 1)
+                return;
+            caption = b.w->btnSendContinuous->text();
+            QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {}, frameMark(b, false));
+            closeByUser(b, how);
+        };
+        QWindow* window = b.frmMain->windowHandle();
+        QToolButton* toggle = b.w->btnSendContinuous;
+        QTest::mouseClick(window, Qt::LeftButton, {}, toggle->mapTo(b.frmMain.get(), toggle->rect().center()));
+        b.services.sleepHook = nullptr;
+        QVERIFY2(!runaway.tripped, "the loop went on after the close");
+        QCOMPARE(caption, QStringLiteral("Stop Sequencing"));
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x40, 0x01}}));
+        QCOMPARE(b.services.sleeps, QList<int>{60000});
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.frmMain->isVisible());
+        if (!unsaved) {
+            QVERIFY(b.services.questions.isEmpty());
+            QVERIFY(!b.w);
+            return;
+        }
+        QCOMPARE(b.services.questions.size(), 1);
+        QCOMPARE(b.services.questions[0].text, QStringLiteral("Save changes?"));
+        QVERIFY(b.w && b.w->isVisible());
+        QVERIFY(!b.w->sending() && b.w->btnSendAll->isEnabled());
+        QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
+        QCOMPARE(b.w->subWindow()->isMaximized(), maximised);
+        // Idle, the same input closes it the way it always has.
+        b.services.answers.enqueue(Services::Answer::No);
+        closeByUser(b, how);
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(b.services.questions.size(), 2);
+        QVERIFY(!b.w);
+        QVERIFY(b.sent().size() == 1);
+    }
+
     // An empty sequence does not spin.
     void continuousWithoutSequence()
     {
         ExpertBench b;
+        // A loop that spins all the same is stopped within seconds.
+        bool spun = false;
+        QTimer::singleShot(3000, b.w->btnSendContinuous, [&] {
+            spun = true;
+            b.w->btnSendContinuous->click();
+        });
         b.w->btnSendContinuous->click();
+        QVERIFY(!spun);
         QCOMPARE(b.w->btnSendContinuous->text(), QStringLiteral("Send Continuously"));
         QVERIFY(b.sent().empty());
     }
@@ -696,6 +859,39 @@ private Q_SLOTS:
         } else {
             QCOMPARE(int(b.w->sequencerEntry(1)), sequence.left(2).toInt());
         }
+    }
+
+    // A pasted "-5" (the key filter passes only digits, a paste gets past
+    // it) is refused as an entry above 64 is: the cell keeps it, the
+    // sequence stays, and Send Sequence sends only what it held.
+    void sequenceEditorRefusesPastedEntryBelowOne()
+    {
+        ExpertBench b;
+        b.load({W("B0", "10,11"), W("B0", "20,22")}, "02");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(0)->setFocus();
+        e->cell(0)->selectAll();
+        QCOMPARE(e->focusWidget(), e->cell(0));
+        QApplication::clipboard()->setText(QStringLiteral("-5"));
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        e->cell(1)->setFocus();
+        QTest::keyClick(e->windowHandle(), 'x');  // dropped
+        QTest::keyClick(e->windowHandle(), '2');
+        QCOMPARE(e->cell(0)->text(), QStringLiteral("-5"));
+        QCOMPARE(e->cell(1)->text(), QStringLiteral("2"));
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->cell(0)->text(), QStringLiteral("-5"));
+        QCOMPARE(b.w->sequence(), QStringLiteral("02"));
+        QCOMPARE(b.w->sequencerEntry(1), 2u);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x20, 0x22}}));
+        QCOMPARE(int(b.chip->reg(0x20)), 0x22);
     }
 
     void triggerAndInputPin()
