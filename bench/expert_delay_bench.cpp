@@ -32,6 +32,8 @@
 #include "widgets/expert_window.h"
 #include "widgets/services.h"
 
+#include "qt_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -244,14 +246,4 @@ BENCHMARK(PlainSleep)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchm
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

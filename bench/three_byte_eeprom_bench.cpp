@@ -24,6 +24,8 @@
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 
+#include "qt_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -231,14 +233,4 @@ BENCHMARK(LoadCsv3sa)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }
