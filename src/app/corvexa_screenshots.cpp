@@ -161,8 +161,10 @@ bool setBenchClock(app::I2cBench& bench, const QDateTime& at)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     const QTemporaryDir settings;
+    if (!app::drawWithShippedFontsOnly(settings))
+        return 1;
+    QApplication app(argc, argv);
     if (!app::holdScreenshotsStill(settings))
         return 1;
     i2c::setUpApplication();

@@ -64,8 +64,10 @@ bool saveBoth(spi::TfrmMain& frmMain, app::SpiBench& bench, const QString& base)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     const QTemporaryDir settings;
+    if (!app::drawWithShippedFontsOnly(settings))
+        return 1;
+    QApplication app(argc, argv);
     if (!app::holdScreenshotsStill(settings))
         return 1;
     QApplication::setOrganizationName(QStringLiteral("Quorbit"));
