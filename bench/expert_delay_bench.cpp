@@ -166,11 +166,7 @@ void ExpertDelay(benchmark::State& state)
         auto main = std::make_unique<i2c::TfrmMain>(kit, services);
         i2c::registerExpertWindows(main->windowRegistry(), main->bus());
         main->buildDeviceMenu();
-        main->resize(1100, 760);
-        main->show();
-        main->FormShow();
-        kit.drain();
-        QCoreApplication::processEvents();
+        startMainWindow(*main, kit);
         main->deviceItem(QStringLiteral("mnuExpert"))->trigger();
         auto* w = qobject_cast<ExpertWindow*>(main->form(QStringLiteral("frmMessage")));
         QTemporaryDir dir;

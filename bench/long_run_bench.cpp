@@ -114,11 +114,7 @@ void I2cEeprom64KB(benchmark::State& state)
         auto main = std::make_unique<i2c::TfrmMain>(kit, services);
         registerMemoryWindows(main->windowRegistry(), main->bus());
         main->buildDeviceMenu();
-        main->resize(1100, 760);
-        main->show();
-        main->FormShow();
-        kit.drain();
-        QCoreApplication::processEvents();
+        startMainWindow(*main, kit);
         auto* w = qobject_cast<i2c::LargeMemoryWindow*>(main->launch(QStringLiteral("mnu64Kx8")));
         w->cmbPageSize->setCurrentText(QStringLiteral("64"));
         w->spnWriteCycle->setValue(10);
@@ -160,11 +156,7 @@ struct SpiRig {
         kit.plug(adapter, adapterInfo());
         main = std::make_unique<spi::TfrmMain>(kit, services);
         main->usbLink().setFirstAttachWaitMs(0);
-        main->resize(1100, 760);
-        main->show();
-        main->FormShow();
-        kit.drain();
-        QCoreApplication::processEvents();
+        startMainWindow(*main, kit);
     }
     ~SpiRig()
     {

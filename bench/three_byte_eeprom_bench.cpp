@@ -115,10 +115,7 @@ struct Rig {
         info.productId = 0x1000;
         kit.plug(adapter, info);
         main = std::make_unique<spi::TfrmMain>(kit, services);
-        main->resize(1100, 760);
-        main->FormShow();
-        kit.drain();
-        QCoreApplication::processEvents();
+        startMainWindow(*main, kit, false);
     }
     ~Rig()
     {
