@@ -3,18 +3,27 @@
 //
 // A save replaces a file whole or not at all. QSaveFile alone does not
 // promise that: with its write buffer, commit() moves the new file into
-// place even when writing the buffer out failed (a full disk), and the old
-// file is left empty or cut. SafeSave writes unbuffered, retries a short
-// write until it either completes or fails with the system's reason, and
-// on any failure drops the new file, so the old one stays byte for byte.
+// place even when writing the buffer out failed (a full disk), it ignores
+// a failed sync and renames anyway, and its working name (the target's
+// name and a suffix) is too long for a name near the folder's limit. So
+// SafeSave writes a working file of its own, with a short name in the
+// target's folder: unbuffered, a short write retried until it completes or
+// fails with the system's reason, then synced to the disk, and only then
+// renamed over the old file. On any failure the working file goes and the
+// old one stays byte for byte.
+//
+// A save through a link replaces the file the link leads to and keeps the
+// link; the new file keeps the old one's permissions. A target that exists
+// and is not a regular file (a pipe, a device, a folder, a socket) is
+// refused before anything is written: a rename would replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
 // may never end.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -31,14 +40,17 @@ public:
     // An uncommitted save is dropped: the old file stays as it was.
     ~SafeSave() override;
 
-    // mode must be WriteOnly. False: errorString() says why.
+    // mode must be WriteOnly. False: errorString() says why (a target that
+    // is not a regular file: notRegularFileReason()).
     bool open(OpenMode mode) override;
     bool isSequential() const override { return true; }
     // Puts the new file in place of the old one when every write went out
-    // whole; otherwise drops it. False: errorString() holds the system's
-    // reason, read before the new file was dropped.
+    // whole and it reached the disk; otherwise drops it. False:
+    // errorString() holds the system's reason, read before the new file
+    // was dropped.
     bool commit();
-    // True once a write failed: every later write fails too.
+    // True once the save failed (refused, or a write failed): every later
+    // write fails too.
     bool failed() const { return m_failed; }
 
 protected:
@@ -47,8 +59,15 @@ protected:
 
 private:
     void fail(const QString& reason);
+    // Fails with the reason errno gives.
+    void failWithErrno();
+    // Closes and removes the working file, if any.
+    void drop();
 
-    QSaveFile m_file;
+    QString m_path;
+    QByteArray m_target;    // the file replaced: m_path with its links followed
+    QByteArray m_working;   // the new file until it is renamed
+    int m_fd = -1;
     bool m_failed = false;
 };
 
@@ -59,8 +78,13 @@ bool saveFile(const QString& path, QByteArrayView bytes, QString* reason);
 // returns false when it failed.
 bool saveFile(const QString& path, const std::function<bool(QIODevice&)>& write, QString* reason);
 
-// The reason a reader gives for a path that is not a regular file.
+// The reason a reader, and a save, give for a path that is not a regular file.
 QString notRegularFileReason();
+// The programs' one wording for a save that failed and for an open that
+// was refused: Cannot write file "path". reason
+QString cannotWriteText(const QString& path, const QString& reason);
+// Cannot open file "path". reason
+QString cannotOpenText(const QString& path, const QString& reason);
 // True when path names no file at all, or a regular file (also through a
 // link): it is checked without opening it.
 bool mayOpen(const QString& path);

@@ -571,7 +571,7 @@ bool MemoryWindow::openFile()
         if (type == FileType::Mem && !m_files.memOpenFailed.isEmpty() && core::mayOpen(name))
             host().services().message(m_files.memOpenFailed);
         else
-            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, reason));
+            host().services().message(core::cannotOpenText(name, reason));
         return false;
     }
     const size_t size = size_t(deviceSize());
@@ -653,7 +653,7 @@ bool MemoryWindow::saveFileAs()
     case FileType::Mem:
         data = writeMemFile(bytes);
         if (data.isEmpty()) {
-            host().services().message(QStringLiteral("Cannot write file \"%1\". No image of this size.").arg(name));
+            host().services().message(core::cannotWriteText(name, QStringLiteral("No image of this size.")));
             return false;
         }
         break;
@@ -665,7 +665,7 @@ bool MemoryWindow::saveFileAs()
             ? core::saveFile(name, [&bytes](QIODevice& out) { return core::HexFile::write(out, bytes); }, &reason)
             : core::saveFile(name, data, &reason);
     if (!written) {
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
+        host().services().message(core::cannotWriteText(name, reason));
         return false;
     }
     stgMemory->setFocus();

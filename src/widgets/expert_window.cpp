@@ -321,7 +321,7 @@ bool ExpertWindow::mnuSaveClick()
     // The old file stays whole until the new one is complete.
     QString reason;
     if (!core::saveFile(name, fileBytes(), &reason)) {
-        fileError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, reason));
+        fileError(core::cannotWriteText(name, reason));
         return false;
     }
     MessagesChanged = false;
@@ -365,7 +365,7 @@ void ExpertWindow::mnuOpenClick()
     QFile in(name);
     QString reason;
     if (!core::openForReading(in, &reason)) {
-        fileError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, reason));
+        fileError(core::cannotOpenText(name, reason));
         return;
     }
     const QByteArray bytes = in.readAll();

@@ -369,7 +369,7 @@ bool TWebUpdate::DownloadPackage(const Description& description)
     if (!m_file->open(QIODevice::WriteOnly)) {
         const QString reason = m_file->errorString();
         m_file.reset();
-        Fail(tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_target), reason));
+        Fail(core::cannotWriteText(QDir::toNativeSeparators(m_target), reason));
         return true;
     }
     m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
@@ -439,8 +439,7 @@ void TWebUpdate::OnReadyRead()
     } else if (m_file) {
         m_hash->addData(chunk);
         if (m_file->write(chunk) != chunk.size()) {
-            m_abortMessage = tr("Cannot write %1: %2")
-                                 .arg(QDir::toNativeSeparators(m_target), m_file->errorString());
+            m_abortMessage = core::cannotWriteText(QDir::toNativeSeparators(m_target), m_file->errorString());
             reply->abort();
         }
     }
@@ -517,7 +516,7 @@ void TWebUpdate::FinishPackage(QNetworkReply*)
     const QString reason = m_file->errorString();
     m_file.reset();
     if (!committed) {
-        Fail(tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_target), reason));
+        Fail(core::cannotWriteText(QDir::toNativeSeparators(m_target), reason));
         return;
     }
     Log(tr("Checksum correct (%1 bytes); package saved as %2")

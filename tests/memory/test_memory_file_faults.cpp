@@ -8,6 +8,7 @@
 #include "widgets/file_faults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -145,6 +146,41 @@ private Q_SLOTS:
         QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(fifo)});
         QVERIFY(std::all_of(w->image().image().begin(), w->image().image().end(), [](uint8_t v) { return v == 0x12; }));
         QCOMPARE(w->windowTitle(), caption);
+    }
+
+    // Save As onto a named pipe (the question "already exists" answered
+    // Yes) is refused before anything is written: the pipe stays a pipe,
+    // the edits stay unsaved, and the message says why.
+    void saveOntoPipeIsRefused_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("2 KB .bin") << "mnu16K" << "pipe.bin";
+        QTest::newRow("4 KB .hex") << "mnu4Kx8" << "pipe.hex";
+    }
+    void saveOntoPipeIsRefused()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        SmallBench b;
+        QTemporaryDir dir;
+        MemoryWindow* w = openWindow(b, item);
+        QVERIFY(w->image().setData(w->image().hexIndex(3), QStringLiteral("7")));
+        const QString caption = w->windowTitle();
+        const QString fifo = makeFifo(dir.filePath(name));
+        QVERIFY(!fifo.isEmpty());
+        FifoWatchdog watchdog(fifo);
+
+        b.services.saveNames.enqueue(fifo);
+        QVERIFY(!saveAs(w));
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("Cannot write file \"%1\". Not a regular file").arg(fifo)});
+        QVERIFY(QFileInfo(fifo).exists());
+        QVERIFY(!QFileInfo(fifo).isFile());
+        QCOMPARE(names(dir.path()), QStringList{name});
+        QCOMPARE(w->windowTitle(), caption);
+        QVERIFY(w->DataChanged());
     }
 
     // The 2 KB window shows a refused HEX file's text; a file that loads

@@ -162,7 +162,7 @@ private Q_SLOTS:
             FailingWrites failing;
             w->btnSave->click();
         }
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot write file \"%1\": File too large").arg(path)});
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot write file \"%1\". File too large").arg(path)});
         QCOMPARE(fileBytes(path), kOld);
         QCOMPARE(names(b.dir.path()), QStringList{QStringLiteral("old.txt")});
         QCOMPARE(w->windowTitle(), caption);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         b.services.openNames.enqueue(fifo);
         w->btnOpen->click();
         QVERIFY(!watchdog.fired());
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot open file \"%1\": Not a regular file").arg(fifo)});
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(fifo)});
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->messageCount(), rows);
         QVERIFY(w->messagesChanged());
@@ -207,7 +207,7 @@ private Q_SLOTS:
         w->btnWrite->click();
         w->btnVerify->click();
         QVERIFY(!replaced.fired());
-        const QString refusal = QStringLiteral("The file \"%1\" cannot be opened: Not a regular file").arg(path);
+        const QString refusal = QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path);
         QCOMPARE(b.services.messages, (QStringList{refusal, refusal}));
         QVERIFY(b.sent().empty());
         QCOMPARE(b.bar().panelText(kMessage), QString());

@@ -66,6 +66,7 @@ struct SaveAsUser {
     QObject timers;  // what is scheduled goes with the user
     QString choose;
     QString typed;
+    // The button clicked; NoButton: Return pressed, as a hurried user does.
     QMessageBox::StandardButton reply = QMessageBox::No;
     // What the user met.
     QString nameField;       // the focused field's text after typing
@@ -89,7 +90,9 @@ static void answerQuestion(SaveAsUser& user, const QPointer<QFileDialog>& dialog
         return;
     user.questions << box->text();
     QAbstractButton* button = box->button(user.reply);
-    if (button)
+    if (user.reply == QMessageBox::NoButton)
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    else if (button)
         QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, button->mapTo(box, button->rect().center()));
     if (!QTest::qWaitFor([&box] { return !box || !box->isVisible(); }, 1000) && box)
         box->reject();
@@ -287,6 +290,7 @@ private Q_SLOTS:
         const QStringList image{QStringLiteral("image.bin")};
         const int no = QMessageBox::No;
         const int yes = QMessageBox::Yes;
+        const int returnKey = QMessageBox::NoButton;
         const QString replaceImageBin = QStringLiteral("image.bin already exists.\nDo you want to replace it?");
         QTest::newRow("trailing dot, No") << memory << "hex" << "" << image << "image." << no << replaceImageBin
                                           << "image.bin=OLD";
@@ -296,6 +300,9 @@ private Q_SLOTS:
                                        << "image.bin=OLD";
         QTest::newRow("bare name, Yes") << memory << "hex" << "" << image << "image" << yes << replaceImageBin
                                         << "image.bin=NEW";
+        // Return answers No: the file is not lost to a key pressed in a hurry.
+        QTest::newRow("trailing dot, Return") << memory << "hex" << "" << image << "image." << returnKey
+                                              << replaceImageBin << "image.bin=OLD";
         QTest::newRow("trailing dots, hex chosen, No")
             << memory << "bin" << "hex files (*.hex)" << QStringList{"image.bin", "image.hex"} << "image.." << no
             << "image.hex already exists.\nDo you want to replace it?" << "image.bin=OLD|image.hex=OLD";
@@ -305,6 +312,9 @@ private Q_SLOTS:
         QTest::newRow("trailing dot, one entry, No") << mem << "mem" << "" << QStringList{"data.mem"} << "data." << no
                                                      << "data.mem already exists.\nDo you want to replace it?"
                                                      << "data.mem=OLD";
+        QTest::newRow("trailing dot, one entry, Return")
+            << mem << "mem" << "" << QStringList{"data.mem"} << "data." << returnKey
+            << "data.mem already exists.\nDo you want to replace it?" << "data.mem=OLD";
         // Only the name as typed exists: it is not written, so nothing to ask.
         QTest::newRow("typed name present, file written absent")
             << memory << "hex" << "" << QStringList{"image."} << "image." << no << "" << "image.=OLD|image.bin=NEW";
@@ -348,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(user.nameField, typed);
         QCOMPARE(folderState(dir.path()), files);
         QCOMPARE(user.questions, question.isEmpty() ? QStringList() : QStringList{question});
-        QCOMPARE(user.stayedOpen, !question.isEmpty() && reply == QMessageBox::No);
+        QCOMPARE(user.stayedOpen, !question.isEmpty() && reply != QMessageBox::Yes);
     }
 
     // The real open dialog reports the entry chosen too, also for a file

@@ -496,7 +496,7 @@ bool TfrmPTN3500::OpenMemFile(const QString& path)
     QFile file(path);
     QString reason;
     if (!core::openForReading(file, &reason)) {
-        host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+        host().services().message(core::cannotOpenText(path, reason));
         return false;
     }
     const QByteArray bytes = file.read(qint64(ptn::RecordSize));
@@ -549,7 +549,7 @@ bool TfrmPTN3500::MemFileSave(const QString& path)
     // The file is replaced whole: nothing of a longer old file stays behind.
     QString reason;
     if (!core::saveFile(path, data, &reason)) {
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
+        host().services().message(core::cannotWriteText(path, reason));
         return false;
     }
     return true;

@@ -41,7 +41,7 @@ FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first)
 void exportRegisters(Host& host, std::string_view header, const std::function<std::optional<RegisterValues>()>& values)
 {
     FileDialogRequest dialog;
-    dialog.filter = QStringLiteral("Text files (*.txt);;All files (*.*)");
+    dialog.filter = QStringLiteral("Text files (*.txt);;All files (*)");
     dialog.defaultSuffix = QStringLiteral("txt");
     dialog.confirmOverwrite = true;
     const QString name = host.services().savePath(host.dialogParent(), dialog);
@@ -53,7 +53,7 @@ void exportRegisters(Host& host, std::string_view header, const std::function<st
     const QByteArray text = core::registerExportText(header, *registers);
     QString reason;
     if (!core::saveFile(name, text, &reason))
-        host.services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
+        host.services().message(core::cannotWriteText(name, reason));
 }
 
 } // namespace kit

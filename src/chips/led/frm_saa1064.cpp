@@ -279,7 +279,7 @@ void TfrmSAA1064::mnuSaveAsClick()
     const auto bytes = saa::toBytes(SAA1064Record);
     QString reason;
     if (!core::saveFile(name, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &reason))
-        host().services().message(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
+        host().services().message(core::cannotWriteText(name, reason));
 }
 
 namespace {
@@ -301,7 +301,7 @@ void TfrmSAA1064::mnuOpenExecute()
         host().ResetWarning();
 
         FileDialogRequest& dialog = host().opnDialog();
-        dialog.filter = QStringLiteral("Mem files (*.mem);;All files (*.*)");
+        dialog.filter = QStringLiteral("Mem files (*.mem);;All files (*)");
         dialog.defaultSuffix = QStringLiteral("mem");
         dialog.title = QStringLiteral("Open SAA1064 Data File");
         const QString name = host().services().openFileName(host().dialogParent(), dialog);
@@ -312,7 +312,7 @@ void TfrmSAA1064::mnuOpenExecute()
         QFile file(name);
         QString reason;
         if (!core::openForReading(file, &reason)) {
-            host().services().message(QStringLiteral("Cannot open file \"%1\". %2").arg(name, reason));
+            host().services().message(core::cannotOpenText(name, reason));
             return;
         }
         const QByteArray raw = file.read(qint64(saa::kRecordSize));

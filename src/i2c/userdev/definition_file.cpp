@@ -2,6 +2,7 @@
 
 #include "core/hex_text.h"
 #include "core/ini_file.h"
+#include "core/safe_file.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ std::optional<UserDeviceDefinition> DefinitionFile::read(const QString& path, QS
     core::IniFile ini(path);
     if (!ini.load()) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, ini.errorString());
+            *error = core::cannotOpenText(path, ini.errorString());
         return std::nullopt;
     }
     auto refuse = [&](const QString& what) -> std::optional<UserDeviceDefinition> {
@@ -80,7 +81,8 @@ std::optional<UserDeviceDefinition> DefinitionFile::read(const QString& path, QS
         d.values[size_t(r)] = hex2(*value);
         QString description = ini.readString(sectionRegisterDescription(), key, kUndefined);
         if (description.size() > kDescriptionMaxLength) {
-            description.truncate(kDescriptionMaxLength);
+            // Trimmed as a read trims it, so that the text reads the same after a save.
+            description = description.left(kDescriptionMaxLength).trimmed();
             if (cutDescriptions)
                 ++*cutDescriptions;
         }
@@ -99,7 +101,7 @@ bool DefinitionFile::write(const QString& path, const UserDeviceDefinition& d, b
     core::IniFile ini(path);
     if (!ini.load()) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, ini.errorString());
+            *error = core::cannotWriteText(path, ini.errorString());
         return false;
     }
     ini.writeString(sectionDeviceData(), QStringLiteral("Address"), hex2(d.address));
@@ -114,7 +116,7 @@ bool DefinitionFile::write(const QString& path, const UserDeviceDefinition& d, b
         ini.writeString(sectionRegisterDescription(), QString::number(r), d.descriptions[size_t(r)]);
     if (!ini.save()) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, ini.errorString());
+            *error = core::cannotWriteText(path, ini.errorString());
         return false;
     }
     return true;
@@ -125,7 +127,7 @@ bool RegisterTextFile::write(const QString& path, const UserDeviceDefinition& d,
     core::IniFile ini(path);
     if (!ini.load()) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, ini.errorString());
+            *error = core::cannotWriteText(path, ini.errorString());
         return false;
     }
     const QString& device = DefinitionFile::sectionDeviceData();
@@ -137,7 +139,7 @@ bool RegisterTextFile::write(const QString& path, const UserDeviceDefinition& d,
                         d.values[size_t(r)] + QStringLiteral("  ;") + d.descriptions[size_t(r)]);
     if (!ini.save()) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, ini.errorString());
+            *error = core::cannotWriteText(path, ini.errorString());
         return false;
     }
     return true;

@@ -41,7 +41,7 @@ public:
     // the file (std::nullopt and *error): the window would index past its
     // registers or fail later on the value. A description longer than
     // kDescriptionMaxLength (only a hand-edited file holds one) is cut to
-    // it; *cutDescriptions counts them.
+    // it and trimmed as any value read; *cutDescriptions counts them.
     static std::optional<UserDeviceDefinition> read(const QString& path, QString* error,
                                                     int* cutDescriptions = nullptr);
 

@@ -188,8 +188,8 @@ void TfrmLargeFlash::mnuOpenClick()
         return;
     // Write All and Verify would block on a pipe: the window keeps its file.
     if (!core::mayOpen(name)) {
-        host().services().message(QStringLiteral("Cannot open file \"%1\". %2")
-                                      .arg(QDir::toNativeSeparators(name), core::notRegularFileReason()));
+        host().services().message(
+            core::cannotOpenText(QDir::toNativeSeparators(name), core::notRegularFileReason()));
         return;
     }
     setFile(name);
@@ -219,8 +219,8 @@ std::optional<qint64> TfrmLargeFlash::measureFile()
     }
     // It may have been replaced by a pipe, whose open would block for good.
     if (!info.isFile()) {
-        host().services().message(QStringLiteral("The file \"%1\" cannot be opened: %2")
-                                      .arg(QDir::toNativeSeparators(m_fileName), core::notRegularFileReason()));
+        host().services().message(
+            core::cannotOpenText(QDir::toNativeSeparators(m_fileName), core::notRegularFileReason()));
         return std::nullopt;
     }
     const qint64 length = info.size();
@@ -266,8 +266,7 @@ void TfrmLargeFlash::btnWriteClick()
     QFile file(m_fileName);
     QString reason;
     if (!core::openForReading(file, &reason)) {
-        host().services().message(QStringLiteral("The file \"%1\" cannot be opened: %2")
-                                      .arg(QDir::toNativeSeparators(m_fileName), reason));
+        host().services().message(core::cannotOpenText(QDir::toNativeSeparators(m_fileName), reason));
         return;
     }
     if (!instructions->partWritable(deviceSize(), kPanelWidth, this))
@@ -343,8 +342,7 @@ std::optional<uint8_t> TfrmLargeFlash::Verify()
     QFile file(m_fileName);
     QString reason;
     if (!core::openForReading(file, &reason)) {
-        host().services().message(QStringLiteral("The file \"%1\" cannot be opened: %2")
-                                      .arg(QDir::toNativeSeparators(m_fileName), reason));
+        host().services().message(core::cannotOpenText(QDir::toNativeSeparators(m_fileName), reason));
         return std::nullopt;
     }
     HtmlStatusBar& bar = host().pnlStatusBar();

@@ -50,7 +50,8 @@ private Q_SLOTS:
         }
         host.fakeServices.saveNames.enqueue(path);
         kit::exportRegisters(host, "Test Data File", values);
-        QCOMPARE(host.fakeServices.saveDialogs.last().filter, QStringLiteral("Text files (*.txt);;All files (*.*)"));
+        // "All files" shows files without an extension too.
+        QCOMPARE(host.fakeServices.saveDialogs.last().filter, QStringLiteral("Text files (*.txt);;All files (*)"));
         QVERIFY(host.fakeServices.saveDialogs.last().confirmOverwrite);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -430,7 +430,8 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), file);
-        QCOMPARE(b.services.saveDialogs.back().filter, QStringLiteral("Text files (*.txt);;All files (*.*)"));
+        // "All files" shows files without an extension too.
+        QCOMPARE(b.services.saveDialogs.back().filter, QStringLiteral("Text files (*.txt);;All files (*)"));
         QCOMPARE(b.services.saveDialogs.back().defaultSuffix, QStringLiteral("txt"));
         QVERIFY(b.sent().empty());
     }

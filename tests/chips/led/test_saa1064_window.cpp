@@ -227,6 +227,8 @@ private Q_SLOTS:
         b.services.openNames.enqueue(b.path(QStringLiteral("a.mem")));
         v->mnuOpen->trigger();
         QCOMPARE(b.services.openDialogs.last().title, QStringLiteral("Open SAA1064 Data File"));
+        // "All files" shows files without an extension too.
+        QCOMPARE(b.services.openDialogs.last().filter, QStringLiteral("Mem files (*.mem);;All files (*)"));
         QCOMPARE(v->windowTitle(), QStringLiteral("a.mem"));
         QCOMPARE(v->cmbAddress->currentText(), QStringLiteral("0x74"));
         QCOMPARE(v->DeviceAddress, uint8_t(0x74));

@@ -44,7 +44,7 @@ private Q_SLOTS:
             QVERIFY(failing.active());
             w->btnSave->click();
         }
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot write file \"%1\": File too large").arg(path)});
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot write file \"%1\". File too large").arg(path)});
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
         QCOMPARE(w->windowTitle(), caption);
@@ -58,7 +58,7 @@ private Q_SLOTS:
         b.services.openNames.enqueue(fifo);
         w->btnOpen->click();
         QVERIFY(!watchdog.fired());
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot open file \"%1\": Not a regular file").arg(fifo)});
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(fifo)});
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->messageCount(), rows);
         QVERIFY(w->messagesChanged());

@@ -192,6 +192,27 @@ private Q_SLOTS:
         QCOMPARE(l->values[1], QStringLiteral("07"));
     }
 
+    // A description cut to 40 characters reads the same before and after a
+    // save: blanks the cut leaves at its end go as a read trims them.
+    void cutDescriptionReadsAsAfterASave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.def"));
+        writeAll(path, "[Device Data]\r\nMaxRegister=0\r\n[Register Description]\r\n0=reg" + QByteArray(37, ' ') +
+                           "x\r\n");
+        int cut = 0;
+        const auto first = DefinitionFile::read(path, nullptr, &cut);
+        QVERIFY(first);
+        QCOMPARE(cut, 1);
+        QCOMPARE(first->descriptions[0], QStringLiteral("reg"));
+        QVERIFY(DefinitionFile::write(path, *first, false, nullptr));
+        QVERIFY(readAll(path).contains("[Register Description]\r\n0=reg\r\n"));
+        const auto again = DefinitionFile::read(path, nullptr, &cut);
+        QVERIFY(again);
+        QCOMPARE(cut, 0);
+        QCOMPARE(again->descriptions[0], QStringLiteral("reg"));
+    }
+
     void definitionBadInputs_data()
     {
         QTest::addColumn<QByteArray>("file");

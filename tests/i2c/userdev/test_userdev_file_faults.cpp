@@ -8,6 +8,7 @@
 #include "shell/i2c/main_bench.h"
 #include "widgets/file_faults.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -62,11 +63,40 @@ private Q_SLOTS:
             f.w->mnuSaveASCIIClick();
         }
         QVERIFY(!saved);
-        QCOMPARE(f.bench.services.messages, (QStringList{QStringLiteral("Cannot write %1: File too large").arg(def),
-                                                         QStringLiteral("Cannot write %1: File too large").arg(txt)}));
+        QCOMPARE(f.bench.services.messages,
+                 (QStringList{QStringLiteral("Cannot write file \"%1\". File too large").arg(def),
+                              QStringLiteral("Cannot write file \"%1\". File too large").arg(txt)}));
         QCOMPARE(fileBytes(def), kOld);
         QCOMPARE(fileBytes(txt), kOld);
         QCOMPARE(names(f.dir.path()), (QStringList{QStringLiteral("old.def"), QStringLiteral("old.txt")}));
+        QVERIFY(f.w->DeviceChanged);
+        QVERIFY(f.w->MruList.isEmpty());
+    }
+
+    // Save As and the text export onto named pipes are refused as saves,
+    // before anything is written: the pipes stay, the device stays unsaved.
+    void saveOntoPipeIsRefused()
+    {
+        Fixture f;
+        f.w->DeviceChanged = true;
+        const QString def = makeFifo(f.path("pipe.def"));
+        const QString txt = makeFifo(f.path("pipe.txt"));
+        QVERIFY(!def.isEmpty());
+        QVERIFY(!txt.isEmpty());
+        FifoWatchdog defWatchdog(def);
+        FifoWatchdog txtWatchdog(txt);
+        f.bench.services.saveNames.enqueue(def);
+        f.bench.services.saveNames.enqueue(txt);
+        QVERIFY(!f.w->mnuSaveAsClick());
+        f.w->mnuSaveASCIIClick();
+        QVERIFY(!defWatchdog.fired());
+        QVERIFY(!txtWatchdog.fired());
+        QCOMPARE(f.bench.services.messages,
+                 (QStringList{QStringLiteral("Cannot write file \"%1\". Not a regular file").arg(def),
+                              QStringLiteral("Cannot write file \"%1\". Not a regular file").arg(txt)}));
+        QCOMPARE(names(f.dir.path()), (QStringList{QStringLiteral("pipe.def"), QStringLiteral("pipe.txt")}));
+        QVERIFY(!QFileInfo(def).isFile());
+        QVERIFY(!QFileInfo(txt).isFile());
         QVERIFY(f.w->DeviceChanged);
         QVERIFY(f.w->MruList.isEmpty());
     }
@@ -81,7 +111,8 @@ private Q_SLOTS:
         f.bench.services.openNames.enqueue(fifo);
         f.w->mnuLoadClick();
         QVERIFY(!watchdog.fired());
-        QCOMPARE(f.bench.services.messages, QStringList{QStringLiteral("Cannot read %1: Not a regular file").arg(fifo)});
+        QCOMPARE(f.bench.services.messages,
+                 QStringList{QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(fifo)});
         QCOMPARE(f.w->windowTitle(), caption);
         QVERIFY(f.w->CurrentFileName.isEmpty());
         QVERIFY(f.w->MruList.isEmpty());
