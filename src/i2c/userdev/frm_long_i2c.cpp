@@ -386,6 +386,15 @@ bool TfrmLongI2C::CheckAddress()
     return true;
 }
 
+uint8_t TfrmLongI2C::addressShown() const
+{
+    const QString text = edtAddress->text();
+    const auto v = core::parseHexByte(text.toStdString());
+    if (text.size() < 2 || !v)
+        return Address;
+    return uint8_t(*v & 0xFE);
+}
+
 void TfrmLongI2C::redStatus(const QString& text)
 {
     host().pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, core::panelHtml(text, QStringLiteral("clRed")));

@@ -113,6 +113,10 @@ public:
     // As if the text were put into the field: two digits clear bit 0.
     void setAddressText(const QString& text);
     bool CheckAddress();
+    // The address the field shows (bit 0 clear), which every file and the
+    // printout hold; Address itself follows the field only at each check.
+    // Address while the field holds no two hex digits.
+    uint8_t addressShown() const;
 
     // ---- transfers ---------------------------------------------------------
     void btnWriteOneClick();

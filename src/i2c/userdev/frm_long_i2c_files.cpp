@@ -42,7 +42,7 @@ UserDeviceDefinition TfrmLongI2C::currentDefinition() const
 {
     UserDeviceDefinition d;
     d.name = windowTitle();
-    d.address = Address;
+    d.address = addressShown();
     d.maxRegister = MaxRegister;
     for (int r = 0; r < kUserDeviceRegisters; ++r) {
         d.values[size_t(r)] = cellText(r);
@@ -266,7 +266,7 @@ QStringList TfrmLongI2C::printLines() const
 {
     QStringList lines;
     lines << QStringLiteral("Device Name is: ") + windowTitle();
-    lines << QStringLiteral("Device Address is: 0x") + hex2(Address);
+    lines << QStringLiteral("Device Address is: 0x") + hex2(addressShown());
     lines << QStringLiteral("Register  Value  Register Description");
     for (int r = 0; r <= MaxRegister; ++r)
         lines << QStringLiteral("  0x") + hex2(r) + QStringLiteral("     ") + cellText(r) + QStringLiteral("    ;") +

@@ -582,7 +582,8 @@ private Q_SLOTS:
         f.bench.settle();
         QCOMPARE(f.w->RegisterDescriptions[0], QStringLiteral("Temperature limit register for the secon"));
         QCOMPARE(f.w->RegisterDescriptions[0].size(), 40);
-        QCOMPARE(f.w->RegisterDescriptions[1], QStringLiteral("Conversion rate and one-shot control of "));
+        // The blank the cut leaves at the end goes, as a read after a save drops it.
+        QCOMPARE(f.w->RegisterDescriptions[1], QStringLiteral("Conversion rate and one-shot control of"));
         QCOMPARE(f.bench.services.messages,
                  QStringList{QStringLiteral("Register descriptions in long.def that are longer than 40 characters "
                                             "were cut to 40.")});
@@ -616,6 +617,73 @@ private Q_SLOTS:
         QCOMPARE(f.w->pnlRegister->text(), QStringLiteral("0x00: ") + QString(300, u'x'));
         QCOMPARE(f.w->minimumSizeHint(), minimum);
         QCOMPARE(f.w->size(), size);
+    }
+
+    // Every writer saves the address the field shows, also when the field
+    // already showed it before (a new window, a file at the shown address,
+    // Reset Grid), and a saved device reopens at its address.
+    void writersSaveTheAddressShown()
+    {
+        QTemporaryDir dir;
+        auto readFile = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        auto writeFile = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        Fixture f;
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("A0"));
+
+        // A new window: Save As, the text export and the printout.
+        const QString fresh = dir.filePath(QStringLiteral("fresh.def"));
+        f.bench.services.saveNames.enqueue(fresh);
+        QVERIFY(f.w->mnuSaveAsClick());
+        QVERIFY(readFile(fresh).startsWith("[Device Data]\r\nAddress=A0\r\nMaxRegister=255\r\n"
+                                           "Name=User Definable Device\r\n[Register Data]\r\n0=FF\r\n"));
+        const QString text = dir.filePath(QStringLiteral("fresh.txt"));
+        f.bench.services.saveNames.enqueue(text);
+        f.w->mnuSaveASCIIClick();
+        QVERIFY(readFile(text).startsWith("[Device Data]\r\nAddress=A0\r\nMaxRegister=255\r\n"
+                                          "[Register Data]\r\n00=FF  ;Undefined Register\r\n"));
+        QCOMPARE(f.w->printLines().at(1), QStringLiteral("Device Address is: 0xA0"));
+
+        // Files at the address shown and at another: Save and Save As keep it.
+        for (const char* address : {"A0", "B4"}) {
+            const QByteArray file = QByteArray("[Device Data]\r\nAddress=") + address +
+                                    "\r\nMaxRegister=1\r\nName=Probe\r\n[Register Data]\r\n0=12\r\n1=34\r\n"
+                                    "[Register Description]\r\n0=Mode\r\n1=Gain\r\n";
+            const QString path = dir.filePath(QStringLiteral("probe%1.def").arg(address));
+            const QString copy = dir.filePath(QStringLiteral("copy%1.def").arg(address));
+            writeFile(path, file);
+            f.bench.services.openNames.enqueue(path);
+            f.w->mnuLoadClick();
+            QCOMPARE(f.w->edtAddress->text(), QString::fromLatin1(address));
+            QVERIFY(f.w->mnuSaveClick());
+            QCOMPARE(readFile(path), file);
+            f.bench.services.saveNames.enqueue(copy);
+            QVERIFY(f.w->mnuSaveAsClick());
+            QCOMPARE(readFile(copy), file);
+            QCOMPARE(f.w->printLines().at(1), QStringLiteral("Device Address is: 0x") + QString::fromLatin1(address));
+        }
+
+        // Reset Grid leaves the field at B4: that is what is saved.
+        f.w->mnuResetGridClick();
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B4"));
+        const QString reset = dir.filePath(QStringLiteral("reset.def"));
+        f.bench.services.saveNames.enqueue(reset);
+        QVERIFY(f.w->mnuSaveAsClick());
+        QVERIFY(readFile(reset).startsWith("[Device Data]\r\nAddress=B4\r\nMaxRegister=255\r\n"));
+
+        // The new window's file reopens at A0 in a window showing another address.
+        f.w->setAddressText(QStringLiteral("90"));
+        f.bench.services.openNames.enqueue(fresh);
+        f.w->mnuLoadClick();
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("A0"));
+        QVERIFY(f.w->mnuSaveClick());
+        QVERIFY(readFile(fresh).startsWith("[Device Data]\r\nAddress=A0\r\n"));
     }
 
     void printToPdf()
