@@ -2,6 +2,8 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace kit {
@@ -20,7 +22,9 @@ bool HexKeyFilter::passes(QChar c)
 
 void HexKeyFilter::watch(QObject* object)
 {
-    if (!object->isWidgetType())
+    // Keys in the window's menus choose commands; they are not typed into
+    // the window (Return on "Open" is no change to the data).
+    if (!object->isWidgetType() || qobject_cast<QMenu*>(object) || qobject_cast<QMenuBar*>(object))
         return;
     object->installEventFilter(this);
     for (QObject* child : object->children())

@@ -3,7 +3,7 @@
 // digits, Backspace, Tab and Enter through; other characters are dropped.
 // Keys that type no character (arrows, Delete, function keys) and
 // shortcuts with Ctrl or Alt pass untouched. Controls created later (a
-// grid's cell editor) are watched as well.
+// grid's cell editor) are watched as well; the window's menus are not.
 
 #include <QObject>
 

@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void dataFileRoundTrip();
     void badFileKeepsGridAndUnsavedEdits();
     void closingKeepsUnsavedEdits();
+    void openCancelledFromTheKeyboardIsNoChange_data();
+    void openCancelledFromTheKeyboardIsNoChange();
 };
 
 void TestPtn3500Window::bothItemsShowTheOneWindow()
@@ -570,6 +574,54 @@ void TestPtn3500Window::closingKeepsUnsavedEdits()
     QVERIFY(!alive);
     QCOMPARE(readFile(file).size(), 284);
     QVERIFY(!b.frmMain->form(QStringLiteral("frmPTN3500")));
+}
+
+void TestPtn3500Window::openCancelledFromTheKeyboardIsNoChange_data()
+{
+    QTest::addColumn<bool>("altF");
+    QTest::newRow("File clicked, Down, Return") << false;
+    QTest::newRow("Alt+F, Return") << true;
+}
+
+// Keys given to the File menu are no typing into the window: File, Open
+// with the keyboard, Escape in the dialog, and the window closes without
+// asking.
+void TestPtn3500Window::openCancelledFromTheKeyboardIsNoChange()
+{
+    QFETCH(bool, altF);
+    PtnBench b;
+    TfrmPTN3500* w = b.open();
+    QPointer<TfrmPTN3500> alive(w);
+    QVERIFY(!w->DataChanged());
+    QMenuBar* bar = b.frmMain->menuBar();
+    QAction* fileTitle = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(w->mnuOpen))
+            fileTitle = a;
+    QVERIFY(fileTitle);
+    QWindow* main = b.frmMain->windowHandle();
+    if (altF) {
+        QTest::keyClick(main, Qt::Key_F, Qt::AltModifier);
+    } else {
+        const QPoint title = bar->mapTo(b.frmMain.get(), bar->actionGeometry(fileTitle).center());
+        QTest::mouseClick(main, Qt::LeftButton, {}, title);
+    }
+    b.settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    QCOMPARE(popup, fileTitle->menu());
+    if (!altF)
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+    QCOMPARE(fileTitle->menu()->activeAction(), w->mnuOpen);
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);  // Open
+    b.settle();
+    QCOMPARE(b.services.openDialogs.size(), 1);  // Escape: no file
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!w->DataChanged());
+
+    w->mnuClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!alive);
+    QCOMPARE(b.services.questions.size(), 0);
 }
 
 QTEST_MAIN(TestPtn3500Window)
