@@ -433,11 +433,13 @@ void UsbLink::mnuDeviceClick(QAction* item)
 bool UsbLink::transferAllowed()
 {
     if (m_hActiveDevice == 0) {
+        m_host.TransferFailed();
         message(QStringLiteral("No Hardware connected"));
         return false;
     }
     const usbkit::Status check = m_kit.checkDevice(m_hActiveDevice);
     if (check != usbkit::Status::Ok) {
+        m_host.TransferFailed();
         message(QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error %1 (%2)")
                     .arg(hex(uint32_t(check)), QString::fromStdString(m_kit.statusText(check))));
         return false;
@@ -447,9 +449,11 @@ bool UsbLink::transferAllowed()
 
 int UsbLink::transferDone(const usbkit::Result& r)
 {
-    if (r.status != usbkit::Status::Ok)
+    if (r.status != usbkit::Status::Ok) {
+        m_host.TransferFailed();
         message(QStringLiteral("WDU_Transfer() failed: error %1 (%2)")
                     .arg(hex(uint32_t(r.status)), QString::fromStdString(m_kit.statusText(r.status))));
+    }
     return int(r.transferred);
 }
 

@@ -62,6 +62,9 @@ public:
     virtual void UpdateControls() = 0;
     // After every choice made with at least one adapter listed (SPI program).
     virtual void AfterChooseDevice() {}
+    // A transfer failed and the link's box about it is next: the status bar
+    // shows the failure first, not the outcome of the transfer before.
+    virtual void TransferFailed() {}
 
 protected:
     ~LinkHost() = default;

@@ -709,7 +709,8 @@ private Q_SLOTS:
     }
 
     // Without an adapter nothing is shown as read or written, the progress
-    // panel goes away and the buttons work again.
+    // panel goes away and the buttons work again. Each box of the link stands
+    // beside the failure, never beside the outcome of the transfer before.
     void noAdapter_data()
     {
         QTest::addColumn<QString>("item");
@@ -736,7 +737,13 @@ private Q_SLOTS:
         w->image().setImage(pattern(w->deviceSize()));
         auto* btn = w->findChild<QPushButton*>(button);
         QVERIFY(btn);
+        b.frmMain->ErrorMessage(74);  // an earlier transfer's "SPI Transmission Complete"
+        QStringList seen;
+        b.services.whileModal = [&] { seen << b.bar().panelText(kMessage); };
         QTest::mouseClick(btn, Qt::LeftButton);
+        b.services.whileModal = nullptr;
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen, QStringList(seen.size(), QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>")));
         QCOMPARE(b.panel(kMessage), status);
         QCOMPARE(w->image().imageCopy(), pattern(w->deviceSize()));
         QCOMPARE(b.bar().panelWidth(kProgress), 0);

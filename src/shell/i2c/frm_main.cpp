@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -189,6 +190,11 @@ void TfrmMain::ErrorMessage(uint8_t Acknowledge)
     m_statusBar->refresh();
 }
 
+void TfrmMain::TransferFailed()
+{
+    ErrorMessage(core::status::HardwareNotDetected);
+}
+
 void TfrmMain::DeviceAttachMessage(int Attached)
 {
     if (Attached == 0) {
@@ -320,6 +326,12 @@ QString TfrmMain::manualPath(const QString& fileName)
 void TfrmMain::openManual(const QString& fileName)
 {
     const QString path = manualPath(fileName);
+    // A desktop opener takes a missing file without a word: say which one.
+    if (!QFileInfo::exists(path)) {
+        m_services.message(
+            QStringLiteral("Could not open \"%1\": the file does not exist.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     if (!openDocument(path))
         m_services.message(QStringLiteral("Could not open \"%1\".").arg(QDir::toNativeSeparators(path)));
 }

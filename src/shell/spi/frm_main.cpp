@@ -127,6 +127,11 @@ void TfrmMain::ErrorMessage(uint8_t Acknowledge)
     m_statusBar->refresh();
 }
 
+void TfrmMain::TransferFailed()
+{
+    ErrorMessage(core::status::HardwareNotDetected);
+}
+
 void TfrmMain::DeviceAttachMessage(int Attached)
 {
     if (Attached == 0) {

@@ -30,6 +30,7 @@ public:
     void DisableMenus() override;
     void DeviceAttachMessage(int Attached) override;
     void UpdateControls() override;
+    void TransferFailed() override;
     void AfterChooseDevice() override { GetHardwareStatus(); }
     void GetHardwareStatus();
 

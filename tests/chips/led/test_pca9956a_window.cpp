@@ -153,6 +153,26 @@ private Q_SLOTS:
         QCOMPARE(w->grbMode2->title(), QStringLiteral("Mode 2 = 0x45"));
     }
 
+    // An adapter pulled during Read All: each box the link shows stands
+    // beside the failure in the status bar, never beside the success of the
+    // block before.
+    void unplugDuringReadAllShowsTheFailureBeforeItsBox()
+    {
+        CcBench b;
+        TfrmPCA9956A* w = openB(b);
+        QStringList seen;
+        b.services.whileModal = [&] { seen << b.bar().panelText(HtmlStatusBar::StatusPanelMessage); };
+        // The first block goes out and comes back; the adapter goes with it.
+        b.kit.unplugAfterTransfers(b.plugged.id, 2);
+        QTest::mouseClick(w->btnReadAll, Qt::LeftButton);
+        const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
+        // The second block and the six error-flag reads each meet the pulled adapter.
+        QCOMPARE(b.services.messages,
+                 QStringList(7, QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error 0x2 (Device not connected)")));
+        QCOMPARE(seen, QStringList(7, failed));
+        QCOMPARE(b.bar().panelText(HtmlStatusBar::StatusPanelMessage), failed);
+    }
+
     void exportRegisters()
     {
         CcBench b;

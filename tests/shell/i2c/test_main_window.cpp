@@ -279,8 +279,25 @@ private Q_SLOTS:
         QCOMPARE(m.usbLink().DeviceCount(), 0u);
     }
 
+    // The four manuals open from the Documentation folder of the current
+    // directory; a missing one is named whether or not the desktop has an
+    // opener (which would take a path that does not exist without a word).
     void manuals()
     {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const QString doc = QDir::currentPath() + QStringLiteral("/Documentation/");
+        const QStringList names{"Corvexa Prestan Software User's Manual.pdf",
+                                "Corvexa Prestan Hardware User's Manual.pdf",
+                                "Corvexa Prestan - Getting Started.pdf", "Corvexa Prestan DLL User's Manual.pdf"};
+        QVERIFY(QDir().mkdir(QStringLiteral("Documentation")));
+        for (const QString& name : names) {
+            QFile pdf(doc + name);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+        }
+
         MainBench b;
         QStringList opened;
         bool ok = true;
@@ -292,15 +309,25 @@ private Q_SLOTS:
         b.frmMain->mnuOpenHardwareManual->trigger();
         b.frmMain->mnuQuickStartGuide->trigger();
         b.frmMain->mnuDLLUsersManual->trigger();
-        const QString doc = QDir::currentPath() + QStringLiteral("/Documentation/");
-        QCOMPARE(opened, (QStringList{doc + "Corvexa Prestan Software User's Manual.pdf",
-                                      doc + "Corvexa Prestan Hardware User's Manual.pdf",
-                                      doc + "Corvexa Prestan - Getting Started.pdf",
-                                      doc + "Corvexa Prestan DLL User's Manual.pdf"}));
+        QCOMPARE(opened, (QStringList{doc + names[0], doc + names[1], doc + names[2], doc + names[3]}));
         QVERIFY(b.services.messages.isEmpty());
-        ok = false;
+        ok = false;  // no opener on the desktop
         b.frmMain->mnuUsersGuide->trigger();
-        QCOMPARE(b.services.messages.size(), 1);
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("Could not open \"%1Corvexa Prestan Software User's Manual.pdf\".").arg(doc)});
+
+        QVERIFY(QFile::remove(doc + names[1]));
+        opened.clear();
+        for (bool opener : {true, false}) {
+            ok = opener;
+            b.services.messages.clear();
+            b.frmMain->mnuOpenHardwareManual->trigger();
+            QCOMPARE(b.services.messages,
+                     QStringList{QStringLiteral("Could not open \"%1Corvexa Prestan Hardware User's Manual.pdf\": "
+                                                "the file does not exist.")
+                                     .arg(doc)});
+        }
+        QVERIFY(opened.isEmpty());
     }
 
     void menusAsDesigned()
