@@ -100,6 +100,7 @@ void HtmlStatusBar::setPanelText(int index, const QString& html)
         label->style()->unpolish(label);
         label->style()->polish(label);
     }
+    applyWidth(index);
 }
 
 QString HtmlStatusBar::panelText(int index) const
@@ -127,12 +128,31 @@ void HtmlStatusBar::setPanelWidth(int index, int width)
     if (index < 0 || index >= m_panels.size())
         return;
     m_widths[index] = width;
+    applyWidth(index);
+}
+
+void HtmlStatusBar::applyWidth(int index)
+{
+    const int width = m_widths[index];
     QWidget* w = m_panels[index];
     w->setVisible(width > 0);
-    if (index == m_widths.size() - 1)
+    if (index == m_widths.size() - 1) {
         w->setMinimumWidth(qMin(width, 120));
-    else
-        w->setFixedWidth(width);
+        return;
+    }
+    // A shown panel is never narrower than its text: a fixed width would
+    // cut a longer text off (a window's panel of 220 and "Erase not
+    // completed: the device is still busy"). The bar's last panel gives way.
+    // (The label's own size hint would not do: it is never below the width
+    // set before.)
+    int needed = 0;
+    if (index != m_progressIndex && width > 0 && !m_html[index].isEmpty()) {
+        const auto* label = static_cast<const QLabel*>(w);
+        constexpr int kRounding = 1;  // the rich text lays out in fractions of a pixel
+        needed = label->fontMetrics().horizontalAdvance(panelPlainText(index)) +
+                 2 * (label->frameWidth() + label->margin()) + kRounding;
+    }
+    w->setFixedWidth(qMax(width, needed));
 }
 
 int HtmlStatusBar::panelWidth(int index) const

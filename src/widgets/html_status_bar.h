@@ -37,6 +37,8 @@ public:
     QString panelPlainText(int index) const;  // without the markup
     QString panelColour(int index) const;     // the text colour name of the fragment, e.g. "clGreen"
     QString panelBackground(int index) const; // its BODY bgcolor name, e.g. "clRed"; empty when none
+    // The width a window sets for a panel; a panel whose text needs more
+    // is shown as wide as its text.
     void setPanelWidth(int index, int width);
     int panelWidth(int index) const;
 
@@ -63,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyWidth(int index);
+
     QVector<int> m_widths;
     int m_progressIndex;
     QVector<QWidget*> m_panels;

@@ -61,13 +61,6 @@ bool onCloseMark(QWidget& marks, const QMdiSubWindow& frame, QPoint at)
            QStyle::SC_MdiCloseButton;
 }
 
-bool isCloseKey(const QKeyEvent& key)
-{
-    const QKeySequence pressed(key.keyCombination());
-    const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
-    return std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return k == pressed; });
-}
-
 // Swallows the user's input for as long as a long run lasts. Input for a
 // modal box opened during the run passes, and so do clicks and keys for the
 // widgets a run lets through (its Stop button). The window system hands
@@ -234,11 +227,17 @@ private:
             return true;
         }
         // The window system offers a key as a shortcut first, and as a key
-        // press only when no shortcut took it; a second close does nothing.
+        // press only when no shortcut took it: the close key is claimed as
+        // a shortcut (the platform may bind it to the frame's own close,
+        // which would close a second time) and closes once, as a key press.
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (QMdiSubWindow* frame = activeClosable(top); frame && isCloseKey(*static_cast<QKeyEvent*>(event))) {
-                frame->close();
+            if (QMdiSubWindow* frame = activeClosable(top);
+                frame && LongRun::isCloseKey(*static_cast<QKeyEvent*>(event))) {
+                if (event->type() == QEvent::KeyPress)
+                    frame->close();
+                else
+                    event->accept();
                 return true;
             }
             return false;
@@ -318,7 +317,8 @@ void LongRun::pump()
 void LongRun::wait(int milliseconds)
 {
     const int runs = m_loopRuns;
-    m_host.services().waitUntil(milliseconds, [this] { pump(); }, m_stop);
+    m_host.services().waitUntil(milliseconds, [this] { pump(); },
+                                [this] { return endedByClose() || (m_stop && m_stop()); });
     if (m_loopRuns != runs)
         m_sincePump.start();
 }
@@ -341,6 +341,15 @@ void LongRun::letClose(QWidget* window)
 
 void LongRun::endWaitsWhen(std::function<bool()> stop) { m_stop = std::move(stop); }
 
+bool LongRun::isCloseKey(const QKeyEvent& key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    if (pressed == QKeySequence(Qt::CTRL | Qt::Key_F4))
+        return true;
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    return std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return k == pressed; });
+}
+
 bool LongRun::active() { return g_runs > 0; }
 
 bool LongRun::pumpsRegularly()
@@ -355,6 +364,8 @@ void LongRun::requestClose()
 }
 
 bool LongRun::closeRequested() { return g_closeRequested; }
+
+bool LongRun::endedByClose() const { return m_endOnClose && g_closeRequested; }
 
 QObject& LongRun::notifier()
 {

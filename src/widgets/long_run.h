@@ -24,6 +24,7 @@
 #include <memory>
 
 class Host;
+class QKeyEvent;
 
 class LongRun {
 public:
@@ -38,7 +39,8 @@ public:
     void pump();
     // A wait of the operation (write cycle, delay between messages) that
     // keeps painting and ends at its deadline, measured from now, or as soon
-    // as the condition of endWaitsWhen() holds. A wait that let the event
+    // as the condition of endWaitsWhen() holds or a close ends the run
+    // (endOnClose). A wait that let the event
     // loop run counts as a pump at its end: what follows it (the next
     // transfer) is not held up by one.
     void wait(int milliseconds);
@@ -53,8 +55,19 @@ public:
     // it is maximised, and the close keys (Ctrl+F4) close it. The rest of
     // its frame (moving, sizing, its other buttons) stays locked.
     void letClose(QWidget* window);
+    // The keys that close an MDI child: Ctrl+F4 wherever the platform binds
+    // it or not (under X11 it binds only Ctrl+W to Close), and the
+    // platform's own Close keys. The main window closes its active child on
+    // them, and a run lets them close a window of letClose().
+    static bool isCloseKey(const QKeyEvent& key);
     // A run that may stop early: its waits end once `stop` is true.
     void endWaitsWhen(std::function<bool()> stop);
+    // A run that a close of the program ends (a wait for a busy part, which
+    // may last minutes): once a close is asked, its waits end at once and
+    // endedByClose() tells the operation to send nothing more.
+    void endOnClose() { m_endOnClose = true; }
+    // A close was asked during this run and ends it.
+    bool endedByClose() const;
 
     // True while any long run is going on.
     static bool active();
@@ -63,7 +76,8 @@ public:
     // pump, and painting at once would only hold the run up.
     static bool pumpsRegularly();
     // The program is asked to close during a run: a run that can stop early
-    // stops (the others go on to their end); the close follows the run.
+    // (endWaitsWhen asking closeRequested(), or endOnClose) stops, the others
+    // go on to their end; the close follows the run.
     static void requestClose();
     static bool closeRequested();
     // Tells when the last long run has ended (queued or direct, as the
@@ -82,6 +96,7 @@ private:
     QList<QPointer<QWidget>> m_letThrough;
     QList<QPointer<QWidget>> m_letClose;
     std::function<bool()> m_stop;
+    bool m_endOnClose = false;
     QElapsedTimer m_sincePump;
     int m_loopRuns = 0;
 };

@@ -11,6 +11,7 @@
 #include "widgets/fake_services.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -103,6 +104,25 @@ struct SpiBench {
         return out;
     }
 };
+
+// The user closes the program with its frame's close box: the window system
+// sends the close to the main window's top-level window.
+inline void closeAsUser(QWidget& mainWindow)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(mainWindow.windowHandle(), &close);
+}
+
+// Starts the part's chip erase (WREN, then C7) on its lines, as another
+// master would: it stays busy for its erase time.
+inline void startChipErase(sim::SpiMemory& part)
+{
+    for (uint8_t op : {uint8_t(0x06), uint8_t(0xC7)}) {
+        part.select();
+        part.exchange(op);
+        part.deselect();
+    }
+}
 
 inline Bytes lastOut(const sim::SimSpiAdapter& a)
 {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -334,6 +335,54 @@ private Q_SLOTS:
         QCOMPARE(b.chip->byte(0), pattern(0));
         QCOMPARE(b.chip->byte(0xFFFFF), pattern(0xFFFFF));
         QVERIFY(!w->busy() && b.stgEnabled(w));
+    }
+
+    // The program closed while the 1 MB window waits for a busy part (a
+    // flash erasing for 13 s; the window waits up to 25 s) before Bulk Erase
+    // or Write All: the wait ends at the poll the close came in, nothing more
+    // goes out (no WREN, C7 or page), and the program closes.
+    void closeEndsWaitForBusyPart_data()
+    {
+        QTest::addColumn<bool>("writeAll");
+        QTest::newRow("Bulk Erase") << false;
+        QTest::newRow("Write All") << true;
+    }
+    void closeEndsWaitForBusyPart()
+    {
+        QFETCH(bool, writeAll);
+        Bench3sa b("M25P16");
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        QPointer<spi::Tfrm3saEEPROM> w = b.open("mnu1M");
+        w->NavBar->setCurrentWidget(writeAll ? w->pnlReadWrite : w->pnlDeviceSetup);
+        startChipErase(*b.chip);
+        b.chip->fill(0x5A);
+        b.settle();
+        const size_t cycles = b.chip->writeCycles();
+        int waits = 0;
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            if (++waits == 2)
+                closeAsUser(*b.frmMain);
+        };
+        QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(b.frmMain.get(), button->rect().center()));
+        // The status read before the wait and one after the first wait.
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        QCOMPARE(b.sent(), (std::vector<Bytes>{rdsr, rdsr}));
+        QCOMPARE(b.services.sleeps, (QList<int>{100, 100}));
+        QCOMPARE(b.chip->writeCycles(), cycles);
+        QCOMPARE(b.chip->byte(0), uint8_t(0x5A));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended the "
+                                "wait</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!b.frmMain->isVisible());
+        QCOMPARE(b.sent(), (std::vector<Bytes>{rdsr, rdsr}));
     }
 
     // Write All, Bulk Erase and Write Byte over the status register the part reads:

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -406,15 +407,26 @@ private Q_SLOTS:
         QCOMPARE(b.bar().panelWidth(kMessage), 220);
     }
 
-    // A part that stays busy longer than its size allows is a failure.
+    // A part that stays busy longer than its size allows is a failure,
+    // said whole in its panel at the program's start size.
     void eraseThatNeverEnds()
     {
         FlashBench b("M25P128");
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
         auto* w = b.open("mnu2M");  // the window allows a 2 MB part's erase time
         w->btnWriteBEClick();
         QCOMPARE(b.bar().panelText(kMessage),
                  QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Erase not completed: the device is still "
                                 "busy</FONT>"));
+        b.settle();
+        auto* panel = b.bar().findChild<QLabel*>(QStringLiteral("statusPanel0"));
+        QVERIFY(panel && panel->isVisible());
+        const int textWidth =
+            panel->fontMetrics().horizontalAdvance(QStringLiteral("Erase not completed: the device is still busy"));
+        QVERIFY2(panel->contentsRect().width() >= textWidth,
+                 qPrintable(QStringLiteral("%1 < %2").arg(panel->contentsRect().width()).arg(textWidth)));
+        QVERIFY(panel->geometry().right() < b.bar().width());
         QCOMPARE(b.services.totalSleepMs(), 25000);
         QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(2097152), 25000);
         QCOMPARE(spi::TfrmLargeFlash::maxEraseMs(16777216), 200000);
@@ -470,6 +482,72 @@ private Q_SLOTS:
             QCOMPARE(sent[i][1], uint8_t(0x90));
         QCOMPARE(b.services.sleeps, QList<int>(int(polls) - 1, 100) + QList<int>(16, 5));
         QVERIFY(b.flashHolds(fileBytes(path)));
+    }
+
+    // The program closed while the 16 MB window waits for the part (up to
+    // 200 s): before Write All's pages, while another master's chip erase
+    // runs, and after its own Bulk Erase. The wait ends at the poll the
+    // close came in, nothing more goes out, and the program closes.
+    void closeEndsWaitForBusyPart_data()
+    {
+        QTest::addColumn<bool>("writeAll");
+        QTest::newRow("Write All, part erasing") << true;
+        QTest::newRow("after Bulk Erase") << false;
+    }
+    void closeEndsWaitForBusyPart()
+    {
+        QFETCH(bool, writeAll);
+        FlashBench b("M25P128");   // erases for 105 s
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        QPointer<spi::TfrmLargeFlash> w = b.open();
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 1000);
+        w->setFile(path);
+        if (writeAll)
+            startChipErase(*b.flash);
+        b.settle();
+        const size_t cycles = b.flash->writeCycles();
+        QString waitPanel;
+        int waits = 0;
+        b.services.sleepHook = [&](int ms) {
+            b.clock.advanceMs(uint64_t(ms));
+            waitPanel = b.bar().panelText(kMessage) + QStringLiteral(" | progress %1")
+                                                          .arg(b.bar().panelWidth(HtmlStatusBar::StatusPanelProgress));
+            if (++waits == 3)
+                closeAsUser(*b.frmMain);
+        };
+        QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(b.frmMain.get(), button->rect().center()));
+
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        // The status read before the wait, one after each of the two waits
+        // before the close; no WREN, no C7 or page after it.
+        const std::vector<Bytes> expected =
+            writeAll ? std::vector<Bytes>{rdsr, rdsr, rdsr}
+                     : std::vector<Bytes>{rdsr, {0x01, 0x60, 0x00, 0x01, 0x06}, {0x01, 0x60, 0x00, 0x01, 0xC7}, rdsr,
+                                          rdsr, rdsr};
+        QCOMPARE(b.plugged.adapter->sentPackets(), expected);
+        QCOMPARE(b.services.sleeps, (QList<int>{100, 100, 100}));
+        QCOMPARE(b.flash->writeCycles(), cycles + (writeAll ? 0 : 1));
+        // While it waited the panel said so, without a percentage.
+        QCOMPARE(waitPanel,
+                 writeAll ? QStringLiteral("<P align=\"center\"><BODY bgcolor=\"clYellow\"><FONT color=\"clBlack\">"
+                                           "Waiting for the part (busy)</FONT> | progress 0")
+                          : QStringLiteral("<P align=\"center\"><BODY bgcolor=\"clYellow\"><FONT color=\"clBlack\">"
+                                           "Erasing: waiting for the part</FONT> | progress 0"));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 writeAll ? QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended "
+                                           "the wait</FONT>")
+                          : QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Erase still running: the close "
+                                           "ended the wait</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!b.frmMain->isVisible());
+        QCOMPARE(b.plugged.adapter->sentPackets(), expected);
+        QCOMPARE(b.plugged.adapter->protocolErrors(), std::vector<std::string>{});
     }
 
     // A status of FF is what the adapter reads when nothing drives MISO:

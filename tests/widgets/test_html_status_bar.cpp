@@ -85,6 +85,33 @@ private Q_SLOTS:
         QVERIFY2(inked >= 10, qPrintable(QStringLiteral("%1 pixels in the text colour").arg(inked)));
     }
 
+    // A panel set narrower than its text is shown as wide as the text (the
+    // SPI program's bar at its start width, a window's 220 for the message
+    // panel); with a short text again it has its set width.
+    void panelAsWideAsItsText()
+    {
+        HtmlStatusBar bar(nullptr, {250, 0, 180, 60, 60, 76, 146});
+        bar.resize(1100, 28);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        auto* panel = bar.findChild<QLabel*>(QStringLiteral("statusPanel0"));
+        bar.setPanelWidth(HtmlStatusBar::StatusPanelMessage, 220);
+        const QString text = QStringLiteral("Erase not completed: the device is still busy");
+        bar.setPanelText(HtmlStatusBar::StatusPanelMessage,
+                         QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">%1</FONT>").arg(text));
+        QCoreApplication::processEvents();
+        QVERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QString::number(panel->contentsRect().width())));
+        QCOMPARE(bar.panelWidth(HtmlStatusBar::StatusPanelMessage), 220);
+        auto* last = bar.findChild<QLabel*>(QStringLiteral("statusPanel6"));
+        QVERIFY(last->isVisible() && last->geometry().right() < bar.width());
+        bar.setPanelText(HtmlStatusBar::StatusPanelMessage,
+                         QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission "
+                                        "Complete</FONT>"));
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->width(), 220);
+    }
+
     void doubleClickNamesThePanel()
     {
         HtmlStatusBar bar;

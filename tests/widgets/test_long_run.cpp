@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -318,6 +319,37 @@ private Q_SLOTS:
         stop = true;
         run.wait(3000);
         QVERIFY2(hooked >= 0 && hooked < 3000, qPrintable(QString::number(hooked)));
+    }
+
+    // A run that a close ends (a wait for a busy part): the close, asked
+    // while it waits (at its first pump), ends the wait there. A run not
+    // marked so waits its whole time and goes on.
+    void closeEndsOnlyRunsMarkedForIt()
+    {
+        struct RealHost : FakeHost {
+            QtServices real;
+            Services& services() override { return real; }
+        } host;
+        int hooked = -1;
+        host.real.setSleepHook([&](int ms) { hooked = ms; });
+        {
+            LongRun run(host);
+            run.endOnClose();
+            run.wait(30);
+            QCOMPARE(hooked, 30);
+            QVERIFY(!run.endedByClose());
+            QTimer::singleShot(0, [] { LongRun::requestClose(); });
+            run.wait(3000);
+            QVERIFY2(hooked >= 0 && hooked < 3000, qPrintable(QString::number(hooked)));
+            QVERIFY(run.endedByClose());
+        }
+        QVERIFY(!LongRun::closeRequested());
+        LongRun run(host);
+        QTimer::singleShot(0, [] { LongRun::requestClose(); });
+        run.wait(30);
+        QCOMPARE(hooked, 30);
+        QVERIFY(LongRun::closeRequested());
+        QVERIFY(!run.endedByClose());
     }
 
     void realWaitPaintsAndMovesTheBenchClock()

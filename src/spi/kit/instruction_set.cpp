@@ -27,6 +27,14 @@ constexpr uint8_t kWip = 0x01;
 constexpr uint8_t kBlockProtect = 0x1C;
 // What the adapter reads when nothing drives MISO (its line idles high).
 constexpr uint8_t kNoAnswer = 0xFF;
+
+// What the message panel says while the window polls a busy part: a
+// progress bar there would read as the write's own progress.
+QString waitingHtml(const QString& text)
+{
+    return QStringLiteral("<P align=\"center\"><BODY bgcolor=\"clYellow\"><FONT color=\"clBlack\">%1</FONT>")
+        .arg(text);
+}
 } // namespace
 
 InstructionSet::InstructionSet(Host& host, SpiBus& bus, bool withBulkErase, QWidget* parent)
@@ -146,9 +154,17 @@ bool InstructionSet::partWritable(qint64 deviceSize, int panelWidth, QWidget* wi
     auto status = readStatusRegister();
     if (status && *status != kNoAnswer && (*status & kWip)) {
         // Finishing a write or an erase: it takes nothing until it is done.
+        // Closing the program need not wait for it, as nothing was sent yet.
         LongRun run(m_host, window);
-        ProgressScope progress(m_host.pnlStatusBar(), 100, {}, panelWidth, panelWidth);
-        status = pollWhileBusy(run, progress, *status, maxEraseMs(deviceSize));
+        run.endOnClose();
+        status = pollWhileBusy(run, QStringLiteral("Waiting for the part (busy)"), panelWidth, *status,
+                               maxEraseMs(deviceSize));
+        if (run.endedByClose()) {
+            m_host.pnlStatusBar().setPanelText(
+                HtmlStatusBar::StatusPanelMessage,
+                core::panelHtml(QStringLiteral("Nothing sent: the close ended the wait"), QStringLiteral("clRed")));
+            return false;
+        }
     }
     if (!status) {
         m_host.ErrorMessage(core::status::HardwareNotDetected);
@@ -192,14 +208,21 @@ void InstructionSet::refuse(const QString& panel, const QString& text)
     m_host.services().error(text);
 }
 
-std::optional<uint8_t> InstructionSet::pollWhileBusy(LongRun& run, ProgressScope& progress, uint8_t status,
-                                                     int maxMs)
+std::optional<uint8_t> InstructionSet::pollWhileBusy(LongRun& run, const QString& waitingFor, int panelWidth,
+                                                     uint8_t status, int maxMs)
 {
+    HtmlStatusBar& bar = m_host.pnlStatusBar();
+    bar.setPanelWidth(HtmlStatusBar::StatusPanelProgress, 0);
+    bar.setPanelWidth(HtmlStatusBar::StatusPanelMessage, panelWidth);
+    bar.setPanelText(HtmlStatusBar::StatusPanelMessage, waitingHtml(waitingFor));
+    bar.refresh();
     int waited = 0;
     while ((status & kWip) && waited < maxMs) {
         run.wait(kPollMs);
         waited += kPollMs;
-        progress.setPosition(std::min(99, int(qint64(waited) * 100 / maxMs)));
+        // A close asked meanwhile ends the wait: not a byte more goes out.
+        if (run.endedByClose())
+            break;
         const auto sr = readStatusRegister();
         if (!sr)
             return std::nullopt;
@@ -236,10 +259,11 @@ uint8_t InstructionSet::waitUntilReady(LongRun& run, int maxMs, int panelWidth)
 {
     // An erasing part ignores every write meanwhile: only a ready part
     // may be reported done.
-    ProgressScope progress(m_host.pnlStatusBar(), 100, {}, panelWidth, panelWidth);
     auto sr = readStatusRegister();
     if (sr)
-        sr = pollWhileBusy(run, progress, *sr, maxMs);
+        sr = pollWhileBusy(run, QStringLiteral("Erasing: waiting for the part"), panelWidth, *sr, maxMs);
+    if (run.endedByClose())
+        return kEndedByClose;
     if (!sr)
         return core::status::HardwareNotDetected;
     return (*sr & kWip) ? kStillBusy : 0;
@@ -253,6 +277,9 @@ void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget
     if (!partWritable(deviceSize, panelWidth, window))
         return;
     LongRun run(m_host, window);
+    // The erase goes on in the part by itself: closing the program need not
+    // wait for its end.
+    run.endOnClose();
     if (!sendBulkErase())
         return;
     // A part still erasing ignores the next write: report only once it is ready.
@@ -265,6 +292,10 @@ void InstructionSet::showReadyOutcome(uint8_t outcome)
     if (outcome == kStillBusy)
         bar.setPanelText(HtmlStatusBar::StatusPanelMessage,
                          core::panelHtml(QStringLiteral("Erase not completed: the device is still busy"),
+                                         QStringLiteral("clRed")));
+    else if (outcome == kEndedByClose)
+        bar.setPanelText(HtmlStatusBar::StatusPanelMessage,
+                         core::panelHtml(QStringLiteral("Erase still running: the close ended the wait"),
                                          QStringLiteral("clRed")));
     else
         m_host.ErrorMessage(outcome == 0 ? core::status::SpiComplete : outcome);

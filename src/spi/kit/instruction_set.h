@@ -12,7 +12,6 @@
 class HexEdit;
 class Host;
 class LongRun;
-class ProgressScope;
 class QGridLayout;
 class QPushButton;
 
@@ -50,8 +49,9 @@ public:
     // with a block-protect bit set, or still busy with a write or an erase,
     // ignores every page, byte and erase without a word. Reads the status
     // register; a busy part is polled until ready within maxEraseMs of
-    // `deviceSize`, with the progress panel (`panelWidth`) showing and
-    // `window` held as a long run. Refuses, saying why with the status read
+    // `deviceSize`, the message panel (`panelWidth`) saying so and `window`
+    // held as a long run, which a close of the program ends (false, nothing
+    // more sent, no box). Refuses, saying why with the status read
     // (red message panel, error box) and nothing else sent: a status of FF
     // (nothing drives MISO), a part still busy after the wait, and any
     // block-protect bit. A failed read shows its failure.
@@ -70,9 +70,11 @@ public:
     std::optional<uint8_t> readStatusRegister();
 
     // After an erase: polls the status register until the part is ready
-    // or maxMs have passed, with the progress panel showing. 0 when ready,
-    // 255 when a read failed, kStillBusy when the time ran out.
+    // or maxMs have passed, the message panel saying so. 0 when ready,
+    // 255 when a read failed, kStillBusy when the time ran out,
+    // kEndedByClose when `run` is one a close ends and the close came.
     static constexpr uint8_t kStillBusy = 0xFE;
+    static constexpr uint8_t kEndedByClose = 0xFD;
     uint8_t waitUntilReady(LongRun& run, int maxMs, int panelWidth);
     // What waitUntilReady found, in the status bar; a ready part as the
     // window's success ("SPI Transmission Complete"), so that an older
@@ -82,15 +84,17 @@ public:
     // too, for the wait), the part asked (partWritable), the
     // two packets, then the wait for a part of this size to be ready, its
     // outcome in the status bar; the packets and the wait are one long run
-    // of `window`.
+    // of `window`, whose waits a close of the program ends.
     void bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget* window);
     // How long an erase may take at most, by the part's size.
     static int maxEraseMs(qint64 deviceSize);
 
 private:
-    // Polls while `status` has WIP set, at most maxMs; the last status read,
-    // nothing when a read failed.
-    std::optional<uint8_t> pollWhileBusy(LongRun& run, ProgressScope& progress, uint8_t status, int maxMs);
+    // Polls while `status` has WIP set, at most maxMs or until a close
+    // ends `run`, the message panel (`panelWidth`) saying `waitingFor`;
+    // the last status read, nothing when a read failed.
+    std::optional<uint8_t> pollWhileBusy(LongRun& run, const QString& waitingFor, int panelWidth, uint8_t status,
+                                         int maxMs);
     // The refusal of partWritable: `panel` in red, `text` in an error box.
     void refuse(const QString& panel, const QString& text);
 
