@@ -19,7 +19,29 @@ function(prestan_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${PRESTAN_TEST_CHECKS}"
+    TIMEOUT 300)
+endfunction()
+
+# What the sanitizers of a test run do.
+set(PRESTAN_TEST_CHECKS "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+# prestan_test_on_x11(<test> [<function> ...])
+# Runs the test executable <test> (or the named test functions of it) once
+# more on the platform of an X11 desktop (xcb), on a virtual X server, where
+# the machine has xvfb-run and xauth: what the platform binds to keys
+# differs from the offscreen platform's. One such run at a time.
+find_program(PRESTAN_XVFB_RUN xvfb-run)
+find_program(PRESTAN_XAUTH xauth)
+function(prestan_test_on_x11 test)
+  if(NOT PRESTAN_XVFB_RUN OR NOT PRESTAN_XAUTH)
+    return()
+  endif()
+  add_test(NAME ${test}_x11
+           COMMAND ${PRESTAN_XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:${test}> ${ARGN})
+  set_tests_properties(${test}_x11 PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;${PRESTAN_TEST_CHECKS}"
+    RESOURCE_LOCK x11
     TIMEOUT 300)
 endfunction()
 

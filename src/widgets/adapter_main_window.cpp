@@ -8,15 +8,50 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
+
+namespace {
+
+// Ctrl+F4 closes the active child whatever the platform binds to Close: the
+// child's frame has a close shortcut of its own, but it follows the
+// platform (X11 binds only Ctrl+W). The window system offers the key to the
+// top-level window first, as a shortcut: it is claimed there, so that no
+// shortcut closes the child a second time (one that refuses to close would
+// ask twice), and closes the child once, as a key press. During a long run
+// the run alone judges input (LongRun::letClose).
+class ChildCloseKeys : public QObject {
+public:
+    ChildCloseKeys(QMdiArea& area, QObject* parent) : QObject(parent), m_area(&area) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) || LongRun::active())
+            return false;
+        QMdiSubWindow* child = m_area ? m_area->activeSubWindow() : nullptr;
+        if (!child || !LongRun::isCloseKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            child->close();
+        else
+            event->accept();
+        return true;
+    }
+
+private:
+    QPointer<QMdiArea> m_area;
+};
+
+} // namespace
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
                                      QVector<int> panelWidths, QWidget* parent)
@@ -28,6 +63,7 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    m_childCloseKeys = new ChildCloseKeys(*m_mdi, this);
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
 
@@ -171,6 +207,10 @@ void AdapterMainWindow::WriteRegistryData()
 void AdapterMainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The keys reach the top-level window before any widget (installing
+    // twice keeps one filter).
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(m_childCloseKeys);
     FormShow();
 }
 

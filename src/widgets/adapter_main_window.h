@@ -181,4 +181,6 @@ private:
     bool m_shown = false;
     bool m_destroyed = false;
     bool m_closeAfterRun = false;
+    // Closes the active child on the close keys, on the top-level window.
+    QObject* m_childCloseKeys = nullptr;
 };

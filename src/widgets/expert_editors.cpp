@@ -220,12 +220,21 @@ void ExpertSequenceEditor::btnCloseClick()
 {
     std::vector<int> entries;
     for (int i = 0; i < kCells; ++i) {
-        const auto n = entry(cell(i)->text());
+        const QString text = cell(i)->text();
+        const QString trimmed = text.trimmed();
+        // A paste gets past the key filter: text that is no number is
+        // refused, never dropped from the sequence. Nothing is stored and
+        // the editor stays open.
+        bool number = false;
+        trimmed.toInt(&number);
+        if (!number && !trimmed.isEmpty()) {
+            m_expert.host().services().message(QStringLiteral("'%1' is not a valid integer value").arg(trimmed));
+            return;
+        }
+        const auto n = entry(text);
         if (!n)
             continue;
-        // A paste gets past the key filter, so a sign can come in: a number
-        // below 1 names no message either. Nothing is stored and the editor
-        // stays open.
+        // So can a sign: a number below 1 names no message either.
         if (*n < 1 || *n > core::expert::kMaxMessages) {
             m_expert.host().services().message(QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
             return;

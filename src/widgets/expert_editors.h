@@ -83,7 +83,8 @@ protected:
     // `digits`: what a cell holds at most; `closeText`: the button's caption.
     ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText);
 
-    // A cell's message number; none for a cell that is passed over.
+    // A cell's message number; none for a cell that is passed over. Text
+    // that is no number never comes here: it is refused before.
     virtual std::optional<int> entry(const QString& cell) const = 0;
     // Writes the entries into the owner's sequence.
     virtual void store(const std::vector<int>& entries) = 0;

@@ -2,7 +2,8 @@
 // centred on the main window and inside the work area of its screen, never
 // where the window system would put a new window (at the screen's edge). The
 // screen is 1400×900, as a user's; the main window has the start size, is
-// maximised, or hangs off the screen's lower left.
+// maximised, or hangs off the screen's lower left. Later they show where the
+// user moved them.
 #include "i2c/expert/expert_windows.h"
 #include "shell/i2c/main_bench.h"
 #include "spi/spi_bench.h"
@@ -10,6 +11,7 @@
 #include "widgets/expert_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QScopeGuard>
 #include <QScreen>
@@ -67,6 +69,43 @@ void checkEditor(QWidget& main, QWidget* expert, const char* name, Where where, 
                             .arg(QString::fromLatin1(name))
                             .arg(offCentre.x())
                             .arg(offCentre.y())));
+}
+
+// The main window of either program, with the Expert window open from its
+// Device menu.
+struct Program {
+    std::unique_ptr<MainBench> i2c;
+    std::unique_ptr<SpiBench> spi;
+    QMainWindow* main = nullptr;
+
+    explicit Program(bool isSpi)
+    {
+        if (isSpi) {
+            spi = std::make_unique<SpiBench>();
+            main = spi->frmMain.get();
+        } else {
+            i2c = std::make_unique<MainBench>();
+            i2c::registerExpertWindows(i2c->frmMain->windowRegistry(), i2c->frmMain->bus());
+            i2c->frmMain->buildDeviceMenu();
+            main = i2c->frmMain.get();
+        }
+    }
+    ExpertWindow* openExpert()
+    {
+        AdapterMainWindow& frame = spi ? static_cast<AdapterMainWindow&>(*spi->frmMain) : *i2c->frmMain;
+        frame.deviceItem(QStringLiteral("mnuExpert"))->trigger();
+        return qobject_cast<ExpertWindow*>(frame.form(QStringLiteral("frmMessage")));
+    }
+};
+
+// Opens an editor as a double-click does.
+QWidget* openEditor(ExpertWindow& expert, const QString& editor)
+{
+    if (editor == u"frmEditor")
+        expert.grdDataDblClick();
+    else
+        expert.edtSequenceDblClick();
+    return expert.findChild<QWidget*>(editor);
 }
 
 } // namespace
@@ -127,6 +166,48 @@ private Q_SLOTS:
             else
                 expert->edtSequenceDblClick();
         });
+    }
+
+    // An editor the user moved stands where it was put when it shows again,
+    // after its close box and a double-click that opens it anew.
+    void movedEditorKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("editor");
+        for (bool spi : {false, true})
+            for (const char* editor : {"frmEditor", "frmSequenceEditor"})
+                QTest::addRow("%s %s", spi ? "SPI" : "I2C", editor) << spi << editor;
+    }
+    void movedEditorKeepsItsPlace()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, editor);
+        Program program(spi);
+        placeMain(*program.main, Where::StartSize);
+        ExpertWindow* expert = program.openExpert();
+        QVERIFY(expert);
+        const auto hide = qScopeGuard([&] {
+            for (const char* n : {"frmEditor", "frmSequenceEditor"})
+                if (auto* e = expert->findChild<QWidget*>(QString::fromLatin1(n)))
+                    e->hide();
+        });
+        QWidget* shown = openEditor(*expert, editor);
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        // The user drags it by its title bar: the window system moves it.
+        const QPoint moved(40, 60);
+        QVERIFY(shown->frameGeometry().topLeft() != moved);
+        shown->windowHandle()->setFramePosition(moved);
+        QTRY_COMPARE(shown->frameGeometry().topLeft(), moved);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(shown->windowHandle(), &close);
+        QCoreApplication::processEvents();
+        QVERIFY(!shown->isVisible());
+
+        QCOMPARE(openEditor(*expert, editor), shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCoreApplication::processEvents();
+        QCOMPARE(shown->frameGeometry().topLeft(), moved);
     }
 };
 

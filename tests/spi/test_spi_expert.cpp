@@ -575,8 +575,9 @@ private Q_SLOTS:
     // A long delay: Stop clicked during it through the main window, as the
     // window system delivers it, the main window closed, or the Expert
     // window's own close (its close box, its close mark while maximised,
-    // Ctrl+F4) ends the loop before the next message; a close then closes
-    // the program or the Expert window.
+    // Ctrl+F4, Ctrl+W) ends the loop before the next message; a close then
+    // closes the program or the Expert window. CTest runs this test under
+    // xcb too, whose platform binds only Ctrl+W to Close.
     void continuousEndsDuringDelay_data()
     {
         QTest::addColumn<QString>("how");
@@ -586,6 +587,7 @@ private Q_SLOTS:
         QTest::newRow("close box") << "close box" << false;
         QTest::newRow("close mark, maximised") << "close box" << true;
         QTest::newRow("Ctrl+F4") << "Ctrl+F4" << false;
+        QTest::newRow("Ctrl+W") << "Ctrl+W" << false;
     }
     void continuousEndsDuringDelay()
     {
@@ -613,6 +615,8 @@ private Q_SLOTS:
                 QTest::mouseClick(window, Qt::LeftButton, {}, at);
             else if (how == u"Ctrl+F4")
                 QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+            else if (how == u"Ctrl+W")
+                QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
             else
                 QTest::mouseClick(window, Qt::LeftButton, {}, closeMark(b));
         };
@@ -884,6 +888,35 @@ private Q_SLOTS:
         QCOMPARE(b.w->sequence(), QStringLiteral("02"));
         b.w->btnSequence->click();
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x02}}));
+    }
+
+    // A pasted "3a" is no number: it is refused with a message instead of
+    // dropping that step; the cell keeps it, the sequence stays whole, and
+    // Send Sequence sends every step it held.
+    void sequenceEditorRefusesPastedNonNumber()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0,01", "0,02", "0,03"}, "01,02,03");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->cell(2)->text(), QStringLiteral("03"));
+        e->cell(2)->setFocus();
+        e->cell(2)->selectAll();
+        QCOMPARE(e->focusWidget(), e->cell(2));
+        QApplication::clipboard()->setText(QStringLiteral("3a"));
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(2)->text(), QStringLiteral("3a"));
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close, the default button
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("'3a' is not a valid integer value")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->cell(2)->text(), QStringLiteral("3a"));
+        QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03"));
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01}, {1, 0x72, 0, 1, 0x02}, {1, 0x72, 0, 1, 0x03}}));
     }
 
     // The editors go with their window and never write into the next one.

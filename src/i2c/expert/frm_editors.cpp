@@ -196,7 +196,7 @@ TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEdito
 
 std::optional<int> TfrmSequenceEditor::entry(const QString& cell) const
 {
-    // Empty cells, 0 and text that is no number are passed over.
+    // Empty cells (blanks at most) and 0 are passed over.
     bool ok = false;
     const int n = cell.trimmed().toInt(&ok);
     if (!ok || n == 0)

@@ -157,12 +157,15 @@ QPoint frameMark(ExpertBench& b, bool close)
 }
 
 // The user closes the Expert window: a click on its close box or mark, or
-// Ctrl+F4, through the main window as the window system delivers them.
+// Ctrl+F4 or Ctrl+W, through the main window as the window system delivers
+// them.
 void closeByUser(ExpertBench& b, const QString& how)
 {
     QWindow* window = b.frmMain->windowHandle();
     if (how == u"Ctrl+F4")
         QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+    else if (how == u"Ctrl+W")
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
     else
         QTest::mouseClick(window, Qt::LeftButton, {}, frameMark(b, true));
 }
@@ -533,11 +536,13 @@ private Q_SLOTS:
     }
 
     // The Expert window's own close during Send Continuously (its close
-    // box, its close mark while maximised, Ctrl+F4) ends the loop during
-    // the delay under way, before the next message, and closes the window;
-    // unsaved work still asks first, and Cancel keeps the window, idle.
-    // The frame's other marks stay locked. The same input on the idle
-    // window closes it as before.
+    // box, its close mark while maximised, Ctrl+F4 or Ctrl+W, whatever the
+    // platform binds to Close) ends the loop during the delay under way,
+    // before the next message, and closes the window; unsaved work still
+    // asks first, and Cancel keeps the window, idle. The frame's other
+    // marks stay locked. The same input on the idle window closes it as
+    // before. CTest runs this test under xcb too, whose platform binds only
+    // Ctrl+W.
     void continuousEndsWhenTheWindowCloses_data()
     {
         QTest::addColumn<QString>("how");
@@ -546,6 +551,7 @@ private Q_SLOTS:
         QTest::newRow("close box") << "click" << false << false;
         QTest::newRow("close mark, maximised") << "click" << true << false;
         QTest::newRow("Ctrl+F4") << "Ctrl+F4" << false << false;
+        QTest::newRow("Ctrl+W") << "Ctrl+W" << false << false;
         QTest::newRow("close box, unsaved, Cancel") << "click" << false << true;
         QTest::newRow("close mark, maximised, unsaved, Cancel") << "click" << true << true;
         QTest::newRow("Ctrl+F4, unsaved, Cancel") << "Ctrl+F4" << false << true;
@@ -892,6 +898,37 @@ private Q_SLOTS:
         b.w->btnSequence->click();
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x20, 0x22}}));
         QCOMPARE(int(b.chip->reg(0x20)), 0x22);
+    }
+
+    // A pasted "3a" is no number: it is refused with a message instead of
+    // dropping that step; the cell keeps it, the sequence stays whole, and
+    // Send Sequence sends every step it held.
+    void sequenceEditorRefusesPastedNonNumber()
+    {
+        ExpertBench b;
+        b.load({W("B0", "10,11"), W("B0", "20,22"), W("B0", "30,33")}, "01,02,03");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->cell(2)->text(), QStringLiteral("03"));
+        e->cell(2)->setFocus();
+        e->cell(2)->selectAll();
+        QCOMPARE(e->focusWidget(), e->cell(2));
+        QApplication::clipboard()->setText(QStringLiteral("3a"));
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(2)->text(), QStringLiteral("3a"));
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("'3a' is not a valid integer value")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->cell(2)->text(), QStringLiteral("3a"));
+        QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03"));
+        QCOMPARE(b.w->sequencerEntry(3), 3u);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x10, 0x11},
+                                               {1, 0x00, 0, 2, 0xB0, 0x20, 0x22},
+                                               {1, 0x00, 0, 2, 0xB0, 0x30, 0x33}}));
     }
 
     void triggerAndInputPin()

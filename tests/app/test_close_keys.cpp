@@ -1,0 +1,179 @@
+// The close keys of the MDI children in both programs, as a desktop user
+// presses them on the main window: Ctrl+F4 closes the active child whatever
+// the platform binds to Close (X11 binds only Ctrl+W, the offscreen platform
+// Ctrl+F4 as well), one child a press, and Ctrl+W closes it as before. A
+// child whose own close shortcut is bound as under X11 closes all the same.
+// CTest runs this test on the offscreen platform and, where a virtual X
+// server is at hand, under xcb.
+#include "shell/i2c/main_bench.h"
+#include "spi/spi_bench.h"
+#include "widgets/expert_editors.h"
+#include "widgets/expert_window.h"
+#include "widgets/settle.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A main window of either program with an adapter, shown as a user has it.
+struct Bench {
+    std::unique_ptr<MainBench> i2c;
+    std::unique_ptr<SpiBench> spi;
+    AdapterMainWindow* main = nullptr;
+    FakeServices* services = nullptr;
+
+    explicit Bench(bool isSpi)
+    {
+        if (isSpi) {
+            spi = std::make_unique<SpiBench>();
+            spi->plug();
+            main = spi->frmMain.get();
+            services = &spi->services;
+        } else {
+            i2c = std::make_unique<MainBench>();
+            i2c->plug();
+            main = i2c->frmMain.get();
+            services = &i2c->services;
+        }
+        main->resize(1100, 760);
+        main->show();
+        main->activateWindow();
+        if (!QTest::qWaitForWindowActive(main))
+            qWarning("the main window is not active");
+        settleEvents();
+    }
+
+    // The child a Device-menu item opens (in front).
+    QMdiSubWindow* open(const char* item)
+    {
+        main->deviceItem(QString::fromLatin1(item))->trigger();
+        settleEvents();
+        return main->mdiArea()->activeSubWindow();
+    }
+
+    // The keys as the window system sends them, to the main window.
+    void press(const QString& key)
+    {
+        if (key == u"Ctrl+F4")
+            QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        else
+            QTest::keyClick(main->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        settleEvents();
+    }
+};
+
+// The child's own close shortcut as X11 binds it: Ctrl+W only.
+void bindCloseAsX11(QMdiSubWindow& sub)
+{
+    for (QAction* a : sub.systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0)
+            a->setShortcuts(keys);
+    }
+}
+
+void addRows()
+{
+    for (bool spi : {false, true}) {
+        const char* program = spi ? "SPI" : "I2C";
+        QTest::addRow("%s, Ctrl+F4", program) << spi << "Ctrl+F4" << false;
+        QTest::addRow("%s, Ctrl+F4, child bound as under X11", program) << spi << "Ctrl+F4" << true;
+        QTest::addRow("%s, Ctrl+W", program) << spi << "Ctrl+W" << false;
+    }
+}
+
+} // namespace
+
+class TestCloseKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { settleEvents(); }
+
+    // Two idle children: the key closes the one in front, then the other;
+    // with none left it does nothing.
+    void closeTheActiveChild_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("asX11");
+        addRows();
+    }
+    void closeTheActiveChild()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, key);
+        QFETCH(bool, asX11);
+        Bench b(spi);
+        QPointer<QMdiSubWindow> first = b.open(spi ? "mnu16Byte" : "mnuPCA9536");
+        QPointer<QMdiSubWindow> second = b.open(spi ? "mnu1K" : "mnuPCA9554");
+        QVERIFY(first && second && first != second);
+        QCOMPARE(b.main->mdiArea()->subWindowList().size(), 2);
+        if (asX11) {
+            bindCloseAsX11(*first);
+            bindCloseAsX11(*second);
+        }
+        b.services->clear();
+
+        b.press(key);
+        QVERIFY2(!second, "the child in front stayed");
+        QVERIFY2(first && first->isVisible(), "the child behind went too");
+        QCOMPARE(b.main->mdiArea()->activeSubWindow(), first.data());
+
+        b.press(key);
+        QVERIFY(!first);
+        QVERIFY(b.main->mdiArea()->subWindowList().isEmpty());
+
+        b.press(key);
+        QVERIFY(b.main->isVisible());
+        QVERIFY(b.services->messages.isEmpty());
+        QVERIFY(b.services->questions.isEmpty());
+    }
+
+    // An Expert window with unsaved work asks once a press: Cancel keeps it,
+    // No closes it.
+    void unsavedChildAsksOnce_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("asX11");
+        addRows();
+    }
+    void unsavedChildAsksOnce()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, key);
+        QFETCH(bool, asX11);
+        Bench b(spi);
+        QPointer<QMdiSubWindow> sub = b.open("mnuExpert");
+        QVERIFY(sub);
+        auto* expert = qobject_cast<ExpertWindow*>(sub->widget());
+        QVERIFY(expert);
+        expert->setMessagesChanged(true);
+        if (asX11)
+            bindCloseAsX11(*sub);
+        b.services->clear();
+
+        b.services->answers.enqueue(Services::Answer::Cancel);
+        b.press(key);
+        QCOMPARE(b.services->questions.size(), 1);
+        QCOMPARE(b.services->questions[0].text, QStringLiteral("Save changes?"));
+        QVERIFY(b.services->questions[0].withCancel);
+        QVERIFY(sub && sub->isVisible());
+        QCOMPARE(b.main->mdiArea()->activeSubWindow(), sub.data());
+
+        b.services->answers.enqueue(Services::Answer::No);
+        b.press(key);
+        QCOMPARE(b.services->questions.size(), 2);
+        QVERIFY(!sub);
+        QVERIFY(b.services->saveDialogs.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCloseKeys)
+#include "test_close_keys.moc"
