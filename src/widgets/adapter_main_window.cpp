@@ -1,5 +1,6 @@
 #include "widgets/adapter_main_window.h"
 
+#include "core/status.h"
 #include "widgets/chip_window.h"
 #include "widgets/device_menu_kit.h"
 #include "widgets/long_run.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,10 +24,8 @@ namespace {
 
 // Ctrl+F4 closes the active child whatever the platform binds to Close: the
 // child's frame has a close shortcut of its own, but it follows the
-// platform (X11 binds only Ctrl+W). The window system offers the key to the
-// top-level window first, as a shortcut: it is claimed there, so that no
-// shortcut closes the child a second time (one that refuses to close would
-// ask twice), and closes the child once, as a key press. During a long run
+// platform (X11 binds only Ctrl+W). The keys are taken on the top-level
+// window, which the window system offers them to first. During a long run
 // the run alone judges input (LongRun::letClose).
 class ChildCloseKeys : public QObject {
 public:
@@ -35,16 +33,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) || LongRun::active())
-            return false;
-        QMdiSubWindow* child = m_area ? m_area->activeSubWindow() : nullptr;
-        if (!child || !LongRun::isCloseKey(*static_cast<QKeyEvent*>(event)))
-            return false;
-        if (event->type() == QEvent::KeyPress)
-            child->close();
-        else
-            event->accept();
-        return true;
+        return !LongRun::active() && m_area && LongRun::takeCloseKey(*event, m_area->activeSubWindow());
     }
 
 private:
@@ -203,6 +192,8 @@ void AdapterMainWindow::WriteRegistryData()
     reg.setValue(QStringLiteral("ShowWarning"), ShowWarning);
     reg.sync();
 }
+
+void AdapterMainWindow::TransferFailed() { ErrorMessage(core::status::HardwareNotDetected); }
 
 void AdapterMainWindow::showEvent(QShowEvent* event)
 {

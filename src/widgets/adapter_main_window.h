@@ -50,6 +50,12 @@ public:
     QWidget* dialogParent() override { return this; }
     std::shared_ptr<void> holdAdapterEvents() override;
 
+    // ---- LinkHost ----------------------------------------------------------------
+    // Before the link's box about a failed transfer: the status bar shows the
+    // failure ("Hardware Not Detected" in both programs' tables), not the
+    // outcome of the transfer before.
+    void TransferFailed() override;
+
     // ---- start-up and settings -------------------------------------------------
     // The first show starts the link.
     void FormShow();

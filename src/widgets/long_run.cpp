@@ -226,21 +226,9 @@ private:
                 pressed->close();
             return true;
         }
-        // The window system offers a key as a shortcut first, and as a key
-        // press only when no shortcut took it: the close key is claimed as
-        // a shortcut (the platform may bind it to the frame's own close,
-        // which would close a second time) and closes once, as a key press.
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (QMdiSubWindow* frame = activeClosable(top);
-                frame && LongRun::isCloseKey(*static_cast<QKeyEvent*>(event))) {
-                if (event->type() == QEvent::KeyPress)
-                    frame->close();
-                else
-                    event->accept();
-                return true;
-            }
-            return false;
+            return LongRun::takeCloseKey(*event, activeClosable(top));
         default:
             return false;
         }
@@ -341,13 +329,24 @@ void LongRun::letClose(QWidget* window)
 
 void LongRun::endWaitsWhen(std::function<bool()> stop) { m_stop = std::move(stop); }
 
-bool LongRun::isCloseKey(const QKeyEvent& key)
+bool LongRun::takeCloseKey(QEvent& event, QMdiSubWindow* child)
 {
-    const QKeySequence pressed(key.keyCombination());
-    if (pressed == QKeySequence(Qt::CTRL | Qt::Key_F4))
-        return true;
+    if (!child || (event.type() != QEvent::ShortcutOverride && event.type() != QEvent::KeyPress))
+        return false;
+    const QKeySequence pressed(static_cast<QKeyEvent&>(event).keyCombination());
     const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
-    return std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return k == pressed; });
+    if (pressed != QKeySequence(Qt::CTRL | Qt::Key_F4) &&
+        std::none_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return k == pressed; }))
+        return false;
+    // The window system offers a key as a shortcut first, and as a key
+    // press only when no shortcut took it: the close key is claimed as a
+    // shortcut (the platform may bind it to the frame's own close, which
+    // would close a second time) and closes once, as a key press.
+    if (event.type() == QEvent::KeyPress)
+        child->close();
+    else
+        event.accept();
+    return true;
 }
 
 bool LongRun::active() { return g_runs > 0; }

@@ -24,7 +24,8 @@
 #include <memory>
 
 class Host;
-class QKeyEvent;
+class QEvent;
+class QMdiSubWindow;
 
 class LongRun {
 public:
@@ -57,9 +58,11 @@ public:
     void letClose(QWidget* window);
     // The keys that close an MDI child: Ctrl+F4 wherever the platform binds
     // it or not (under X11 it binds only Ctrl+W to Close), and the
-    // platform's own Close keys. The main window closes its active child on
-    // them, and a run lets them close a window of letClose().
-    static bool isCloseKey(const QKeyEvent& key);
+    // platform's own Close keys. Takes such a key offered to a top-level
+    // window (as a shortcut, then as a key press) for `child` and closes it
+    // once; false for any other event or without a child. The main window
+    // closes its active child so, and a run a window of letClose().
+    static bool takeCloseKey(QEvent& event, QMdiSubWindow* child);
     // A run that may stop early: its waits end once `stop` is true.
     void endWaitsWhen(std::function<bool()> stop);
     // A run that a close of the program ends (a wait for a busy part, which

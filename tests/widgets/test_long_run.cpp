@@ -52,6 +52,13 @@ struct Form {
     QWindow* handle() { return window.windowHandle(); }
 };
 
+// A host whose waits are the program's own (real time, ended by their
+// stop condition); its sleep hook tells how long the bench's clock moved.
+struct RealHost : FakeHost {
+    QtServices real;
+    Services& services() override { return real; }
+};
+
 } // namespace
 
 class TestLongRun : public QObject {
@@ -305,10 +312,7 @@ private Q_SLOTS:
     // delay); the bench's clock then moves by what was waited, not 3000 ms.
     void runWaitEndsOnStop()
     {
-        struct RealHost : FakeHost {
-            QtServices real;
-            Services& services() override { return real; }
-        } host;
+        RealHost host;
         int hooked = -1;
         host.real.setSleepHook([&](int ms) { hooked = ms; });
         bool stop = false;
@@ -326,10 +330,7 @@ private Q_SLOTS:
     // marked so waits its whole time and goes on.
     void closeEndsOnlyRunsMarkedForIt()
     {
-        struct RealHost : FakeHost {
-            QtServices real;
-            Services& services() override { return real; }
-        } host;
+        RealHost host;
         int hooked = -1;
         host.real.setSleepHook([&](int ms) { hooked = ms; });
         {

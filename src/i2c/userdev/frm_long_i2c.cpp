@@ -372,28 +372,30 @@ void TfrmLongI2C::setAddressText(const QString& text)
     edtAddress->setText(text);
 }
 
+std::optional<uint8_t> TfrmLongI2C::fieldAddress() const
+{
+    const QString text = edtAddress->text();
+    const auto v = core::parseHexByte(text.toStdString());
+    if (text.size() < 2 || !v)
+        return std::nullopt;
+    return uint8_t(*v & 0xFE);
+}
+
 bool TfrmLongI2C::CheckAddress()
 {
-    const auto v = core::parseHexByte(edtAddress->text().toStdString());
-    if (edtAddress->text().size() < 2 || !v) {
+    const auto address = fieldAddress();
+    if (!address) {
         redStatus(QStringLiteral("Invalid address"));
         return false;
     }
-    Address = uint8_t(*v & 0xFE);
+    Address = *address;
     m_addressRule = true;
     edtAddress->setText(hex2(Address));
     m_addressRule = false;
     return true;
 }
 
-uint8_t TfrmLongI2C::addressShown() const
-{
-    const QString text = edtAddress->text();
-    const auto v = core::parseHexByte(text.toStdString());
-    if (text.size() < 2 || !v)
-        return Address;
-    return uint8_t(*v & 0xFE);
-}
+uint8_t TfrmLongI2C::addressShown() const { return fieldAddress().value_or(Address); }
 
 void TfrmLongI2C::redStatus(const QString& text)
 {

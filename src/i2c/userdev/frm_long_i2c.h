@@ -188,6 +188,8 @@ private:
     void buildMenus();
     void resetState();  // the creation steps
     void edtAddressChange(const QString& text);
+    // The field's two hex digits with bit 0 cleared; none for other text.
+    std::optional<uint8_t> fieldAddress() const;
     void edtAddressExit();
     void applyDefinition(const UserDeviceDefinition& d);
     // Asks to save a changed device; false when the user's work would be lost.

@@ -190,11 +190,6 @@ void TfrmMain::ErrorMessage(uint8_t Acknowledge)
     m_statusBar->refresh();
 }
 
-void TfrmMain::TransferFailed()
-{
-    ErrorMessage(core::status::HardwareNotDetected);
-}
-
 void TfrmMain::DeviceAttachMessage(int Attached)
 {
     if (Attached == 0) {

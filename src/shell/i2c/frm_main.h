@@ -31,7 +31,6 @@ public:
     void ErrorMessage(uint8_t Acknowledge) override;
     void DeviceAttachMessage(int Attached) override;
     void UpdateControls() override;
-    void TransferFailed() override;
 
     // ---- window management ---------------------------------------------
     void EnableMenus() override;

@@ -30,7 +30,6 @@ public:
     void DisableMenus() override;
     void DeviceAttachMessage(int Attached) override;
     void UpdateControls() override;
-    void TransferFailed() override;
     void AfterChooseDevice() override { GetHardwareStatus(); }
     void GetHardwareStatus();
 

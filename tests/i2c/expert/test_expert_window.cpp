@@ -867,44 +867,22 @@ private Q_SLOTS:
         }
     }
 
-    // A pasted "-5" (the key filter passes only digits, a paste gets past
-    // it) is refused as an entry above 64 is: the cell keeps it, the
-    // sequence stays, and Send Sequence sends only what it held.
-    void sequenceEditorRefusesPastedEntryBelowOne()
+    // A pasted entry (the key filter passes only digits, a paste gets past
+    // it) that names no message is refused with a message, never dropped
+    // from the sequence: the editor stays open, the cell keeps it, a key
+    // that is no digit is still dropped, nothing is stored, and Send
+    // Sequence sends every step the sequence held.
+    void sequenceEditorRefusesPastedEntry_data()
     {
-        ExpertBench b;
-        b.load({W("B0", "10,11"), W("B0", "20,22")}, "02");
-        b.w->edtSequenceDblClick();
-        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        e->cell(0)->setFocus();
-        e->cell(0)->selectAll();
-        QCOMPARE(e->focusWidget(), e->cell(0));
-        QApplication::clipboard()->setText(QStringLiteral("-5"));
-        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
-        e->cell(1)->setFocus();
-        QTest::keyClick(e->windowHandle(), 'x');  // dropped
-        QTest::keyClick(e->windowHandle(), '2');
-        QCOMPARE(e->cell(0)->text(), QStringLiteral("-5"));
-        QCOMPARE(e->cell(1)->text(), QStringLiteral("2"));
-        b.services.clear();
-        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
-        QVERIFY(e->isVisible());
-        QCOMPARE(e->cell(0)->text(), QStringLiteral("-5"));
-        QCOMPARE(b.w->sequence(), QStringLiteral("02"));
-        QCOMPARE(b.w->sequencerEntry(1), 2u);
-        b.a.adapter->clearTranscript();
-        b.w->btnSequence->click();
-        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x20, 0x22}}));
-        QCOMPARE(int(b.chip->reg(0x20)), 0x22);
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("below 1") << QStringLiteral("-5") << QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
+        QTest::newRow("no number") << QStringLiteral("3a") << QStringLiteral("'3a' is not a valid integer value");
     }
-
-    // A pasted "3a" is no number: it is refused with a message instead of
-    // dropping that step; the cell keeps it, the sequence stays whole, and
-    // Send Sequence sends every step it held.
-    void sequenceEditorRefusesPastedNonNumber()
+    void sequenceEditorRefusesPastedEntry()
     {
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
         ExpertBench b;
         b.load({W("B0", "10,11"), W("B0", "20,22"), W("B0", "30,33")}, "01,02,03");
         b.w->edtSequenceDblClick();
@@ -914,14 +892,18 @@ private Q_SLOTS:
         e->cell(2)->setFocus();
         e->cell(2)->selectAll();
         QCOMPARE(e->focusWidget(), e->cell(2));
-        QApplication::clipboard()->setText(QStringLiteral("3a"));
+        QApplication::clipboard()->setText(pasted);
         QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(e->cell(2)->text(), QStringLiteral("3a"));
+        e->cell(3)->setFocus();
+        QTest::keyClick(e->windowHandle(), 'x');  // dropped
+        QTest::keyClick(e->windowHandle(), '2');
+        QCOMPARE(e->cell(2)->text(), pasted);
+        QCOMPARE(e->cell(3)->text(), QStringLiteral("2"));
         b.services.clear();
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("'3a' is not a valid integer value")});
+        QCOMPARE(b.services.messages, QStringList{message});
         QVERIFY(e->isVisible());
-        QCOMPARE(e->cell(2)->text(), QStringLiteral("3a"));
+        QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03"));
         QCOMPARE(b.w->sequencerEntry(3), 3u);
         b.a.adapter->clearTranscript();
@@ -929,6 +911,7 @@ private Q_SLOTS:
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x10, 0x11},
                                                {1, 0x00, 0, 2, 0xB0, 0x20, 0x22},
                                                {1, 0x00, 0, 2, 0xB0, 0x30, 0x33}}));
+        QCOMPARE(int(b.chip->reg(0x30)), 0x33);
     }
 
     void triggerAndInputPin()
