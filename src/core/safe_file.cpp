@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +15,8 @@ namespace core {
 
 namespace {
 
-// A link chain longer than this is a loop; the stat that follows says so.
+// As many links as the system itself follows for one name; one more is a
+// loop, and the save says so as the system would.
 constexpr int kMaxLinks = 40;
 
 // Syncs the folder's entries, so that the rename itself reaches the disk.
@@ -28,6 +30,82 @@ void syncFolder(const QByteArray& folder)
     ::fsync(fd);
     ::close(fd);
 }
+
+// The file a save to path replaces, as the system resolves the name: the
+// folder through realpath(), then the last name, and while that is a link
+// its target, a relative one taken from the link's real folder (not from
+// the name's text: "sublink/.." is not the folder that holds sublink).
+// A name that leads nowhere yet is the file a save makes. Empty, with
+// errno set, when the folder cannot be resolved or the links loop.
+QByteArray resolveTarget(QByteArray path, QByteArray* folder)
+{
+    for (int links = 0;; ++links) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+        const QByteArray name = path.mid(slash + 1);
+        char* resolved = ::realpath(dir.constData(), nullptr);
+        if (!resolved)
+            return QByteArray();
+        *folder = QByteArray(resolved);
+        ::free(resolved);
+        const QByteArray prefix = folder->endsWith('/') ? *folder : *folder + '/';
+        const QByteArray full = prefix + name;
+        struct stat st {};
+        // A name that is not there, or not a link, is the target; should
+        // lstat fail otherwise, the stat that follows says why.
+        if (name.isEmpty() || ::lstat(full.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return full;
+        if (links == kMaxLinks) {
+            errno = ELOOP;
+            return QByteArray();
+        }
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 256) + 1, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::readlink(full.constData(), target.data(), size_t(target.size()));
+            if (n < 0)
+                return QByteArray();
+            if (n < target.size()) {
+                target.truncate(n);
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        path = target.startsWith('/') ? target : prefix + target;
+    }
+}
+
+// The rights a new file gets: what the umask leaves of 0666, as an open
+// with that mode would give.
+mode_t newFileMode()
+{
+    // Read from /proc: umask() itself changes the mask, and a file another
+    // thread makes in that moment would get the wrong rights.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mode_t(0666 & ~mask);
+}
+
+// A short working name in folder, so that a target whose name is as long
+// as the folder allows can still be saved.
+QByteArray workingName(const QByteArray& folder)
+{
+    return folder + "/.save-" +
+           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+}
+
+// The name by which an unnamed file is linked into its folder.
+QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
 } // namespace
 
@@ -46,11 +124,11 @@ bool SafeSave::open(OpenMode mode)
 
     // A link is kept: the file it leads to is replaced, also one that does
     // not exist yet.
-    QFileInfo target(m_path);
-    for (int depth = 0; depth < kMaxLinks && target.isSymLink(); ++depth)
-        target.setFile(target.symLinkTarget());
-    m_target = QFile::encodeName(target.filePath());
-    const QByteArray folder = QFile::encodeName(target.path());
+    m_target = resolveTarget(QFile::encodeName(m_path), &m_folder);
+    if (m_target.isEmpty()) {
+        failWithErrno();
+        return false;
+    }
 
     struct stat old {};
     const bool exists = ::stat(m_target.constData(), &old) == 0;
@@ -69,14 +147,20 @@ bool SafeSave::open(OpenMode mode)
         return false;
     }
 
-    // A short working name, so that a target whose name is as long as the
-    // folder allows can still be saved. Created with the usual mode (the
-    // umask, or the folder's default rights, apply); an existing file's
-    // permissions are carried over below.
+    // Nobody but the saver may open the new file until it has its final
+    // rights: a descriptor opened in that moment would read the new
+    // contents of a private file. Where the file system allows, the file
+    // has no name until it is whole, so that a killed save leaves nothing
+    // behind; it is linked in only to be renamed, which needs /proc.
+    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && ::access(descriptorPath(m_fd).constData(), F_OK) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // Otherwise (a file system or a system without unnamed files) a named one.
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QByteArray name = folder + "/.save-" +
-                                QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QByteArray name = workingName(m_folder);
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0)
             m_working = name;
         else if (errno != EEXIST)
@@ -86,10 +170,17 @@ bool SafeSave::open(OpenMode mode)
         failWithErrno();
         return false;
     }
-    // A file system without Unix permissions refuses this; the save itself
-    // is still sound, so that is no reason to fail it.
-    if (exists)
-        (void)::fchmod(m_fd, old.st_mode & 07777);
+    // The old file's owner and group where the system lets the saver give
+    // them (root both, an owner a group of its own); a refusal leaves the
+    // saver's, which is no reason to fail the save. Before the rights are
+    // set: a change of owner may clear some of them.
+    if (exists && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(m_fd, uid_t(-1), old.st_gid);
+    // The old file's rights without setuid and setgid, which would make the
+    // saver's file a program run as another user; a new file the usual
+    // ones. A file system without Unix permissions refuses this; the save
+    // itself is still sound, so that is no reason to fail it.
+    (void)::fchmod(m_fd, exists ? mode_t(old.st_mode & 01777) : newFileMode());
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -154,6 +245,14 @@ bool SafeSave::commit()
     // writes took.
     if (!m_failed && ::fsync(m_fd) != 0)
         failWithErrno();
+    // An unnamed file gets a working name only now: a rename needs one.
+    for (int attempt = 0; !m_failed && m_working.isEmpty(); ++attempt) {
+        const QByteArray name = workingName(m_folder);
+        if (::linkat(AT_FDCWD, descriptorPath(m_fd).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            m_working = name;
+        else if (errno != EEXIST || attempt == 100)
+            failWithErrno();
+    }
     if (!m_failed) {
         const int fd = m_fd;
         m_fd = -1;
@@ -169,7 +268,7 @@ bool SafeSave::commit()
         return false;
     }
     m_working.clear();
-    syncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).path()));
+    syncFolder(m_folder);
     QIODevice::close();
     return true;
 }

@@ -12,10 +12,18 @@
 // renamed over the old file. On any failure the working file goes and the
 // old one stays byte for byte.
 //
-// A save through a link replaces the file the link leads to and keeps the
-// link; the new file keeps the old one's permissions. A target that exists
-// and is not a regular file (a pipe, a device, a folder, a socket) is
-// refused before anything is written: a rename would replace it.
+// Until it has its final rights the working file is its owner's alone, so
+// that nobody opens the new contents of a private file while they are
+// written; where the file system allows, it has no name until it is whole,
+// so that a killed save leaves nothing behind.
+//
+// A save through a link replaces the file the name really leads to, as the
+// system resolves it (chains of links, links in linked folders), and keeps
+// the links. The new file keeps the old one's permissions, except setuid
+// and setgid, and its owner and group where the system lets the saver give
+// them. A target that exists and is not a regular file (a pipe, a device, a
+// folder, a socket) is refused before anything is written: a rename would
+// replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
@@ -66,7 +74,8 @@ private:
 
     QString m_path;
     QByteArray m_target;    // the file replaced: m_path with its links followed
-    QByteArray m_working;   // the new file until it is renamed
+    QByteArray m_folder;    // m_target's folder, its links resolved
+    QByteArray m_working;   // the new file's name until it is renamed; empty while it has none
     int m_fd = -1;
     bool m_failed = false;
 };

@@ -1,7 +1,9 @@
 // Saving replaces a file whole or not at all, on a really full file system
-// and when the disk fails the final sync too, and reports the system's
-// reason; saving and opening refuse a path that is not a regular file
-// before anything is written or could block.
+// and when the disk fails the final sync, close or rename too, and reports
+// the system's reason; saving and opening refuse a path that is not a
+// regular file before anything is written or could block. The new file is
+// nobody else's to open while it is written, gets the old one's rights,
+// owner and group, and replaces the file the name really leads to.
 
 #include "core/ini_file.h"
 #include "core/safe_file.h"
@@ -9,23 +11,31 @@
 
 #include <QFile>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace filefaults;
@@ -64,6 +74,120 @@ public:
 
 extern "C" int fsync(int fd) { return interposedSync("fsync", fd); }
 extern "C" int fdatasync(int fd) { return interposedSync("fdatasync", fd); }
+
+// The same way, a watch on the files of one folder: what rights a file
+// there had as it was given its owner, its rights and its bytes, and a
+// close or rename there that fails once, or a process killed in the middle
+// of writing there. Files elsewhere (the test's own output) pass untouched.
+namespace {
+std::atomic<bool> watching{false};
+char watchedFolder[4096];   // real path, ending in '/'
+QStringList watchedSteps;   // "fchmod 0644": the call and the file's rights as it came
+std::atomic<int> closeFailure{0};
+std::atomic<int> renameFailure{0};
+int killAtWrite = 0;        // the write there that kills this process (a child), 1 the first
+
+bool watched(int fd)
+{
+    if (!watching)
+        return false;
+    char link[64];
+    char path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    return n > 0 && std::strncmp(path, watchedFolder, std::strlen(watchedFolder)) == 0;
+}
+
+void noteStep(const char* call, int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return;
+    const QString step = QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (watchedSteps.isEmpty() || watchedSteps.last() != step)
+        watchedSteps << step;
+}
+
+template <typename Function>
+Function real(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+// Watches folder while it lives.
+class Watch {
+public:
+    explicit Watch(const QString& folder)
+    {
+        char* resolved = ::realpath(QFile::encodeName(folder).constData(), nullptr);
+        std::snprintf(watchedFolder, sizeof watchedFolder, "%s/", resolved ? resolved : "/nowhere");
+        std::free(resolved);
+        watchedSteps.clear();
+        watching = true;
+    }
+    ~Watch()
+    {
+        watching = false;
+        closeFailure = 0;
+        renameFailure = 0;
+        killAtWrite = 0;
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+};
+} // namespace
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept
+{
+    static const auto fchownReal = real<int (*)(int, uid_t, gid_t)>("fchown");
+    if (watched(fd))
+        noteStep("fchown", fd);
+    return fchownReal(fd, owner, group);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    static const auto fchmodReal = real<int (*)(int, mode_t)>("fchmod");
+    if (watched(fd))
+        noteStep("fchmod", fd);
+    return fchmodReal(fd, mode);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    static const auto writeReal = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (watched(fd)) {
+        noteStep("write", fd);
+        if (killAtWrite > 0 && --killAtWrite == 0)
+            ::raise(SIGKILL);
+    }
+    return writeReal(fd, data, size);
+}
+
+// A failed close still releases the descriptor, as the system's does.
+extern "C" int close(int fd)
+{
+    static const auto closeReal = real<int (*)(int)>("close");
+    const int error = closeFailure.load();
+    if (error == 0 || !watched(fd))
+        return closeReal(fd);
+    closeFailure = 0;
+    closeReal(fd);
+    errno = error;
+    return -1;
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    static const auto renameReal = real<int (*)(const char*, const char*)>("rename");
+    const int error = renameFailure.load();
+    if (error != 0 && watching && std::strncmp(from, watchedFolder, std::strlen(watchedFolder)) == 0) {
+        renameFailure = 0;
+        errno = error;
+        return -1;
+    }
+    return renameReal(from, to);
+}
 
 namespace {
 
@@ -149,6 +273,103 @@ int modeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// "uid:gid" of the file at path.
+QString ownerOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    return QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid);
+}
+
+// Makes the entries of a folder tree under root: "a/" a folder,
+// "a/b.bin: old" a file with those bytes, "a/c.bin -> ../b.bin" a link.
+bool makeTree(const QString& root, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const qsizetype arrow = entry.indexOf(QLatin1String(" -> "));
+        const qsizetype colon = entry.indexOf(QLatin1String(": "));
+        const QString path = root + u'/' + entry.left(arrow >= 0 ? arrow : colon >= 0 ? colon : entry.size());
+        const bool made = arrow >= 0  ? QFile::link(entry.mid(arrow + 4), path)
+                          : colon >= 0 ? writeBytes(path, entry.mid(colon + 2).toLatin1())
+                                       : QDir().mkdir(path);
+        if (!made)
+            return false;
+    }
+    return true;
+}
+
+// What a link holds, as written.
+QString linkText(const QString& path)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return n < 0 ? QStringLiteral("<none>") : QFile::decodeName(QByteArray(target, n));
+}
+
+// Everything under root in makeTree's words, hidden files too, sorted;
+// linked folders are not entered.
+QStringList treeOf(const QString& root)
+{
+    QStringList tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = path.mid(root.size() + 1);
+        const QString kind = kindAt(path);
+        if (kind == QLatin1String("link"))
+            tree << name + QStringLiteral(" -> ") + linkText(path);
+        else if (kind == QLatin1String("folder"))
+            tree << name + u'/';
+        else
+            tree << name + QStringLiteral(": ") + QString::fromLatin1(fileBytes(path));
+    }
+    tree.sort();
+    return tree;
+}
+
+// Runs body in a child process and returns what it said, with how it
+// ended; a child that does not end within 10 s is killed ("hung").
+struct ChildEnd {
+    QByteArray said;
+    QString end;   // "exit 0", "signal 9" or "hung"
+};
+ChildEnd inChild(const std::function<QByteArray()>& body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {QByteArray(), QStringLiteral("no pipe")};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const QByteArray said = body();
+        (void)!::write(pipeEnds[1], said.constData(), size_t(said.size()));
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    ChildEnd end;
+    int status = 0;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && timer.elapsed() < 10000)
+        QTest::qSleep(10);
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        end.end = QStringLiteral("hung");
+    } else {
+        end.end = WIFSIGNALED(status) ? QStringLiteral("signal %1").arg(WTERMSIG(status))
+                                      : QStringLiteral("exit %1").arg(WEXITSTATUS(status));
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        end.said.append(buffer, n);
+    ::close(pipeEnds[0]);
+    return end;
 }
 
 // A listening Unix socket at path while it lives; path is empty when none could be made.
@@ -280,13 +501,16 @@ private Q_SLOTS:
     }
 
     // The disk fails the sync that should put the new file on it (as a
-    // full or failing disk does after every write was taken): the save is
-    // no success, the old file stays byte for byte and the new one goes.
-    void failedSyncKeepsTheOldFile_data()
+    // full or failing disk does after every write was taken), or the close
+    // of the new file (a network disk reports a failed write there), or
+    // the rename over the old file: the save is no success, the old file
+    // stays byte for byte and the new one goes.
+    void failedSyncCloseOrRenameKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<Save>("save");
+        QTest::addColumn<QString>("step");
         const Save bytes = [](const QString& path, QString* reason) {
             return core::saveFile(path, QByteArray(4096, 'n'), reason);
         };
@@ -297,24 +521,36 @@ private Q_SLOTS:
             *reason = file.errorString();
             return saved;
         };
-        QTest::newRow("EIO") << EIO << "Input/output error" << bytes;
-        QTest::newRow("ENOSPC") << ENOSPC << "No space left on device" << bytes;
-        QTest::newRow("ini file, ENOSPC") << ENOSPC << "No space left on device" << ini;
+        QTest::newRow("EIO") << EIO << "Input/output error" << bytes << "fsync";
+        QTest::newRow("ENOSPC") << ENOSPC << "No space left on device" << bytes << "fsync";
+        QTest::newRow("ini file, ENOSPC") << ENOSPC << "No space left on device" << ini << "fsync";
+        QTest::newRow("close, EDQUOT") << EDQUOT << "Disk quota exceeded" << bytes << "close";
+        QTest::newRow("rename, EIO") << EIO << "Input/output error" << bytes << "rename";
     }
-    void failedSyncKeepsTheOldFile()
+    void failedSyncCloseOrRenameKeepsTheOldFile()
     {
         QFETCH(int, error);
         QFETCH(QString, reason);
         QFETCH(Save, save);
+        QFETCH(QString, step);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.txt"));
         QVERIFY(writeBytes(path, kOld));
         QString said;
         bool saved = true;
+        bool met = false;
         {
-            FailingSyncs failing(error);
+            FailingSyncs failing(step == QLatin1String("fsync") ? error : 0);
+            Watch watch(dir.path());
+            if (step == QLatin1String("close"))
+                closeFailure = error;
+            else if (step == QLatin1String("rename"))
+                renameFailure = error;
             saved = save(path, &said);
+            // The close or rename that fails once has failed.
+            met = closeFailure == 0 && renameFailure == 0;
         }
+        QVERIFY(met);
         QVERIFY(!saved);
         QCOMPARE(said, reason);
         QCOMPARE(fileBytes(path), kOld);
@@ -451,6 +687,195 @@ private Q_SLOTS:
         QVERIFY(freshSaved);
         QCOMPARE(modeOf(wide), 0666);
         QCOMPARE(modeOf(fresh), 0640);
+    }
+
+    // The new file is its saver's alone until it has its final rights,
+    // which it gets before its first byte: the steps show the rights the
+    // file had as each call met it. It keeps the old file's rights without
+    // setuid and setgid, and the old owner and group (root may give both).
+    void newFileRightsAndOwner_data()
+    {
+        QTest::addColumn<int>("oldMode");   // -1: no old file
+        QTest::addColumn<bool>("otherOwner");   // the old file is 65534:2000's
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("newMode");
+        QTest::newRow("private file") << 0600 << false
+                                      << QStringList{"fchown 0600", "fchmod 0600", "write 0600"} << 0600;
+        QTest::newRow("setuid and setgid program") << 06755 << false
+                                                   << QStringList{"fchown 0600", "fchmod 0600", "write 0755"} << 0755;
+        QTest::newRow("another owner's group file") << 0660 << true
+                                                    << QStringList{"fchown 0600", "fchmod 0600", "write 0660"} << 0660;
+        QTest::newRow("new file, umask 022") << -1 << false << QStringList{"fchmod 0600", "write 0644"} << 0644;
+    }
+    void newFileRightsAndOwner()
+    {
+        QFETCH(int, oldMode);
+        QFETCH(bool, otherOwner);
+        QFETCH(QStringList, steps);
+        QFETCH(int, newMode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.bin"));
+        const QByteArray name = QFile::encodeName(path);
+        QString owner = QStringLiteral("%1:%2").arg(::getuid()).arg(::getgid());
+        if (oldMode >= 0) {
+            QVERIFY(writeBytes(path, kOld));
+            if (otherOwner) {
+                if (::getuid() != 0)
+                    QSKIP("Only root may give the old file to another owner");
+                QVERIFY(::chown(name.constData(), 65534, 2000) == 0);
+                owner = QStringLiteral("65534:2000");
+            }
+            QVERIFY(::chmod(name.constData(), mode_t(oldMode)) == 0);
+            QCOMPARE(modeOf(path), oldMode);
+        }
+        const mode_t oldMask = ::umask(022);
+        bool saved = false;
+        QStringList seen;
+        {
+            Watch watch(dir.path());
+            saved = core::saveFile(path, QByteArray("new\r\n"), nullptr);
+            seen = watchedSteps;
+        }
+        ::umask(oldMask);
+        QVERIFY(saved);
+        QCOMPARE(seen.join(QLatin1String(" | ")), steps.join(QLatin1String(" | ")));
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+        QCOMPARE(modeOf(path), newMode);
+        QCOMPARE(ownerOf(path), owner);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("file.bin")});
+    }
+
+    // A save replaces the file the name leads to as the system resolves it,
+    // as cat reads it, and keeps every link: a link's target counts from
+    // the folder that really holds the link.
+    void linksAreFollowedAsTheSystemDoes_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");   // empty: saved
+        QTest::addColumn<QStringList>("after");
+        const QStringList linkedFolder{"c/", "c/proj/", "c/proj/sub/", "c/proj/fw.bin: old",
+                                       "c/proj/sub/cur.bin -> ../fw.bin", "d/", "d/sublink -> ../c/proj/sub"};
+        QTest::newRow("chain of links")
+            << QStringList{"real/", "real/data.bin: old", "b.bin -> real/data.bin", "a.bin -> b.bin"}
+            << "a.bin" << ""
+            << QStringList{"a.bin -> b.bin", "b.bin -> real/data.bin", "real/", "real/data.bin: new"};
+        QTest::newRow("link in a linked folder")
+            << linkedFolder << "d/sublink/cur.bin" << ""
+            << QStringList{"c/", "c/proj/", "c/proj/fw.bin: new", "c/proj/sub/", "c/proj/sub/cur.bin -> ../fw.bin",
+                           "d/", "d/sublink -> ../c/proj/sub"};
+        QTest::newRow("link to a link in a linked folder")
+            << linkedFolder + QStringList{"e.bin -> d/sublink/cur.bin"} << "e.bin" << ""
+            << QStringList{"c/", "c/proj/", "c/proj/fw.bin: new", "c/proj/sub/", "c/proj/sub/cur.bin -> ../fw.bin",
+                           "d/", "d/sublink -> ../c/proj/sub", "e.bin -> d/sublink/cur.bin"};
+        QTest::newRow("link to no file yet, in a linked folder")
+            << linkedFolder + QStringList{"c/proj/sub/next.bin -> ../made.bin"} << "d/sublink/next.bin" << ""
+            << QStringList{"c/", "c/proj/", "c/proj/fw.bin: old", "c/proj/made.bin: new", "c/proj/sub/",
+                           "c/proj/sub/cur.bin -> ../fw.bin", "c/proj/sub/next.bin -> ../made.bin", "d/",
+                           "d/sublink -> ../c/proj/sub"};
+        QTest::newRow("loop") << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"} << "a.bin"
+                              << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"};
+    }
+    void linksAreFollowedAsTheSystemDoes()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        QVERIFY(makeTree(dir.path(), before));
+        QString said;
+        const bool saved = core::saveFile(dir.filePath(name), QByteArray("new"), &said);
+        QCOMPARE(saved, reason.isEmpty());
+        QCOMPARE(said, reason);
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+    }
+
+    // Saves by another user than the old file's (user 65534, in group
+    // 2000). A file that is not theirs to write is not replaced, also where
+    // the folder lets them rename over it. Owner and group are kept as far
+    // as the system lets that user give them, and a refusal fails no save.
+    // The suite may run as root, which passes every rights check, so the
+    // save runs in a child that is user 65534; not as root, the test's own
+    // user saves a file of its own.
+    void saveByAnotherUser_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("group");   // the old file's, which root owns
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("owner");   // the file's after the save, as root runs it
+        QTest::newRow("read-only file") << 0444 << 0 << QByteArray("refused: Permission denied") << kOld << "0:0";
+        QTest::newRow("file open to all") << 0666 << 0 << QByteArray("saved") << QByteArray("new\r\n")
+                                          << "65534:65534";
+        QTest::newRow("file of the saver's group") << 0660 << 2000 << QByteArray("saved") << QByteArray("new\r\n")
+                                                   << "65534:2000";
+    }
+    void saveByAnotherUser()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, group);
+        QFETCH(QByteArray, said);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, owner);
+        const bool root = ::getuid() == 0;
+        if (!root && group != 0)
+            QSKIP("Only root may give the old file to a group and the saver to another user");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.txt"));
+        QVERIFY(writeBytes(path, kOld));
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 0, gid_t(group)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        // The folder is the saver's to write in.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            const gid_t groups[] = {2000};
+            if (root && (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return "no user 65534";
+            if (::getuid() == 0)
+                return "still root";
+            QString reason;
+            return core::saveFile(path, QByteArray("new\r\n"), &reason) ? QByteArray("saved")
+                                                                         : "refused: " + reason.toUtf8();
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, said);
+        QCOMPARE(fileBytes(path), after);
+        QCOMPARE(modeOf(path), mode);
+        if (root)
+            QCOMPARE(ownerOf(path), owner);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
+    }
+
+    // A save killed in the middle of its bytes (here after the first half
+    // of 1 MB) leaves the folder as it was: the old file, nothing beside
+    // it, where the file system has unnamed files.
+    void killedSaveLeavesNothingBehind()
+    {
+        QTemporaryDir dir;
+        const int probe = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+        if (probe < 0)
+            QSKIP(qPrintable(QStringLiteral("The file system here has no unnamed files (%1)")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        ::close(probe);
+        const QString path = dir.filePath(QStringLiteral("old.bin"));
+        QVERIFY(writeBytes(path, kOld));
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            Watch watch(dir.path());
+            killAtWrite = 2;
+            const bool saved = core::saveFile(
+                path,
+                [](QIODevice& out) {
+                    const QByteArray half(524288, 'n');
+                    return out.write(half) == half.size() && out.write(half) == half.size();
+                },
+                nullptr);
+            return saved ? "saved" : "refused";
+        });
+        QCOMPARE(end.end, QStringLiteral("signal 9"));
+        QCOMPARE(names(dir.path()).join(QLatin1String(" | ")), QStringLiteral("old.bin"));
+        QCOMPARE(fileBytes(path), kOld);
     }
 
     // A save that works replaces a longer file whole; one into a folder
