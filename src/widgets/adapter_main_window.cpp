@@ -240,7 +240,10 @@ void AdapterMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // A child that refuses to close (unsaved data) keeps the program open.
+    // The close asked for during a run is carried out now, or a child
+    // that refuses to close (unsaved data) cancels it and keeps the
+    // program open: either way it is no longer pending.
+    LongRun::forgetClose();
     if (!closeAllChildren()) {
         event->ignore();
         return;

@@ -280,7 +280,6 @@ LongRun::~LongRun()
     if (--g_runs == 0) {
         delete g_dropper;  // removes itself from the application's filters
         g_dropper = nullptr;
-        g_closeRequested = false;
         g_sinceLoopRun.invalidate();
     }
     // The held adapter events are applied when m_hold goes, after this body.
@@ -363,6 +362,8 @@ void LongRun::requestClose()
 }
 
 bool LongRun::closeRequested() { return g_closeRequested; }
+
+void LongRun::forgetClose() { g_closeRequested = false; }
 
 bool LongRun::endedByClose() const { return m_endOnClose && g_closeRequested; }
 

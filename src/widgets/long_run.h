@@ -69,7 +69,9 @@ public:
     // may last minutes): once a close is asked, its waits end at once and
     // endedByClose() tells the operation to send nothing more.
     void endOnClose() { m_endOnClose = true; }
-    // A close was asked during this run and ends it.
+    // A close was asked during this run (or one before it, not yet carried
+    // out) and ends it. Once the run is over, LongRun::closeRequested()
+    // tells whether one came while it ended.
     bool endedByClose() const;
 
     // True while any long run is going on.
@@ -80,9 +82,16 @@ public:
     static bool pumpsRegularly();
     // The program is asked to close during a run: a run that can stop early
     // (endWaitsWhen asking closeRequested(), or endOnClose) stops, the others
-    // go on to their end; the close follows the run.
+    // go on to their end; the close follows the run. The request outlives
+    // the run: a close taken in while the last run ends (in its last
+    // processing of events) still keeps the next operation from sending.
     static void requestClose();
     static bool closeRequested();
+    // The close asked for is carried out or was cancelled (a child kept the
+    // program open): closeRequested() is false again. The main window calls
+    // it where it closes; code that asks for a close without one (tests)
+    // calls it itself.
+    static void forgetClose();
     // Tells when the last long run has ended (queued or direct, as the
     // connection says); the main window uses it to carry out a close asked
     // for during a run.

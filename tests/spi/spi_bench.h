@@ -13,13 +13,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -112,6 +115,44 @@ inline void closeAsUser(QWidget& mainWindow)
     QCloseEvent close;
     QCoreApplication::sendEvent(mainWindow.windowHandle(), &close);
 }
+
+// A part whose answer to the first status read (05) that finds it ready
+// comes with a close of the program: the user closes it while that read is
+// under way. The close is posted to the main window's top-level window, as
+// the window system queues it, and is taken in when the program next lets
+// its event loop run.
+class CloseAtReadyRead : public sim::SpiTarget {
+public:
+    CloseAtReadyRead(std::shared_ptr<sim::SpiTarget> part, QWidget& mainWindow)
+        : m_part(std::move(part)), m_main(&mainWindow)
+    {
+    }
+    void select() override
+    {
+        m_part->select();
+        m_clocked = 0;
+    }
+    uint8_t exchange(uint8_t mosi) override
+    {
+        const uint8_t miso = m_part->exchange(mosi);
+        if (m_clocked++ == 0)
+            m_statusRead = mosi == 0x05;
+        else if (m_clocked == 2 && m_statusRead && !(miso & 0x01) && m_armed && m_main) {
+            m_armed = false;
+            QCoreApplication::postEvent(m_main->windowHandle(), new QCloseEvent);
+        }
+        return miso;
+    }
+    void deselect() override { m_part->deselect(); }
+    bool closed() const { return !m_armed; }
+
+private:
+    std::shared_ptr<sim::SpiTarget> m_part;
+    QPointer<QWidget> m_main;
+    size_t m_clocked = 0;
+    bool m_statusRead = false;
+    bool m_armed = true;
+};
 
 // Starts the part's chip erase (WREN, then C7) on its lines, as another
 // master would: it stays busy for its erase time.

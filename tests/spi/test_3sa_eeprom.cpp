@@ -385,6 +385,45 @@ private Q_SLOTS:
         QCOMPARE(b.sent(), (std::vector<Bytes>{rdsr, rdsr}));
     }
 
+    // The close comes during the status read that finds the part ready, and
+    // is taken in only as the wait's run ends: still nothing after the reads
+    // (no WREN, C7 or page), and the program closes.
+    void closeDuringReadyReadEndsWait_data() { closeEndsWaitForBusyPart_data(); }
+    void closeDuringReadyReadEndsWait()
+    {
+        QFETCH(bool, writeAll);
+        Bench3sa b("M25P16");
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        QPointer<spi::Tfrm3saEEPROM> w = b.open("mnu1M");
+        w->NavBar->setCurrentWidget(writeAll ? w->pnlReadWrite : w->pnlDeviceSetup);
+        auto part = std::make_shared<CloseAtReadyRead>(b.chip, *b.frmMain);
+        b.plugged.adapter->attach(0, part);
+        startChipErase(*b.chip);
+        b.chip->fill(0x5A);
+        b.settle();
+        b.clock.advanceMs(12750);   // ready at the fourth read
+        const size_t cycles = b.chip->writeCycles();
+        QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(b.frmMain.get(), button->rect().center()));
+        QVERIFY(part->closed());
+        const std::vector<Bytes> reads(4, Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF});
+        QCOMPARE(b.sent(), reads);
+        QCOMPARE(b.services.sleeps, (QList<int>{100, 100, 100}));
+        QCOMPARE(b.chip->writeCycles(), cycles);
+        QCOMPARE(b.chip->byte(0), uint8_t(0x5A));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended the "
+                                "wait</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!b.frmMain->isVisible());
+        QCOMPARE(b.sent(), reads);
+    }
+
     // Write All, Bulk Erase and Write Byte over the status register the part reads:
     // any of BP0, BP1, BP2 refuses the part with the status read; other
     // bits (WPEN, the write enable latch) let it go on as before. BP2 is

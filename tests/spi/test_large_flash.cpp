@@ -4,6 +4,8 @@
 // the middle), Bulk Erase with its ready wait, and one whole 16 MB part.
 #include "spi_bench.h"
 
+#include "spi/expert/frm_editors.h"
+#include "spi/expert/frm_message.h"
 #include "spi/flash/frm_large_flash.h"
 #include "spi/kit/instruction_set.h"
 #include "widgets/hex_edit.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <random>
@@ -548,6 +551,94 @@ private Q_SLOTS:
         QVERIFY(!b.frmMain->isVisible());
         QCOMPARE(b.plugged.adapter->sentPackets(), expected);
         QCOMPARE(b.plugged.adapter->protocolErrors(), std::vector<std::string>{});
+    }
+
+    // The close comes during the status read that finds the part ready (it
+    // is taken in only as the wait's run ends): Write All and Bulk Erase
+    // still send nothing after the reads, and the program closes. Cancel to
+    // "Save changes?" in another child keeps the program open and cancels
+    // the close: the next wait for a busy part is not cut short by it.
+    void closeDuringReadyReadEndsWait_data()
+    {
+        QTest::addColumn<bool>("writeAll");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("Write All") << true << false;
+        QTest::newRow("Bulk Erase") << false << false;
+        QTest::newRow("Write All, close cancelled") << true << true;
+    }
+    void closeDuringReadyReadEndsWait()
+    {
+        QFETCH(bool, writeAll);
+        QFETCH(bool, cancelled);
+        FlashBench b("M25P128");   // erases for 105 s
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        QPointer<QWidget> expert;
+        if (cancelled) {
+            b.frmMain->deviceItem(QStringLiteral("mnuExpert"))->trigger();
+            auto* messages = qobject_cast<spi::TfrmMessage*>(b.frmMain->form(QStringLiteral("frmMessage")));
+            QVERIFY(messages);
+            messages->btnAddRow->click();   // unsaved work
+            expert = messages;
+        }
+        QPointer<spi::TfrmLargeFlash> w = b.open();
+        const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 1000);
+        w->setFile(path);
+        auto part = std::make_shared<CloseAtReadyRead>(b.flash, *b.frmMain);
+        b.plugged.adapter->attach(0, part);
+        startChipErase(*b.flash);
+        b.settle();
+        b.clock.advanceMs(104750);   // ready at the fourth read
+        const size_t cycles = b.flash->writeCycles();
+        b.services.answers.enqueue(Services::Answer::Cancel);   // "Save changes?"
+        QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(b.frmMain.get(), button->rect().center()));
+
+        QVERIFY(part->closed());
+        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
+        const std::vector<Bytes> reads(4, rdsr);
+        QCOMPARE(b.plugged.adapter->sentPackets(), reads);
+        QCOMPARE(b.services.sleeps, (QList<int>{100, 100, 100}));
+        QCOMPARE(b.flash->writeCycles(), cycles);
+        // With a second child the close is already carried out: the flash
+        // window is gone and the panel is the Expert window's.
+        if (!cancelled)
+            QCOMPARE(b.bar().panelText(kMessage),
+                     QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended the "
+                                    "wait</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(b.plugged.adapter->sentPackets(), reads);
+        QCOMPARE(b.frmMain->isVisible(), cancelled);
+        QCOMPARE(bool(expert), cancelled);
+        if (!cancelled) {
+            QCOMPARE(b.services.questions.size(), 0);
+            return;
+        }
+        QCOMPARE(b.services.questions.size(), 1);
+        QCOMPARE(b.services.questions[0].text, QStringLiteral("Save changes?"));
+
+        // The next Write All waits for the busy part to the end and writes.
+        w = b.open();
+        w->setFile(path);
+        startChipErase(*b.flash);
+        b.settle();
+        b.clock.advanceMs(104750);
+        b.services.sleeps.clear();
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          w->btnWrite->mapTo(b.frmMain.get(), w->btnWrite->rect().center()));
+        const auto sent = b.plugged.adapter->sentPackets();
+        QCOMPARE(sent.size(), size_t(4 + 16));   // the reads, then 16 pages of 64 bytes
+        QCOMPARE(std::vector<Bytes>(sent.begin(), sent.begin() + 4), reads);
+        QCOMPARE(Bytes(sent[4].begin(), sent[4].begin() + 9),
+                 (Bytes{0x02, 0x90, 0x00, 0x44, 0x06, 0x02, 0x00, 0x00, 0x00}));
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
+        QVERIFY(b.flashHolds(fileBytes(path)));
+        QVERIFY(b.frmMain->isVisible());
     }
 
     // A status of FF is what the adapter reads when nothing drives MISO:

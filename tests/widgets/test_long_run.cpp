@@ -64,6 +64,9 @@ struct RealHost : FakeHost {
 class TestLongRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // No main window carries out or cancels the closes asked here.
+    void cleanup() { LongRun::forgetClose(); }
+
     void inputDuringRunIsDroppedNotReplayed()
     {
         FakeHost host;
@@ -344,6 +347,9 @@ private Q_SLOTS:
             QVERIFY2(hooked >= 0 && hooked < 3000, qPrintable(QString::number(hooked)));
             QVERIFY(run.endedByClose());
         }
+        // The close outlives the run until it is carried out or cancelled.
+        QVERIFY(LongRun::closeRequested());
+        LongRun::forgetClose();
         QVERIFY(!LongRun::closeRequested());
         LongRun run(host);
         QTimer::singleShot(0, [] { LongRun::requestClose(); });
@@ -351,6 +357,24 @@ private Q_SLOTS:
         QCOMPARE(hooked, 30);
         QVERIFY(LongRun::closeRequested());
         QVERIFY(!run.endedByClose());
+    }
+
+    // A close taken in while the last run ends (in the events it processes
+    // on its way out) is still known after it, for the operation that
+    // asks once its wait is over, until it is forgotten.
+    void closeAsRunEndsIsKept()
+    {
+        FakeHost host;
+        {
+            LongRun run(host);
+            run.endOnClose();
+            QMetaObject::invokeMethod(qApp, [] { LongRun::requestClose(); }, Qt::QueuedConnection);
+            QVERIFY(!run.endedByClose());
+        }
+        QVERIFY(!LongRun::active());
+        QVERIFY(LongRun::closeRequested());
+        LongRun::forgetClose();
+        QVERIFY(!LongRun::closeRequested());
     }
 
     void realWaitPaintsAndMovesTheBenchClock()

@@ -155,11 +155,15 @@ bool InstructionSet::partWritable(qint64 deviceSize, int panelWidth, QWidget* wi
     if (status && *status != kNoAnswer && (*status & kWip)) {
         // Finishing a write or an erase: it takes nothing until it is done.
         // Closing the program need not wait for it, as nothing was sent yet.
-        LongRun run(m_host, window);
-        run.endOnClose();
-        status = pollWhileBusy(run, QStringLiteral("Waiting for the part (busy)"), panelWidth, *status,
-                               maxEraseMs(deviceSize));
-        if (run.endedByClose()) {
+        {
+            LongRun run(m_host, window);
+            run.endOnClose();
+            status = pollWhileBusy(run, QStringLiteral("Waiting for the part (busy)"), panelWidth, *status,
+                                   maxEraseMs(deviceSize));
+        }
+        // Asked once the run is over: a close that came during the last
+        // read is taken in only as the run ends.
+        if (LongRun::closeRequested()) {
             m_host.pnlStatusBar().setPanelText(
                 HtmlStatusBar::StatusPanelMessage,
                 core::panelHtml(QStringLiteral("Nothing sent: the close ended the wait"), QStringLiteral("clRed")));
