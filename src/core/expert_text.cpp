@@ -98,6 +98,20 @@ QString sequenceText(const std::vector<int>& entries)
     return parts.join(u',');
 }
 
+SequenceCell readSequenceCell(const QString& cell)
+{
+    const QString text = cell.trimmed();
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        return {SequenceCell::Kind::NotNumber, 0};
+    if (n == 0)
+        return {};
+    return {SequenceCell::Kind::Number, n};
+}
+
 int delayMs(const QString& cell)
 {
     QString text = cell.trimmed();

@@ -39,6 +39,17 @@ std::optional<int> sequenceEntry(const QString& text, int i);
 // Entries as two decimal digits each, joined by ",".
 QString sequenceText(const std::vector<int>& entries);
 
+// A cell of the sequence editors, as both programs read it: trimmed, a
+// decimal number with an optional sign. Blanks only, and zero however it is
+// written ("0", "00", " 0", "+0", "-0"), name no message and are passed
+// over; text that is no number is none of these.
+struct SequenceCell {
+    enum class Kind { Skip, Number, NotNumber };
+    Kind kind = Kind::Skip;
+    int value = 0;  // the number, for Kind::Number (never 0)
+};
+SequenceCell readSequenceCell(const QString& cell);
+
 // A delay cell in milliseconds: decimal digits, as many as there are (a
 // number beyond an int counts as INT_MAX); a text that is no decimal number
 // counts as 0.

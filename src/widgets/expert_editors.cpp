@@ -56,6 +56,15 @@ void placeOnce(QWidget& editor, bool& placed)
     editor.move(frame.topLeft());
 }
 
+// An editor that stays open after a refusal box: the box belongs to the main
+// window, which the window system brings forward when the box goes (the
+// editor is no dialog, so no window manager keeps it above); it comes back.
+void backInFront(QWidget& editor)
+{
+    editor.raise();
+    editor.activateWindow();
+}
+
 } // namespace
 
 // ---- message editor --------------------------------------------------------
@@ -133,9 +142,11 @@ void ExpertMessageEditor::spnBytesChange(int value)
 
 void ExpertMessageEditor::closeEvent(QCloseEvent* event)
 {
-    // Every close commits; only text that is no number keeps it open.
+    // Every close commits; only text that is no number keeps it open, in
+    // front again after the box (which belongs to the main window).
     if (!commit()) {
         event->ignore();
+        backInFront(*this);
         return;
     }
     event->accept();
@@ -218,31 +229,39 @@ void ExpertSequenceEditor::FormShow()
 
 void ExpertSequenceEditor::btnCloseClick()
 {
+    using core::expert::SequenceCell;
     std::vector<int> entries;
     for (int i = 0; i < kCells; ++i) {
-        const QString text = cell(i)->text();
-        const QString trimmed = text.trimmed();
-        // A paste gets past the key filter: text that is no number is
-        // refused, never dropped from the sequence. Nothing is stored and
-        // the editor stays open.
-        bool number = false;
-        trimmed.toInt(&number);
-        if (!number && !trimmed.isEmpty()) {
-            m_expert.host().services().message(QStringLiteral("'%1' is not a valid integer value").arg(trimmed));
-            return;
-        }
-        const auto n = entry(text);
-        if (!n)
+        const SequenceCell c = core::expert::readSequenceCell(cell(i)->text());
+        switch (c.kind) {
+        case SequenceCell::Kind::Skip:
             continue;
-        // So can a sign: a number below 1 names no message either.
-        if (*n < 1 || *n > core::expert::kMaxMessages) {
-            m_expert.host().services().message(QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
+        case SequenceCell::Kind::NotNumber:
+            // A paste gets past the key filter: text that is no number is
+            // refused, never dropped from the sequence. Nothing is stored
+            // and the editor stays open.
+            refuse(i, QStringLiteral("'%1' is not a valid integer value").arg(cell(i)->text().trimmed()));
             return;
+        case SequenceCell::Kind::Number:
+            // So can a sign: a number below 1 names no message either.
+            if (c.value < 1 || c.value > core::expert::kMaxMessages) {
+                refuse(i, QStringLiteral("The maximum Msg #\nis 64 in the Sequencer"));
+                return;
+            }
+            entries.push_back(c.value);
+            break;
         }
-        entries.push_back(*n);
     }
     store(entries);
     hide();
+}
+
+void ExpertSequenceEditor::refuse(int i, const QString& text)
+{
+    m_expert.host().services().message(text);
+    backInFront(*this);
+    grdSequencer->setCurrentCell(0, i);
+    cell(i)->setFocus(Qt::OtherFocusReason);
 }
 
 bool ExpertSequenceEditor::eventFilter(QObject* watched, QEvent* event)

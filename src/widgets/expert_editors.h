@@ -12,7 +12,6 @@
 
 #include <QWidget>
 
-#include <optional>
 #include <vector>
 
 class ExpertWindow;
@@ -83,9 +82,6 @@ protected:
     // `digits`: what a cell holds at most; `closeText`: the button's caption.
     ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText);
 
-    // A cell's message number; none for a cell that is passed over. Text
-    // that is no number never comes here: it is refused before.
-    virtual std::optional<int> entry(const QString& cell) const = 0;
     // Writes the entries into the owner's sequence.
     virtual void store(const std::vector<int>& entries) = 0;
 
@@ -94,6 +90,9 @@ protected:
 
 private:
     void FormShow();
+    // Shows why cell i is refused; the editor, which stays open, is in
+    // front again afterwards with that cell current.
+    void refuse(int i, const QString& text);
 
     ExpertWindow& m_expert;
     bool m_placed = false;

@@ -894,14 +894,73 @@ private Q_SLOTS:
         QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(e->cell(3)->text(), QStringLiteral("2"));
         b.services.clear();
+        // The box belongs to the main window: while it is open the main
+        // window is active, and in front when it goes.
+        bool mainActive = false;
+        b.services.whileModal = [&b, &mainActive] {
+            b.frmMain->raise();
+            b.frmMain->activateWindow();
+            mainActive = QTest::qWaitForWindowActive(b.frmMain.get());
+        };
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close, the default button
+        b.services.whileModal = nullptr;
         QCOMPARE(b.services.messages, QStringList{message});
+        QVERIFY(mainActive);
         QVERIFY(e->isVisible());
+        // The editor is in front again, over the main window, at the cell.
+        QCOMPARE(e->windowHandle()->transientParent(), b.frmMain->windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QCOMPARE(QApplication::focusWidget(), e->cell(2));
+        QCOMPARE(e->grdSequencer->currentColumn(), 2);
         QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03"));
         b.a.adapter->clearTranscript();
         b.w->btnSequence->click();
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01}, {1, 0x72, 0, 1, 0x02}, {1, 0x72, 0, 1, 0x03}}));
+    }
+
+    // A pasted cell of blanks only, or zero written in any way, is passed
+    // over as "0" and "00" are, never refused with the maximum message (the
+    // I2C editor keeps the same rule).
+    void sequenceEditorPassesOverZeros_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QByteArrayList>("wire");
+        const QByteArray one = QByteArray::fromHex("0172000101");
+        const QByteArray two = QByteArray::fromHex("0172000102");
+        const QByteArray three = QByteArray::fromHex("0172000103");
+        for (const char* zero : {" 0", "0 ", "+0", "-0", "0", "00", "  ", " "})
+            QTest::addRow("'%s'", zero) << QString::fromLatin1(zero) << "01,03" << QByteArrayList{one, three};
+        QTest::newRow("'2 '") << QStringLiteral("2 ") << "01,02,03" << QByteArrayList{one, two, three};
+    }
+    void sequenceEditorPassesOverZeros()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, sequence);
+        QFETCH(QByteArrayList, wire);
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0,01", "0,02", "0,03"}, "01,02,03");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(1)->setFocus();
+        e->cell(1)->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(1)->text(), pasted);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
+        QCOMPARE(b.services.messages, QStringList{});
+        QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->sequence(), sequence);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QByteArrayList sent;
+        for (const Bytes& packet : b.sent())
+            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+        QCOMPARE(sent, wire);
     }
 
     // The editors go with their window and never write into the next one.

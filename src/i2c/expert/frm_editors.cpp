@@ -194,16 +194,6 @@ TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEdito
     resize(700, 150);
 }
 
-std::optional<int> TfrmSequenceEditor::entry(const QString& cell) const
-{
-    // Empty cells (blanks at most) and 0 are passed over.
-    bool ok = false;
-    const int n = cell.trimmed().toInt(&ok);
-    if (!ok || n == 0)
-        return std::nullopt;
-    return n;
-}
-
 void TfrmSequenceEditor::store(const std::vector<int>& entries) { m_owner.setSequence(entries); }
 
 } // namespace i2c

@@ -45,7 +45,6 @@ public:
     explicit TfrmSequenceEditor(TfrmMessage& owner);
 
 protected:
-    std::optional<int> entry(const QString& cell) const override;
     void store(const std::vector<int>& entries) override;
 
 private:

@@ -149,17 +149,6 @@ TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEdito
     resize(720, 160);
 }
 
-std::optional<int> TfrmSequenceEditor::entry(const QString& cell) const
-{
-    if (cell.isEmpty() || cell == u"  " || cell == u"0" || cell == u"00")
-        return std::nullopt;
-    bool ok = false;
-    const int n = cell.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return n;
-}
-
 void TfrmSequenceEditor::store(const std::vector<int>& entries)
 {
     m_owner.setSequence(core::expert::sequenceText(entries));

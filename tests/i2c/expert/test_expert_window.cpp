@@ -900,9 +900,24 @@ private Q_SLOTS:
         QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(e->cell(3)->text(), QStringLiteral("2"));
         b.services.clear();
+        // The box belongs to the main window: while it is open the main
+        // window is active, and in front when it goes.
+        bool mainActive = false;
+        b.services.whileModal = [&b, &mainActive] {
+            b.frmMain->raise();
+            b.frmMain->activateWindow();
+            mainActive = QTest::qWaitForWindowActive(b.frmMain.get());
+        };
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
+        b.services.whileModal = nullptr;
         QCOMPARE(b.services.messages, QStringList{message});
+        QVERIFY(mainActive);
         QVERIFY(e->isVisible());
+        // The editor is in front again, over the main window, at the cell.
+        QCOMPARE(e->windowHandle()->transientParent(), b.frmMain->windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QCOMPARE(QApplication::focusWidget(), e->cell(2));
+        QCOMPARE(e->grdSequencer->currentColumn(), 2);
         QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03"));
         QCOMPARE(b.w->sequencerEntry(3), 3u);
@@ -912,6 +927,77 @@ private Q_SLOTS:
                                                {1, 0x00, 0, 2, 0xB0, 0x20, 0x22},
                                                {1, 0x00, 0, 2, 0xB0, 0x30, 0x33}}));
         QCOMPARE(int(b.chip->reg(0x30)), 0x33);
+    }
+
+    // A byte cell that is no hexadecimal (a paste gets past the key
+    // filter) keeps the Message Editor open; after the box, which belongs to
+    // the main window, the editor is in front again.
+    void messageEditorInFrontAfterRefusal()
+    {
+        ExpertBench b;
+        b.load({W("B0", "10,11")}, "01");
+        b.w->selectMessage(1);
+        b.w->grdDataDblClick();
+        TfrmEditor* e = b.w->frmEditor();
+        QVERIFY(e && QTest::qWaitForWindowExposed(e));
+        e->setByteCell(1, QStringLiteral("3G"));
+        b.services.clear();
+        bool mainActive = false;
+        b.services.whileModal = [&b, &mainActive] {
+            b.frmMain->raise();
+            b.frmMain->activateWindow();
+            mainActive = QTest::qWaitForWindowActive(b.frmMain.get());
+        };
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
+        b.services.whileModal = nullptr;
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("'3G' is not a valid hexadecimal value.")});
+        QVERIFY(mainActive);
+        QVERIFY(e->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QCOMPARE(b.w->rowCells(1), (TGridRecord{"B0", "Write", "10,11", "Yes", "0", ""}));
+    }
+
+    // A pasted cell of blanks only, or zero written in any way, is passed
+    // over as an empty cell is, never refused (the SPI editor keeps the
+    // same rule).
+    void sequenceEditorPassesOverZeros_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QByteArrayList>("wire");
+        const QByteArray one = QByteArray::fromHex("01000002B01011");
+        const QByteArray two = QByteArray::fromHex("01000002B02022");
+        const QByteArray three = QByteArray::fromHex("01000002B03033");
+        for (const char* zero : {" 0", "0 ", "+0", "-0", "0", "00", "000", "   ", " "})
+            QTest::addRow("'%s'", zero) << QString::fromLatin1(zero) << "01,03" << QByteArrayList{one, three};
+        QTest::newRow("'2 '") << QStringLiteral("2 ") << "01,02,03" << QByteArrayList{one, two, three};
+    }
+    void sequenceEditorPassesOverZeros()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, sequence);
+        QFETCH(QByteArrayList, wire);
+        ExpertBench b;
+        b.load({W("B0", "10,11"), W("B0", "20,22"), W("B0", "30,33")}, "01,02,03");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(1)->setFocus();
+        e->cell(1)->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(1)->text(), pasted);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
+        QCOMPARE(b.services.messages, QStringList{});
+        QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->sequence(), sequence);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QByteArrayList sent;
+        for (const Bytes& packet : b.sent())
+            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+        QCOMPARE(sent, wire);
     }
 
     void triggerAndInputPin()
