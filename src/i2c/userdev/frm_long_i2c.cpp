@@ -55,6 +55,7 @@ TfrmLongI2C::TfrmLongI2C(Host& host, I2cBus& bus, QWidget* parent)
     setWindowTitle(QStringLiteral("User Definable Device"));
     buildControls();
     buildMenus();
+    m_lastAddressShown = fieldAddress().value_or(0);  // the field's first text
     // The save dialog starts in the folder that is current now.
     m_saveFolder = QDir::currentPath();
     resetState();
@@ -344,6 +345,8 @@ bool TfrmLongI2C::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmLongI2C::edtAddressChange(const QString& text)
 {
+    if (const auto whole = fieldAddress())
+        m_lastAddressShown = *whole;
     if (m_addressRule || text.size() != 2)
         return;
     const auto v = core::parseHexByte(text.toStdString());
@@ -395,7 +398,7 @@ bool TfrmLongI2C::CheckAddress()
     return true;
 }
 
-uint8_t TfrmLongI2C::addressShown() const { return fieldAddress().value_or(Address); }
+uint8_t TfrmLongI2C::addressShown() const { return fieldAddress().value_or(m_lastAddressShown); }
 
 void TfrmLongI2C::redStatus(const QString& text)
 {

@@ -115,7 +115,9 @@ public:
     bool CheckAddress();
     // The address the field shows (bit 0 clear), which every file and the
     // printout hold; Address itself follows the field only at each check.
-    // Address while the field holds no two hex digits.
+    // While the field holds no two hex digits: the last address it showed
+    // whole (its first text, A0, in a new window; Reset Grid leaves the
+    // field and so this as they are).
     uint8_t addressShown() const;
 
     // ---- transfers ---------------------------------------------------------
@@ -231,6 +233,8 @@ private:
     QList<QPointer<TfrmEditCell>> m_editCells;
     QPointer<TfrmDefine> m_define;
     bool m_addressRule = false;
+    // The last address the field showed as two hex digits (bit 0 clear).
+    uint8_t m_lastAddressShown = 0;
 };
 
 } // namespace i2c

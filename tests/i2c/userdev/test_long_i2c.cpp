@@ -10,6 +10,7 @@
 #include "widgets/hex_edit.h"
 #include "widgets/style.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 using namespace i2c;
 using Bytes = std::vector<uint8_t>;
@@ -684,6 +686,73 @@ private Q_SLOTS:
         QCOMPARE(f.w->edtAddress->text(), QStringLiteral("A0"));
         QVERIFY(f.w->mnuSaveClick());
         QVERIFY(readFile(fresh).startsWith("[Device Data]\r\nAddress=A0\r\n"));
+    }
+
+    // One Backspace leaves a single digit in the field: every writer saves
+    // the address the field last showed whole, in a new window (its first
+    // text) and after Reset Grid, which leaves the field as it is.
+    void writersSaveTheLastWholeAddress_data()
+    {
+        QTest::addColumn<QString>("typed");  // keys typed over the field's text first
+        QTest::addColumn<bool>("resetGrid");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("new window") << QString() << false << "A" << "A0";
+        QTest::newRow("new window, Reset Grid") << QString() << true << "A" << "A0";
+        QTest::newRow("B4 shown") << "b5" << false << "B" << "B4";
+        QTest::newRow("B4 shown, Reset Grid") << "b5" << true << "B" << "B4";
+    }
+    void writersSaveTheLastWholeAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, resetGrid);
+        QFETCH(QString, left);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        auto readFile = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        Fixture f;
+        f.bench.frmMain->show();
+        f.bench.frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.bench.frmMain.get()));
+        QWindow* top = f.w->window()->windowHandle();
+        QCOMPARE(top, f.bench.frmMain->windowHandle());
+        f.w->edtAddress->setFocus();
+        QCOMPARE(QApplication::focusWidget(), f.w->edtAddress);
+        QCOMPARE(f.w->edtAddress->text(), QStringLiteral("A0"));
+        if (!typed.isEmpty()) {
+            f.w->edtAddress->selectAll();
+            for (QChar c : typed)
+                QTest::keyClick(top, c.toLatin1());
+            QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B4"));
+        }
+        QTest::keyClick(top, Qt::Key_Backspace);
+        QCOMPARE(f.w->edtAddress->text(), left);
+        if (resetGrid) {
+            f.w->mnuResetGridClick();
+            QCOMPARE(f.bench.services.questions.last().text, QStringLiteral("Are you sure you want to reset the grid?"));
+            QCOMPARE(f.w->windowTitle(), QStringLiteral("Unknown Device"));
+        }
+        const QByteArray name = resetGrid ? "Unknown Device" : "User Definable Device";
+
+        const QString def = dir.filePath(QStringLiteral("device.def"));
+        f.bench.services.saveNames.enqueue(def);
+        QVERIFY(f.w->mnuSaveAsClick());
+        QVERIFY2(readFile(def).startsWith("[Device Data]\r\nAddress=" + saved.toLatin1() +
+                                          "\r\nMaxRegister=255\r\nName=" + name +
+                                          "\r\n[Register Data]\r\n0=FF\r\n"),
+                 readFile(def).left(60).constData());
+        const QString text = dir.filePath(QStringLiteral("device.txt"));
+        f.bench.services.saveNames.enqueue(text);
+        f.w->mnuSaveASCIIClick();
+        QVERIFY2(readFile(text).startsWith("[Device Data]\r\nAddress=" + saved.toLatin1() +
+                                           "\r\nMaxRegister=255\r\n[Register Data]\r\n00=FF  ;Undefined Register\r\n"),
+                 readFile(text).left(60).constData());
+        QCOMPARE(f.w->printLines().at(1), QStringLiteral("Device Address is: 0x") + saved);
+        // The field still shows what the user left in it.
+        QCOMPARE(f.w->edtAddress->text(), left);
     }
 
     void printToPdf()
