@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     i2c::TfrmMain frmMain(*kit, services);
     services.setDialogParent(&frmMain);
 
+    // At its start size, inside the work area of a smaller screen.
+    frmMain.fitIntoWorkArea();
     frmMain.show();
     // 4. The quick-start window.
     if (frmMain.ShowSplash)

@@ -43,7 +43,9 @@ int main(int argc, char** argv)
     services.setDialogParent(&frmMain);
     setApplicationTitle(QStringLiteral("Molvane Prestan"));
 
-    // No splash window; the first show starts the USB link.
+    // No splash window; the first show starts the USB link. At its start
+    // size, inside the work area of a smaller screen.
+    frmMain.fitIntoWorkArea();
     frmMain.show();
     return app.exec();
 }

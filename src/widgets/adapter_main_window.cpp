@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
@@ -193,7 +194,18 @@ void AdapterMainWindow::WriteRegistryData()
     reg.sync();
 }
 
-void AdapterMainWindow::TransferFailed() { ErrorMessage(core::status::HardwareNotDetected); }
+void AdapterMainWindow::TransferFailed()
+{
+    // A run's progress bar stands where the message panel was: it gives
+    // the panel its place back, so that the failure shows beside its box
+    // (the run puts both back as they were when it ends).
+    const int progress = m_statusBar->panelWidth(HtmlStatusBar::StatusPanelProgress);
+    if (progress > 0 && m_statusBar->panelWidth(HtmlStatusBar::StatusPanelMessage) == 0) {
+        m_statusBar->setPanelWidth(HtmlStatusBar::StatusPanelProgress, 0);
+        m_statusBar->setPanelWidth(HtmlStatusBar::StatusPanelMessage, progress);
+    }
+    ErrorMessage(core::status::HardwareNotDetected);
+}
 
 void AdapterMainWindow::showEvent(QShowEvent* event)
 {
@@ -211,6 +223,69 @@ void AdapterMainWindow::FormShow()
         return;
     m_shown = true;
     m_link->Initialize();
+}
+
+QRect AdapterMainWindow::fittedGeometry(const QRect& geometry, const QMargins& frame, const QSize& minimum,
+                                        const QRect& workArea)
+{
+    const QSize outer = geometry.marginsAdded(frame).size();
+    if (workArea.isEmpty() || (outer.width() <= workArea.width() && outer.height() <= workArea.height()))
+        return geometry;
+    const QSize size = geometry.size().boundedTo(workArea.size().shrunkBy(frame)).expandedTo(minimum);
+    QRect fitted = QRect(geometry.topLeft(), size).marginsAdded(frame);
+    const int lastLeft = std::max(workArea.left(), workArea.right() + 1 - fitted.width());
+    const int lastTop = std::max(workArea.top(), workArea.bottom() + 1 - fitted.height());
+    fitted.moveTo(std::clamp(fitted.left(), workArea.left(), lastLeft),
+                  std::clamp(fitted.top(), workArea.top(), lastTop));
+    return fitted.marginsRemoved(frame);
+}
+
+namespace {
+
+void fitInto(QWidget& window, const QScreen& screen)
+{
+    const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    const QRect fitted = AdapterMainWindow::fittedGeometry(window.geometry(), frame, window.minimumSize(),
+                                                           screen.availableGeometry());
+    if (fitted != window.geometry())
+        window.setGeometry(fitted);
+}
+
+// Fits the window once more when it is first activated: by then a window
+// manager has put its frame around it.
+class FitOnActivation : public QObject {
+public:
+    explicit FitOnActivation(QWidget& window) : QObject(&window), m_window(window)
+    {
+        setObjectName(QStringLiteral("fitOnActivation"));
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && !m_done) {
+            m_done = true;
+            m_window.removeEventFilter(this);
+            if (const QScreen* screen = m_window.screen())
+                fitInto(m_window, *screen);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    bool m_done = false;
+};
+
+} // namespace
+
+void AdapterMainWindow::fitIntoWorkArea()
+{
+    if (const QScreen* where = screen())
+        fitInto(*this, *where);
+    if (!findChild<QObject*>(QStringLiteral("fitOnActivation"), Qt::FindDirectChildrenOnly))
+        new FitOnActivation(*this);
 }
 
 void AdapterMainWindow::FormDestroy()
@@ -344,8 +419,10 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
 void AdapterMainWindow::installDeviceMenu(const std::vector<DeviceMenuEntry>& table)
 {
     m_deviceTable = &table;
+    // A menu of the bar, as the others: while a run disables the bar, its
+    // title shows disabled with theirs.
     QMenu* built = ::buildDeviceMenu(
-        table, this, [this](const DeviceMenuEntry& e) { launch(e); },
+        table, menuBar(), [this](const DeviceMenuEntry& e) { launch(e); },
         [this](const DeviceMenuEntry& e) { return m_registry.has(e.windowClass); });
     built->setObjectName(QStringLiteral("mnuDevice"));
     QMenu* placeholder = mnuDeviceMenu;
@@ -521,9 +598,10 @@ void AdapterMainWindow::mergeMenusOf(QMdiSubWindow* sub)
     for (const QPointer<QAction>& a : std::as_const(m_mergedMenus))
         if (a)
             bar->removeAction(a);
-    for (const QPointer<QAction>& a : std::as_const(m_replacedMenus))
-        if (a)
-            a->setVisible(true);
+    // The main menus go back to their places, the last taken out first.
+    for (qsizetype i = m_replacedMenus.size() - 1; i >= 0; --i)
+        if (QAction* a = m_replacedMenus[i].menu)
+            bar->insertAction(m_replacedMenus[i].next, a);
     m_mergedMenus.clear();
     m_replacedMenus.clear();
     m_mergedSub = sub;
@@ -549,9 +627,17 @@ void AdapterMainWindow::mergeMenusOf(QMdiSubWindow* sub)
         }
         bar->insertAction(before, menu);
         m_mergedMenus << menu;
-        if (replaced && replaced->isVisible()) {
-            replaced->setVisible(false);
-            m_replacedMenus << replaced;
+        if (replaced) {
+            // Taken out of the bar, not hidden: a hidden menu keeps its
+            // mnemonic, and two menus sharing Alt+F would open in turns.
+            // It goes back before the main menu that follows it now.
+            const QList<QAction*> now = bar->actions();
+            QAction* next = nullptr;
+            for (qsizetype i = now.indexOf(replaced) + 1; i < now.size() && !next; ++i)
+                if (!m_mergedMenus.contains(now[i]))
+                    next = now[i];
+            bar->removeAction(replaced);
+            m_replacedMenus.push_back({replaced, next});
         }
         previous = menu;
     }

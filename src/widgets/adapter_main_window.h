@@ -53,12 +53,24 @@ public:
     // ---- LinkHost ----------------------------------------------------------------
     // Before the link's box about a failed transfer: the status bar shows the
     // failure ("Hardware Not Detected" in both programs' tables), not the
-    // outcome of the transfer before.
+    // outcome of the transfer before; during a run the progress bar gives
+    // the message panel its place.
     void TransferFailed() override;
 
     // ---- start-up and settings -------------------------------------------------
     // The first show starts the link.
     void FormShow();
+    // The start size on a smaller screen: a window whose frame does not fit
+    // the work area of its screen is shrunk and moved into it. The programs
+    // call it before they first show their main window; the frame a window
+    // manager adds is known only once the window is up, so the window is
+    // fitted again when it is first activated.
+    void fitIntoWorkArea();
+    // Where a window of this geometry, frame and minimum size goes: as it is
+    // when its frame fits the work area, else shrunk (down to its minimum)
+    // and moved so that the frame lies inside the area from its top left.
+    static QRect fittedGeometry(const QRect& geometry, const QMargins& frame, const QSize& minimum,
+                                const QRect& workArea);
     void GetRegistryData();
     void WriteRegistryData();
     bool ShowSplash = true;
@@ -183,7 +195,13 @@ private:
     QList<QObject*> m_children;  // counted until each is really gone
     QPointer<QMdiSubWindow> m_mergedSub;
     QList<QPointer<QAction>> m_mergedMenus;    // the child's menus, now in the menu bar
-    QList<QPointer<QAction>> m_replacedMenus;  // the main window's menus they stand in for
+    // The main window's menus they stand in for, out of the bar meanwhile,
+    // each with the main menu it goes back before (none: at the end).
+    struct ReplacedMenu {
+        QPointer<QAction> menu;
+        QPointer<QAction> next;
+    };
+    QList<ReplacedMenu> m_replacedMenus;
     bool m_shown = false;
     bool m_destroyed = false;
     bool m_closeAfterRun = false;

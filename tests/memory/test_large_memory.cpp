@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,6 +37,18 @@ void postClick(QWidget* w)
                                                    Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
                                                    Qt::NoButton, Qt::NoModifier));
+}
+
+// The message panel as the status bar shows it at this moment: its fragment,
+// whether it is shown, and whether the progress bar is.
+QString shownMessage(HtmlStatusBar& bar)
+{
+    const auto shown = [&bar](const QWidget* w) {
+        return w && w->isVisibleTo(&bar) ? QStringLiteral("shown") : QStringLiteral("hidden");
+    };
+    return QStringLiteral("%1 | panel %2 | progress %3")
+        .arg(bar.panelText(HtmlStatusBar::StatusPanelMessage), shown(bar.findChild<QLabel*>(QStringLiteral("statusPanel0"))),
+             shown(bar.findChild<QProgressBar*>()));
 }
 
 // A 64 KB EEPROM (24C512 at A6) in its window, an image to write, 64-byte pages of 10 ms.
@@ -410,8 +423,10 @@ void TestLargeMemory::closeDuringWriteAllWaitsForItsEnd()
     QCOMPARE(t.b.children(), 0);
 }
 
-// An unplug in the middle of a Write All: the failure shows, and stays shown
-// after the held detach (which empties the panel when no adapter is left).
+// An unplug in the middle of a Write All: the failure shows in the status
+// bar beside its box (the progress bar gives the message panel its place),
+// and stays shown after the held detach (which empties the panel when no
+// adapter is left).
 void TestLargeMemory::unplugDuringWriteAllKeepsItsOutcome()
 {
     Write64K t;
@@ -421,11 +436,16 @@ void TestLargeMemory::unplugDuringWriteAllKeepsItsOutcome()
         t.b.clock.advanceMs(uint64_t(ms));
         t.b.kit.drain();
     };
+    QStringList atBox;
+    t.b.services.whileModal = [&] { atBox << shownMessage(t.b.bar()); };
     t.b.kit.unplugAfterTransfers(t.b.adapter.id, 40);
     t.w->btnWrite->click();
     const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
-    QCOMPARE(t.b.bar().panelText(HtmlStatusBar::StatusPanelMessage), failed);
-    QCOMPARE(t.b.services.messages.size(), 1);  // the link's failure box
+    QCOMPARE(t.b.services.messages,
+             QStringList{QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error 0x2 (Device not connected)")});
+    QCOMPARE(atBox, QStringList{failed + QStringLiteral(" | panel shown | progress hidden")});
+    QCOMPARE(shownMessage(t.b.bar()), failed + QStringLiteral(" | panel shown | progress hidden"));
+    QCOMPARE(t.b.bar().panelWidth(HtmlStatusBar::StatusPanelMessage), 250);
     t.b.settle();
     QCOMPARE(t.b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Not Detected"));
     QCOMPARE(t.b.bar().panelText(HtmlStatusBar::StatusPanelMessage), failed);
@@ -478,7 +498,8 @@ void TestLargeMemory::boxesDuringRunsAnswerInput()
 }
 
 // Write All clicked in the shown program: the menu bar shows disabled while
-// it runs, and the focus is back on the button afterwards.
+// it runs, every menu title with it (as a native menu bar or a screen reader
+// shows them), and the focus is back on the button afterwards.
 void TestLargeMemory::focusAndMenusAroundWriteAll()
 {
     Write64K t;
@@ -486,17 +507,30 @@ void TestLargeMemory::focusAndMenusAroundWriteAll()
     t.b.frmMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(t.b.frmMain.get()));
     QMenuBar* bar = t.b.frmMain->menuBar();
+    const auto enabledTitles = [bar] {
+        QStringList titles;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && a->isEnabled())
+                titles << a->text();
+        return titles.join(u'|');
+    };
     bool menusOff = true;
+    QStringList titlesDuringRun;
     t.b.services.sleepHook = [&](int ms) {
         t.b.clock.advanceMs(uint64_t(ms));
         menusOff = menusOff && !bar->isEnabled();
+        titlesDuringRun << enabledTitles();
     };
     QTest::mouseClick(t.b.frmMain->windowHandle(), Qt::LeftButton, {},
                       t.w->btnWrite->mapTo(t.b.frmMain.get(), t.w->btnWrite->rect().center()));
     QCOMPARE(t.b.status(), QStringLiteral("Transmission successful"));
     QCOMPARE(t.ee->contents(), t.data);
     QVERIFY(menusOff);
+    QVERIFY(!titlesDuringRun.isEmpty());
+    titlesDuringRun.removeDuplicates();
+    QCOMPARE(titlesDuringRun, QStringList{QString()});
     QVERIFY(bar->isEnabled());
+    QCOMPARE(enabledTitles(), QStringLiteral("&File|&Edit|&Device|&Options|&Window|&Help"));
     QCOMPARE(QApplication::focusWidget(), t.w->btnWrite);
 }
 

@@ -17,7 +17,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBox>
@@ -69,6 +71,18 @@ void leave(QWidget* edit)
 }
 
 Bytes head(const Bytes& packet, size_t n) { return Bytes(packet.begin(), packet.begin() + long(std::min(n, packet.size()))); }
+
+// The message panel as the status bar shows it at this moment: its fragment,
+// whether it is shown, and whether the progress bar is.
+QString shownMessage(HtmlStatusBar& bar)
+{
+    const auto shown = [&bar](const QWidget* w) {
+        return w && w->isVisibleTo(&bar) ? QStringLiteral("shown") : QStringLiteral("hidden");
+    };
+    return QStringLiteral("%1 | panel %2 | progress %3")
+        .arg(bar.panelText(kMessage), shown(bar.findChild<QLabel*>(QStringLiteral("statusPanel0"))),
+             shown(bar.findChild<QProgressBar*>()));
+}
 } // namespace
 
 class TestSpiMemoryWindows : public QObject {
@@ -299,9 +313,21 @@ private Q_SLOTS:
         };
         int waits = 0;
         bool enabledDuringRun = true;
+        // Every menu title shows disabled meanwhile, as a native menu bar or
+        // a screen reader shows them.
+        QMenuBar* bar = b.frmMain->menuBar();
+        const auto enabledTitles = [bar] {
+            QStringList titles;
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && a->isEnabled())
+                    titles << a->text();
+            return titles.join(u'|');
+        };
+        QStringList titlesDuringRun;
         b.services.sleepHook = [&](int ms) {
             b.clock.advanceMs(uint64_t(ms));
             enabledDuringRun = enabledDuringRun && w->isEnabled();
+            titlesDuringRun << enabledTitles();
             if (++waits == 1) {
                 QTest::mouseClick(w->btnVerify, Qt::LeftButton);
                 QTest::mouseClick(w->btnRead, Qt::LeftButton);
@@ -317,6 +343,9 @@ private Q_SLOTS:
         QCOMPARE(waits, 512);
         QVERIFY(!enabledDuringRun);
         QVERIFY(w->isEnabled());
+        titlesDuringRun.removeDuplicates();
+        QCOMPARE(titlesDuringRun, QStringList{QString()});
+        QCOMPARE(enabledTitles(), QStringLiteral("&File|&Edit|&Device|Slave Select|Options|&Window|About"));
         const auto out = b.packets();
         QCOMPARE(int(out.size()), 1 + 512);
         QCOMPARE(out[0], (Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}));
@@ -327,8 +356,10 @@ private Q_SLOTS:
                  QStringLiteral("<P align=\"center\"><FONT color=\"clGreen\">SPI Transmission Complete</FONT>"));
     }
 
-    // The adapter pulled during a Write All: the failure stays in the panel
-    // after the held detach, which empties it when no adapter is left.
+    // The adapter pulled during a Write All: the failure shows in the status
+    // bar beside its box (the progress bar gives the message panel its
+    // place), and stays in the panel after the held detach, which empties it
+    // when no adapter is left.
     void unplugDuringWriteAllKeepsItsOutcome()
     {
         EeBench b("25xx512");
@@ -339,9 +370,15 @@ private Q_SLOTS:
             b.clock.advanceMs(uint64_t(ms));
             b.kit.drain();
         };
+        QStringList atBox;
+        b.services.whileModal = [&] { atBox << shownMessage(b.bar()); };
         b.kit.unplugAfterTransfers(b.plugged.id, 30);
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
         const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
+        QCOMPARE(b.services.messages,
+                 QStringList{QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error 0x2 (Device not connected)")});
+        QCOMPARE(atBox, QStringList{failed + QStringLiteral(" | panel shown | progress hidden")});
+        QCOMPARE(shownMessage(b.bar()), failed + QStringLiteral(" | panel shown | progress hidden"));
         QCOMPARE(b.bar().panelText(kMessage), failed);
         b.settle();
         QCOMPARE(b.panel(HtmlStatusBar::StatusPanelHardware), QStringLiteral("Hardware Not Detected"));
