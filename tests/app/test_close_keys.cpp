@@ -5,11 +5,9 @@
 // child whose own close shortcut is bound as under X11 closes all the same.
 // CTest runs this test on the offscreen platform and, where a virtual X
 // server is at hand, under xcb.
-#include "shell/i2c/main_bench.h"
-#include "spi/spi_bench.h"
+#include "app/program_bench.h"
 #include "widgets/expert_editors.h"
 #include "widgets/expert_window.h"
-#include "widgets/settle.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,37 +15,10 @@
 #include <QPointer>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
-// A main window of either program with an adapter, shown as a user has it.
-struct Bench {
-    std::unique_ptr<MainBench> i2c;
-    std::unique_ptr<SpiBench> spi;
-    AdapterMainWindow* main = nullptr;
-    FakeServices* services = nullptr;
-
-    explicit Bench(bool isSpi)
-    {
-        if (isSpi) {
-            spi = std::make_unique<SpiBench>();
-            spi->plug();
-            main = spi->frmMain.get();
-            services = &spi->services;
-        } else {
-            i2c = std::make_unique<MainBench>();
-            i2c->plug();
-            main = i2c->frmMain.get();
-            services = &i2c->services;
-        }
-        main->resize(1100, 760);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main))
-            qWarning("the main window is not active");
-        settleEvents();
-    }
+struct Bench : ProgramBench {
+    using ProgramBench::ProgramBench;
 
     // The child a Device-menu item opens (in front).
     QMdiSubWindow* open(const char* item)
@@ -57,15 +28,8 @@ struct Bench {
         return main->mdiArea()->activeSubWindow();
     }
 
-    // The keys as the window system sends them, to the main window.
-    void press(const QString& key)
-    {
-        if (key == u"Ctrl+F4")
-            QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
-        else
-            QTest::keyClick(main->windowHandle(), Qt::Key_W, Qt::ControlModifier);
-        settleEvents();
-    }
+    using ProgramBench::press;
+    void press(const QString& key) { press(key == u"Ctrl+F4" ? Qt::Key_F4 : Qt::Key_W, Qt::ControlModifier); }
 };
 
 // The child's own close shortcut as X11 binds it: Ctrl+W only.

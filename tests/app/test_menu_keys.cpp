@@ -4,9 +4,7 @@
 // bar in place of the main window's, and again after a dialog chosen from
 // File has closed. CTest runs this test on the offscreen platform and,
 // where a virtual X server is at hand, under xcb.
-#include "shell/i2c/main_bench.h"
-#include "spi/spi_bench.h"
-#include "widgets/settle.h"
+#include "app/program_bench.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,41 +15,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
-// A main window of either program with an adapter, shown as a user has it.
-struct Bench {
-    std::unique_ptr<MainBench> i2c;
-    std::unique_ptr<SpiBench> spi;
-    AdapterMainWindow* main = nullptr;
-
-    explicit Bench(bool isSpi)
-    {
-        if (isSpi) {
-            spi = std::make_unique<SpiBench>();
-            spi->plug();
-            main = spi->frmMain.get();
-        } else {
-            i2c = std::make_unique<MainBench>();
-            i2c->plug();
-            main = i2c->frmMain.get();
-        }
-        main->resize(1100, 760);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main))
-            qWarning("the main window is not active");
-        settleEvents();
-    }
-
-    // A key as the window system sends it, to the main window.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::keyClick(main->windowHandle(), key, modifiers);
-        settleEvents();
-    }
+struct Bench : ProgramBench {
+    using ProgramBench::ProgramBench;
 
     // The menu bar as shown: the visible menus' titles, "|"-separated.
     QString shownMenus() const

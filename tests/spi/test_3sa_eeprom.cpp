@@ -339,39 +339,60 @@ private Q_SLOTS:
 
     // The program closed while the 1 MB window waits for a busy part (a
     // flash erasing for 13 s; the window waits up to 25 s) before Bulk Erase
-    // or Write All: the wait ends at the poll the close came in, nothing more
-    // goes out (no WREN, C7 or page), and the program closes.
+    // or Write All: at a poll, the wait ends there; during the status read
+    // that finds the part ready, the close is taken in only as the wait's
+    // run ends. Either way nothing more goes out (no WREN, C7 or page) and
+    // the program closes.
     void closeEndsWaitForBusyPart_data()
     {
         QTest::addColumn<bool>("writeAll");
-        QTest::newRow("Bulk Erase") << false;
-        QTest::newRow("Write All") << true;
+        QTest::addColumn<bool>("atReadyRead");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("waits");
+        QTest::newRow("Bulk Erase, close at the second poll") << false << false << 2 << 2;
+        QTest::newRow("Write All, close at the second poll") << true << false << 2 << 2;
+        QTest::newRow("Bulk Erase, close during the ready read") << false << true << 4 << 3;
+        QTest::newRow("Write All, close during the ready read") << true << true << 4 << 3;
     }
     void closeEndsWaitForBusyPart()
     {
         QFETCH(bool, writeAll);
+        QFETCH(bool, atReadyRead);
+        QFETCH(int, reads);
+        QFETCH(int, waits);
         Bench3sa b("M25P16");
         b.frmMain->resize(1100, 760);
         b.frmMain->show();
         QPointer<spi::Tfrm3saEEPROM> w = b.open("mnu1M");
         w->NavBar->setCurrentWidget(writeAll ? w->pnlReadWrite : w->pnlDeviceSetup);
+        std::shared_ptr<CloseAtReadyRead> part;
+        if (atReadyRead) {
+            part = std::make_shared<CloseAtReadyRead>(b.chip, *b.frmMain);
+            b.plugged.adapter->attach(0, part);
+        }
         startChipErase(*b.chip);
         b.chip->fill(0x5A);
         b.settle();
+        int waited = 0;
+        if (atReadyRead) {
+            b.clock.advanceMs(12750);   // ready at the fourth read
+        } else {
+            b.services.sleepHook = [&](int ms) {
+                b.clock.advanceMs(uint64_t(ms));
+                if (++waited == 2)
+                    closeAsUser(*b.frmMain);
+            };
+        }
         const size_t cycles = b.chip->writeCycles();
-        int waits = 0;
-        b.services.sleepHook = [&](int ms) {
-            b.clock.advanceMs(uint64_t(ms));
-            if (++waits == 2)
-                closeAsUser(*b.frmMain);
-        };
         QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
         QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
                           button->mapTo(b.frmMain.get(), button->rect().center()));
-        // The status read before the wait and one after the first wait.
-        const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
-        QCOMPARE(b.sent(), (std::vector<Bytes>{rdsr, rdsr}));
-        QCOMPARE(b.services.sleeps, (QList<int>{100, 100}));
+        QVERIFY(!part || part->closed());
+        // The status read before the wait and one after each wait that no
+        // close ended.
+        const std::vector<Bytes> sent(size_t(reads), Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF});
+        QCOMPARE(b.sent(), sent);
+        QCOMPARE(b.services.sleeps, QList<int>(waits, 100));
         QCOMPARE(b.chip->writeCycles(), cycles);
         QCOMPARE(b.chip->byte(0), uint8_t(0x5A));
         QCOMPARE(b.bar().panelText(kMessage),
@@ -382,46 +403,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QVERIFY(!b.frmMain->isVisible());
-        QCOMPARE(b.sent(), (std::vector<Bytes>{rdsr, rdsr}));
-    }
-
-    // The close comes during the status read that finds the part ready, and
-    // is taken in only as the wait's run ends: still nothing after the reads
-    // (no WREN, C7 or page), and the program closes.
-    void closeDuringReadyReadEndsWait_data() { closeEndsWaitForBusyPart_data(); }
-    void closeDuringReadyReadEndsWait()
-    {
-        QFETCH(bool, writeAll);
-        Bench3sa b("M25P16");
-        b.frmMain->resize(1100, 760);
-        b.frmMain->show();
-        QPointer<spi::Tfrm3saEEPROM> w = b.open("mnu1M");
-        w->NavBar->setCurrentWidget(writeAll ? w->pnlReadWrite : w->pnlDeviceSetup);
-        auto part = std::make_shared<CloseAtReadyRead>(b.chip, *b.frmMain);
-        b.plugged.adapter->attach(0, part);
-        startChipErase(*b.chip);
-        b.chip->fill(0x5A);
-        b.settle();
-        b.clock.advanceMs(12750);   // ready at the fourth read
-        const size_t cycles = b.chip->writeCycles();
-        QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
-        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
-                          button->mapTo(b.frmMain.get(), button->rect().center()));
-        QVERIFY(part->closed());
-        const std::vector<Bytes> reads(4, Bytes{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF});
-        QCOMPARE(b.sent(), reads);
-        QCOMPARE(b.services.sleeps, (QList<int>{100, 100, 100}));
-        QCOMPARE(b.chip->writeCycles(), cycles);
-        QCOMPARE(b.chip->byte(0), uint8_t(0x5A));
-        QCOMPARE(b.bar().panelText(kMessage),
-                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended the "
-                                "wait</FONT>"));
-        QVERIFY(b.services.messages.isEmpty());
-        b.settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!w);
-        QVERIFY(!b.frmMain->isVisible());
-        QCOMPARE(b.sent(), reads);
+        QCOMPARE(b.sent(), sent);
     }
 
     // Write All, Bulk Erase and Write Byte over the status register the part reads:

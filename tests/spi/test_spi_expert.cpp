@@ -896,16 +896,11 @@ private Q_SLOTS:
         b.services.clear();
         // The box belongs to the main window: while it is open the main
         // window is active, and in front when it goes.
-        bool mainActive = false;
-        b.services.whileModal = [&b, &mainActive] {
-            b.frmMain->raise();
-            b.frmMain->activateWindow();
-            mainActive = QTest::qWaitForWindowActive(b.frmMain.get());
-        };
+        b.services.ownerActiveWhileModal(*b.frmMain);
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close, the default button
         b.services.whileModal = nullptr;
         QCOMPARE(b.services.messages, QStringList{message});
-        QVERIFY(mainActive);
+        QVERIFY(b.services.ownerWasActive);
         QVERIFY(e->isVisible());
         // The editor is in front again, over the main window, at the cell.
         QCOMPARE(e->windowHandle()->transientParent(), b.frmMain->windowHandle());

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QList>
 #include <QQueue>
+#include <QTest>
+#include <QWidget>
 
 #include <functional>
 
@@ -46,6 +48,18 @@ public:
     // Runs inside message() and question(), standing for what can happen
     // while a real modal box is open (clicks, adapter events).
     std::function<void()> whileModal;
+    // While a box is open, `owner` (the window it belongs to) is the active
+    // window, as the window system makes it; ownerWasActive tells whether it
+    // became so (until whileModal is set anew).
+    void ownerActiveWhileModal(QWidget& owner)
+    {
+        whileModal = [this, &owner] {
+            owner.raise();
+            owner.activateWindow();
+            ownerWasActive = QTest::qWaitForWindowActive(&owner);
+        };
+    }
+    bool ownerWasActive = false;
 
     qint64 clockMs = 0;
 

@@ -902,16 +902,11 @@ private Q_SLOTS:
         b.services.clear();
         // The box belongs to the main window: while it is open the main
         // window is active, and in front when it goes.
-        bool mainActive = false;
-        b.services.whileModal = [&b, &mainActive] {
-            b.frmMain->raise();
-            b.frmMain->activateWindow();
-            mainActive = QTest::qWaitForWindowActive(b.frmMain.get());
-        };
+        b.services.ownerActiveWhileModal(*b.frmMain);
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
         b.services.whileModal = nullptr;
         QCOMPARE(b.services.messages, QStringList{message});
-        QVERIFY(mainActive);
+        QVERIFY(b.services.ownerWasActive);
         QVERIFY(e->isVisible());
         // The editor is in front again, over the main window, at the cell.
         QCOMPARE(e->windowHandle()->transientParent(), b.frmMain->windowHandle());
@@ -942,16 +937,11 @@ private Q_SLOTS:
         QVERIFY(e && QTest::qWaitForWindowExposed(e));
         e->setByteCell(1, QStringLiteral("3G"));
         b.services.clear();
-        bool mainActive = false;
-        b.services.whileModal = [&b, &mainActive] {
-            b.frmMain->raise();
-            b.frmMain->activateWindow();
-            mainActive = QTest::qWaitForWindowActive(b.frmMain.get());
-        };
+        b.services.ownerActiveWhileModal(*b.frmMain);
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
         b.services.whileModal = nullptr;
         QCOMPARE(b.services.messages, QStringList{QStringLiteral("'3G' is not a valid hexadecimal value.")});
-        QVERIFY(mainActive);
+        QVERIFY(b.services.ownerWasActive);
         QVERIFY(e->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), e);
         QCOMPARE(b.w->rowCells(1), (TGridRecord{"B0", "Write", "10,11", "Yes", "0", ""}));
