@@ -256,8 +256,39 @@ LongRun::LongRun(Host& host, QWidget* window) : m_host(host), m_hold(host.holdAd
     m_focus = QApplication::focusWidget();
     if (m_window) {
         m_windowWasEnabled = m_window->isEnabled();
+        leaveFocus();
         m_window->setEnabled(false);
+        parkFocus();
     }
+}
+
+void LongRun::leaveFocus()
+{
+    // Qt hands the focus of a disabled control on to the next one in the
+    // main window's chain, a control of another child, and that child
+    // comes in front (at once, or when the main window is activated again
+    // after a switch to another program) and, at the end, the running
+    // window's activation wipes its outcome. The focus leaves the control
+    // first and rests on the running window's frame until the run ends.
+    m_frame = frameOf(m_window);
+    if (!m_frame || !m_frame->mdiArea())
+        return;
+    QWidget* top = m_window->window();
+    if (QWidget* focus = top->focusWidget(); focus && m_window->isAncestorOf(focus)) {
+        if (!m_focus)
+            m_focus = focus;
+        focus->clearFocus();
+    }
+}
+
+void LongRun::parkFocus()
+{
+    if (!m_frame)
+        return;
+    QWidget* top = m_frame->window();
+    QWidget* focus = top->focusWidget();
+    if (!focus || !m_frame->isAncestorOf(focus) || !focus->isEnabled())
+        m_frame->setFocus(Qt::OtherFocusReason);
 }
 
 LongRun::~LongRun()

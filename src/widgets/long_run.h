@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -100,11 +101,16 @@ public:
     static constexpr int kPumpIntervalMs = 40;
 
 private:
+    // The focus of a running window inside the main window stays with it.
+    void leaveFocus();
+    void parkFocus();
+
     Host& m_host;
     std::shared_ptr<void> m_hold;
     QPointer<QWidget> m_window;
     bool m_windowWasEnabled = true;
     QPointer<QWidget> m_focus;
+    QPointer<QMdiSubWindow> m_frame;
     QList<QPointer<QWidget>> m_letThrough;
     QList<QPointer<QWidget>> m_letClose;
     std::function<bool()> m_stop;

@@ -15,17 +15,20 @@ struct ProgramBench {
     std::unique_ptr<SpiBench> spi;
     AdapterMainWindow* main = nullptr;
     FakeServices* services = nullptr;
+    // The adapter plugged in at the start (one of the two).
+    MainBench::Plugged i2cAdapter;
+    SpiBench::Plugged spiAdapter;
 
     explicit ProgramBench(bool isSpi)
     {
         if (isSpi) {
             spi = std::make_unique<SpiBench>();
-            spi->plug();
+            spiAdapter = spi->plug();
             main = spi->frmMain.get();
             services = &spi->services;
         } else {
             i2c = std::make_unique<MainBench>();
-            i2c->plug();
+            i2cAdapter = i2c->plug();
             main = i2c->frmMain.get();
             services = &i2c->services;
         }
