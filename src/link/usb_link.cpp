@@ -430,16 +430,32 @@ void UsbLink::mnuDeviceClick(QAction* item)
     m_selectedNumber = item->data().toInt();
 }
 
+void UsbLink::reportFailure()
+{
+    // The detach of the active adapter may be held back behind a run while
+    // the list already lacks it: the hardware panel says so before the box,
+    // not only once the held events run.
+    bool gone = false;
+    if (m_hActiveDevice != 0) {
+        std::lock_guard lock(m_ctx.ListLock);
+        gone = std::none_of(m_ctx.devices.begin(), m_ctx.devices.end(),
+                            [this](const DeviceContext& d) { return d.Device == m_hActiveDevice; });
+    }
+    if (gone)
+        m_host.DeviceAttachMessage(0);
+    m_host.TransferFailed();
+}
+
 bool UsbLink::transferAllowed()
 {
     if (m_hActiveDevice == 0) {
-        m_host.TransferFailed();
+        reportFailure();
         message(QStringLiteral("No Hardware connected"));
         return false;
     }
     const usbkit::Status check = m_kit.checkDevice(m_hActiveDevice);
     if (check != usbkit::Status::Ok) {
-        m_host.TransferFailed();
+        reportFailure();
         message(QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error %1 (%2)")
                     .arg(hex(uint32_t(check)), QString::fromStdString(m_kit.statusText(check))));
         return false;
@@ -450,7 +466,7 @@ bool UsbLink::transferAllowed()
 int UsbLink::transferDone(const usbkit::Result& r)
 {
     if (r.status != usbkit::Status::Ok) {
-        m_host.TransferFailed();
+        reportFailure();
         message(QStringLiteral("WDU_Transfer() failed: error %1 (%2)")
                     .arg(hex(uint32_t(r.status)), QString::fromStdString(m_kit.statusText(r.status))));
     }

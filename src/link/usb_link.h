@@ -182,6 +182,8 @@ private:
     bool transferAllowed();
     // Reports a failed transfer and returns the count moved.
     int transferDone(const usbkit::Result& r);
+    // A failed transfer reaches the host before its box.
+    void reportFailure();
     void createDesignerItems();
 
     usbkit::Kit& m_kit;

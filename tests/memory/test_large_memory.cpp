@@ -437,13 +437,19 @@ void TestLargeMemory::unplugDuringWriteAllKeepsItsOutcome()
         t.b.kit.drain();
     };
     QStringList atBox;
-    t.b.services.whileModal = [&] { atBox << shownMessage(t.b.bar()); };
+    QStringList hardwareAtBox;
+    t.b.services.whileModal = [&] {
+        atBox << shownMessage(t.b.bar());
+        hardwareAtBox << t.b.panel(HtmlStatusBar::StatusPanelHardware);
+    };
     t.b.kit.unplugAfterTransfers(t.b.adapter.id, 40);
     t.w->btnWrite->click();
     const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
     QCOMPARE(t.b.services.messages,
              QStringList{QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error 0x2 (Device not connected)")});
     QCOMPARE(atBox, QStringList{failed + QStringLiteral(" | panel shown | progress hidden")});
+    // The unplug has reached the program: the box does not stand beside "Hardware Detected".
+    QCOMPARE(hardwareAtBox, QStringList{QStringLiteral("Hardware Not Detected")});
     QCOMPARE(shownMessage(t.b.bar()), failed + QStringLiteral(" | panel shown | progress hidden"));
     QCOMPARE(t.b.bar().panelWidth(HtmlStatusBar::StatusPanelMessage), 250);
     t.b.settle();

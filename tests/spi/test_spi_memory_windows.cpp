@@ -371,13 +371,19 @@ private Q_SLOTS:
             b.kit.drain();
         };
         QStringList atBox;
-        b.services.whileModal = [&] { atBox << shownMessage(b.bar()); };
+        QStringList hardwareAtBox;
+        b.services.whileModal = [&] {
+            atBox << shownMessage(b.bar());
+            hardwareAtBox << b.panel(HtmlStatusBar::StatusPanelHardware);
+        };
         b.kit.unplugAfterTransfers(b.plugged.id, 30);
         QTest::mouseClick(w->btnWrite, Qt::LeftButton);
         const QString failed = QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Hardware Not Detected</FONT>");
         QCOMPARE(b.services.messages,
                  QStringList{QStringLiteral("ReadWritePipesMenu: WDU_GetDeviceInfo() failed: error 0x2 (Device not connected)")});
         QCOMPARE(atBox, QStringList{failed + QStringLiteral(" | panel shown | progress hidden")});
+        // The unplug has reached the program: the box does not stand beside "Hardware Detected".
+        QCOMPARE(hardwareAtBox, QStringList{QStringLiteral("Hardware Not Detected")});
         QCOMPARE(shownMessage(b.bar()), failed + QStringLiteral(" | panel shown | progress hidden"));
         QCOMPARE(b.bar().panelText(kMessage), failed);
         b.settle();
