@@ -52,6 +52,9 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A closed child hands the front to the one the user had there before
+    // it, as desktop MDI programs do (Qt's default is the first one opened).
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     m_childCloseKeys = new ChildCloseKeys(*m_mdi, this);
     // One menu bar: the current child's menus take the place of the main ones.

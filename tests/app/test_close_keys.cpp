@@ -99,6 +99,47 @@ private Q_SLOTS:
         QVERIFY(b.services->questions.isEmpty());
     }
 
+    // Closing the child in front brings back the one the user had in front
+    // before it, not the first one opened.
+    void closeGoesBackToThePreviousChild_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("I2C") << false << QStringList{"mnuPCA9536", "mnuPCA6408", "mnuPCA8575"};
+        QTest::newRow("SPI") << true << QStringList{"mnu16Byte", "mnu1K", "mnuExpert"};
+    }
+    void closeGoesBackToThePreviousChild()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QStringList, items);
+        Bench b(spi);
+        QList<QPointer<QMdiSubWindow>> subs;
+        for (const QString& item : items)
+            subs << b.open(qPrintable(item));
+        QVERIFY(subs[0] && subs[1] && subs[2]);
+        const auto front = [&] {
+            QMdiSubWindow* sub = b.main->mdiArea()->activeSubWindow();
+            return sub ? sub->windowTitle() : QStringLiteral("none");
+        };
+        QCOMPARE(front(), subs[2]->windowTitle());
+
+        b.press(Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(!subs[2]);
+        QCOMPARE(front(), subs[1]->windowTitle());
+
+        // The first one brought in front, then a new one opened and closed.
+        b.main->mdiArea()->setActiveSubWindow(subs[0]);
+        settleEvents();
+        QPointer<QMdiSubWindow> last = b.open(qPrintable(items[2]));
+        QVERIFY(last && last != subs[0] && last != subs[1]);
+        b.press(Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(!last);
+        QCOMPARE(front(), subs[0]->windowTitle());
+        b.press(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(front(), subs[1]->windowTitle());
+        QVERIFY(b.services->messages.isEmpty());
+    }
+
     // An Expert window with unsaved work asks once a press: Cancel keeps it,
     // No closes it.
     void unsavedChildAsksOnce_data()
