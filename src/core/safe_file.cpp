@@ -4,20 +4,27 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace core {
 
 namespace {
 
-// As many links as the system itself follows for one name; one more is a
-// loop, and the save says so as the system would.
-constexpr int kMaxLinks = 40;
+// The attribute in which the system keeps a file's access control list: a
+// version, then entries of tag, permissions and id, little-endian
+// (linux/posix_acl_xattr.h).
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // Syncs the folder's entries, so that the rename itself reaches the disk.
 // Its result changes nothing: the new file is in place and whole, and
@@ -30,6 +37,13 @@ void syncFolder(const QByteArray& folder)
     ::fsync(fd);
     ::close(fd);
 }
+
+// As many links as the system itself follows for one name; one more is a
+// loop, and the save says so as the system would.
+constexpr int kMaxLinks = 40;
+
+// The name by which an unnamed file is linked into its folder.
+QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
 // The file a save to path replaces, as the system resolves the name: the
 // folder through realpath(), then the last name, and while that is a link
@@ -74,26 +88,50 @@ QByteArray resolveTarget(QByteArray path, QByteArray* folder)
     }
 }
 
-// The rights a new file gets: what the umask leaves of 0666, as an open
-// with that mode would give.
-mode_t newFileMode()
+// The access control list of the file at path as the system stores it;
+// empty when it has none (or its file system has none). False, with errno
+// set, when it cannot be read.
+bool readAccessAcl(const QByteArray& path, QByteArray* acl)
 {
-    // Read from /proc: umask() itself changes the mask, and a file another
-    // thread makes in that moment would get the wrong rights.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(0666 & ~mask);
-            }
+    acl->clear();
+    for (;;) {
+        const ssize_t size = ::getxattr(path.constData(), kAccessAcl, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == EOPNOTSUPP;
+        acl->resize(size);
+        const ssize_t n = ::getxattr(path.constData(), kAccessAcl, acl->data(), size_t(size));
+        if (n >= 0) {
+            acl->truncate(n);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Narrows the owning group's entry of a stored list to the rights of
+// others: the file goes to another group, which must not get the old
+// group's rights. Named users and groups keep theirs.
+void narrowGroupEntry(QByteArray* acl)
+{
+    const qsizetype header = qsizetype(sizeof(posix_acl_xattr_header));
+    const qsizetype entrySize = qsizetype(sizeof(posix_acl_xattr_entry));
+    const auto entryAt = [&](qsizetype at) {
+        posix_acl_xattr_entry entry {};
+        std::memcpy(&entry, acl->constData() + at, sizeof entry);
+        return entry;
+    };
+    quint16 others = 0;
+    for (qsizetype at = header; at + entrySize <= acl->size(); at += entrySize)
+        if (qFromLittleEndian(entryAt(at).e_tag) == ACL_OTHER)
+            others = qFromLittleEndian(entryAt(at).e_perm);
+    for (qsizetype at = header; at + entrySize <= acl->size(); at += entrySize) {
+        posix_acl_xattr_entry entry = entryAt(at);
+        if (qFromLittleEndian(entry.e_tag) == ACL_GROUP_OBJ) {
+            entry.e_perm = qToLittleEndian(quint16(qFromLittleEndian(entry.e_perm) & others));
+            std::memcpy(acl->data() + at, &entry, sizeof entry);
         }
     }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mode_t(0666 & ~mask);
 }
 
 // A short working name in folder, so that a target whose name is as long
@@ -103,9 +141,6 @@ QByteArray workingName(const QByteArray& folder)
     return folder + "/.save-" +
            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
 }
-
-// The name by which an unnamed file is linked into its folder.
-QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
 } // namespace
 
@@ -146,13 +181,23 @@ bool SafeSave::open(OpenMode mode)
         failWithErrno();
         return false;
     }
+    QByteArray oldAcl;
+    if (exists && !readAccessAcl(m_target, &oldAcl)) {
+        failWithErrno();
+        return false;
+    }
 
     // Nobody but the saver may open the new file until it has its final
     // rights: a descriptor opened in that moment would read the new
-    // contents of a private file. Where the file system allows, the file
-    // has no name until it is whole, so that a killed save leaves nothing
-    // behind; it is linked in only to be renamed, which needs /proc.
-    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // contents of a private file. So it is made owner-only and given the
+    // old file's rights before its first byte; a new file is made with
+    // 0666, which gives it at once what the system gives any new file
+    // there (the umask, or the folder's default access list). Where the
+    // file system allows, the file has no name until it is whole, so that
+    // a killed save leaves nothing behind; it is linked in only to be
+    // renamed, which needs /proc.
+    const mode_t createMode = exists ? 0600 : 0666;
+    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (m_fd >= 0 && ::access(descriptorPath(m_fd).constData(), F_OK) != 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -160,28 +205,57 @@ bool SafeSave::open(OpenMode mode)
     // Otherwise (a file system or a system without unnamed files) a named one.
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         const QByteArray name = workingName(m_folder);
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (m_fd >= 0)
             m_working = name;
         else if (errno != EEXIST)
             break;
     }
-    if (m_fd < 0) {
+    if (m_fd < 0 || (exists && !giveRights(old, oldAcl))) {
         failWithErrno();
+        drop();
         return false;
     }
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+bool SafeSave::giveRights(const struct stat& old, QByteArray acl)
+{
     // The old file's owner and group where the system lets the saver give
     // them (root both, an owner a group of its own); a refusal leaves the
     // saver's, which is no reason to fail the save. Before the rights are
     // set: a change of owner may clear some of them.
-    if (exists && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+    if (::fchown(m_fd, old.st_uid, old.st_gid) != 0)
         (void)::fchown(m_fd, uid_t(-1), old.st_gid);
-    // The old file's rights without setuid and setgid, which would make the
-    // saver's file a program run as another user; a new file the usual
-    // ones. A file system without Unix permissions refuses this; the save
-    // itself is still sound, so that is no reason to fail it.
-    (void)::fchmod(m_fd, exists ? mode_t(old.st_mode & 01777) : newFileMode());
-    return QIODevice::open(WriteOnly | Unbuffered);
+    struct stat now {};
+    const bool groupKept = ::fstat(m_fd, &now) == 0 && now.st_gid == old.st_gid;
+    // The old rights without setuid and setgid, which would make the
+    // saver's file a program run as another user. Where the old group could
+    // not be kept, the saver's group takes its place, whose members had
+    // only what others get: the group's rights are cut to that.
+    mode_t mode = old.st_mode & 01777;
+    if (acl.isEmpty()) {
+        // The working file may have the folder's default list; the old file
+        // had none, so neither has the new one. Gone before the mode is set:
+        // that would widen the list's entries.
+        if (::fremovexattr(m_fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+            return false;
+        if (!groupKept)
+            mode = (mode & ~mode_t(S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+    } else {
+        // The old list whole (its owning group's entry cut as above), set in
+        // one step from owner-only; the mode's permission bits are then the
+        // list's.
+        if (!groupKept)
+            narrowGroupEntry(&acl);
+        if (::fsetxattr(m_fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0) != 0 || ::fstat(m_fd, &now) != 0)
+            return false;
+        mode = (now.st_mode & 0777) | (old.st_mode & S_ISVTX);
+    }
+    // A file system without Unix permissions refuses this; the save itself
+    // is still sound, so that is no reason to fail it.
+    (void)::fchmod(m_fd, mode);
+    return true;
 }
 
 void SafeSave::fail(const QString& reason)

@@ -36,6 +36,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace filefaults;
@@ -75,8 +76,90 @@ public:
 extern "C" int fsync(int fd) { return interposedSync("fsync", fd); }
 extern "C" int fdatasync(int fd) { return interposedSync("fdatasync", fd); }
 
+// An access control list in getfacl's short words, entries in the order the
+// system keeps them: "u::rw-,u:1234:r--,g::---,m::r--,o::---". The system
+// stores it in an extended attribute, 4 bytes of version (2), then 8 bytes
+// an entry: tag, permissions, id, little-endian. "none" for no list.
+namespace {
+const char* const kAccessAcl = "system.posix_acl_access";
+const char* const kDefaultAcl = "system.posix_acl_default";
+
+struct AclTag {
+    char letter;
+    bool named;
+    quint16 tag;
+};
+constexpr AclTag kAclTags[] = {{'u', false, 0x01}, {'u', true, 0x02}, {'g', false, 0x04},
+                               {'g', true, 0x08},  {'m', false, 0x10}, {'o', false, 0x20}};
+
+QString aclText(const QByteArray& stored)
+{
+    QStringList entries;
+    for (qsizetype at = 4; at + 8 <= stored.size(); at += 8) {
+        const auto byte = [&](qsizetype i) { return uint(uchar(stored[at + i])); };
+        const quint16 tag = quint16(byte(0) | byte(1) << 8);
+        const uint perm = byte(2) | byte(3) << 8;
+        const uint id = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+        QString entry = QStringLiteral("?");
+        for (const AclTag& t : kAclTags)
+            if (t.tag == tag)
+                entry = QString(QLatin1Char(t.letter)) + u':' + (t.named ? QString::number(id) : QString()) + u':';
+        entry += QLatin1Char(perm & 4 ? 'r' : '-');
+        entry += QLatin1Char(perm & 2 ? 'w' : '-');
+        entry += QLatin1Char(perm & 1 ? 'x' : '-');
+        entries << entry;
+    }
+    return entries.join(u',');
+}
+
+QByteArray aclBytes(const QString& text)
+{
+    QByteArray stored("\x02\x00\x00\x00", 4);
+    for (const QString& entry : text.split(u',')) {
+        const QStringList parts = entry.split(u':');
+        const bool named = !parts.value(1).isEmpty();
+        quint16 tag = 0;
+        for (const AclTag& t : kAclTags)
+            if (QLatin1Char(t.letter) == parts.value(0) && t.named == named)
+                tag = t.tag;
+        const QString rights = parts.value(2);
+        const uint perm = (rights.contains(u'r') ? 4 : 0) | (rights.contains(u'w') ? 2 : 0) |
+                          (rights.contains(u'x') ? 1 : 0);
+        const uint id = named ? parts.value(1).toUInt() : 0xffffffffu;
+        const char bytes[8] = {char(tag & 0xff), char(tag >> 8),         char(perm), 0,
+                               char(id & 0xff),  char((id >> 8) & 0xff), char((id >> 16) & 0xff), char(id >> 24)};
+        stored.append(bytes, 8);
+    }
+    return stored;
+}
+
+// The list the file at path (or open as fd) carries in attribute, or "none".
+QString aclOf(const QString& path, const char* attribute = kAccessAcl)
+{
+    char stored[1024];
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), attribute, stored, sizeof stored);
+    return n < 0 ? QStringLiteral("none") : aclText(QByteArray(stored, n));
+}
+QString aclOf(int fd)
+{
+    char stored[1024];
+    const ssize_t n = ::fgetxattr(fd, kAccessAcl, stored, sizeof stored);
+    return n < 0 ? QStringLiteral("none") : aclText(QByteArray(stored, n));
+}
+
+// Gives the file at path that list; 0, or the errno of the refusal.
+int setAcl(const QString& path, const char* attribute, const QString& text)
+{
+    const QByteArray stored = aclBytes(text);
+    return ::setxattr(QFile::encodeName(path).constData(), attribute, stored.constData(), size_t(stored.size()), 0) == 0
+               ? 0
+               : errno;
+}
+} // namespace
+
 // The same way, a watch on the files of one folder: what rights a file
-// there had as it was given its owner, its rights and its bytes, and a
+// there had as it was given its owner, its rights, its access list and its
+// bytes ("fchmod 0640", with the list after the mode when there is one), and a
 // close or rename there that fails once, or a process killed in the middle
 // of writing there. Files elsewhere (the test's own output) pass untouched.
 namespace {
@@ -103,7 +186,10 @@ void noteStep(const char* call, int fd)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return;
-    const QString step = QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    QString step = QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    const QString acl = aclOf(fd);
+    if (acl != QLatin1String("none"))
+        step += u' ' + acl;
     if (watchedSteps.isEmpty() || watchedSteps.last() != step)
         watchedSteps << step;
 }
@@ -151,6 +237,22 @@ extern "C" int fchmod(int fd, mode_t mode) noexcept
     if (watched(fd))
         noteStep("fchmod", fd);
     return fchmodReal(fd, mode);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept
+{
+    static const auto fsetxattrReal = real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    if (watched(fd))
+        noteStep("fsetxattr", fd);
+    return fsetxattrReal(fd, name, value, size, flags);
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept
+{
+    static const auto fremovexattrReal = real<int (*)(int, const char*)>("fremovexattr");
+    if (watched(fd))
+        noteStep("fremovexattr", fd);
+    return fremovexattrReal(fd, name);
 }
 
 extern "C" ssize_t write(int fd, const void* data, size_t size)
@@ -699,13 +801,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("otherOwner");   // the old file is 65534:2000's
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("newMode");
-        QTest::newRow("private file") << 0600 << false
-                                      << QStringList{"fchown 0600", "fchmod 0600", "write 0600"} << 0600;
-        QTest::newRow("setuid and setgid program") << 06755 << false
-                                                   << QStringList{"fchown 0600", "fchmod 0600", "write 0755"} << 0755;
-        QTest::newRow("another owner's group file") << 0660 << true
-                                                    << QStringList{"fchown 0600", "fchmod 0600", "write 0660"} << 0660;
-        QTest::newRow("new file, umask 022") << -1 << false << QStringList{"fchmod 0600", "write 0644"} << 0644;
+        QTest::newRow("private file")
+            << 0600 << false << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600;
+        QTest::newRow("setuid and setgid program")
+            << 06755 << false << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0755"} << 0755;
+        QTest::newRow("another owner's group file")
+            << 0660 << true << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0660"} << 0660;
+        QTest::newRow("new file, umask 022") << -1 << false << QStringList{"write 0644"} << 0644;
     }
     void newFileRightsAndOwner()
     {
@@ -743,6 +845,187 @@ private Q_SLOTS:
         QCOMPARE(modeOf(path), newMode);
         QCOMPARE(ownerOf(path), owner);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("file.bin")});
+    }
+
+    // A new file gets what the system's own create gives it in its folder
+    // (an open with 0666, as touch makes it): what the umask leaves of 0666,
+    // or where the folder has a default access list, that list narrowed to
+    // 0666 and no umask. A file the system makes beside it shows the same.
+    void newFileRightsAreTheSystems_data()
+    {
+        QTest::addColumn<QString>("folderDefault");   // empty: none
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<bool>("throughLink");   // saved through a link to no file yet
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("acl");
+        const QString groupMayWrite = QStringLiteral("u::rwx,g::---,g:100:rw-,m::rw-,o::---");
+        const QString groupWrites = QStringLiteral("u::rw-,g::---,g:100:rw-,m::rw-,o::---");
+        QTest::newRow("no default list, umask 022") << "" << 022 << false << 0644 << "none";
+        QTest::newRow("no default list, umask 077") << "" << 077 << false << 0600 << "none";
+        QTest::newRow("group 100 may write, umask 022") << groupMayWrite << 022 << false << 0660 << groupWrites;
+        QTest::newRow("group 100 may write, umask 077") << groupMayWrite << 077 << false << 0660 << groupWrites;
+        QTest::newRow("group 100 may write, through a link") << groupMayWrite << 022 << true << 0660 << groupWrites;
+        QTest::newRow("all may read, umask 077") << "u::rwx,g::r-x,o::r-x" << 077 << false << 0644 << "none";
+    }
+    void newFileRightsAreTheSystems()
+    {
+        QFETCH(QString, folderDefault);
+        QFETCH(int, umask);
+        QFETCH(bool, throughLink);
+        QFETCH(int, mode);
+        QFETCH(QString, acl);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString sub = dir.filePath(QStringLiteral("sub"));
+        if (!folderDefault.isEmpty()) {
+            const int refused = setAcl(sub, kDefaultAcl, folderDefault);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+            QCOMPARE(aclOf(sub, kDefaultAcl), folderDefault);
+        }
+        const QString saved = sub + QStringLiteral("/saved.bin");
+        const QString touched = sub + QStringLiteral("/touched.bin");
+        QString name = saved;
+        if (throughLink) {
+            name = dir.filePath(QStringLiteral("link.bin"));
+            QVERIFY(QFile::link(QStringLiteral("sub/saved.bin"), name));
+        }
+        const mode_t oldMask = ::umask(mode_t(umask));
+        const int fd = ::open(QFile::encodeName(touched).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const bool done = core::saveFile(name, QByteArray("new"), nullptr);
+        ::umask(oldMask);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(done);
+        QCOMPARE(fileBytes(saved), QByteArray("new"));
+        QCOMPARE(QString::number(modeOf(touched), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(touched), acl);
+        QCOMPARE(QString::number(modeOf(saved), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(saved), acl);
+        QCOMPARE(names(sub), (QStringList{QStringLiteral("saved.bin"), QStringLiteral("touched.bin")}));
+    }
+
+    // A save over a file keeps its rights: its access list, or none where
+    // it had none (not the folder's default list), given before the first
+    // byte while nobody else may open the new file; the steps show its
+    // rights as each call met it. Where the saver cannot keep the file's
+    // group, that group's rights go to the saver's group no wider than
+    // others' (also the owning group's entry of a list). The saver is root
+    // or user 65534 in groups 65534 and 2000, in a child.
+    void oldRightsAreKept_data()
+    {
+        QTest::addColumn<QString>("folderDefault");   // empty: none
+        QTest::addColumn<int>("oldMode");
+        QTest::addColumn<QString>("oldAcl");
+        QTest::addColumn<int>("oldGroup");   // the old file's owner is the saver
+        QTest::addColumn<int>("saver");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("acl");
+        QTest::addColumn<QString>("owner");
+        // The folder's default list, and what a private working file gets of it.
+        const QString grants = QStringLiteral("u::rwx,u:1234:rw-,g::---,m::rw-,o::---");
+        const QString inherited = QStringLiteral(" u::rw-,u:1234:rw-,g::---,m::---,o::---");
+        const QString reads1234 = QStringLiteral("u::rw-,u:1234:r--,g::---,m::r--,o::---");
+        const QString reads1235 = QStringLiteral("u::rw-,u:1235:r--,g::r--,m::r--,o::---");
+        QTest::newRow("private file, the folder's default list grants 1234")
+            << grants << 0600 << "none" << 0 << 0
+            << QStringList{"fchown 0600" + inherited, "fremovexattr 0600" + inherited, "fchmod 0600", "write 0600"}
+            << 0600 << "none" << "0:0";
+        QTest::newRow("0640 file, the folder's default list grants 1234")
+            << grants << 0640 << "none" << 0 << 0
+            << QStringList{"fchown 0600" + inherited, "fremovexattr 0600" + inherited, "fchmod 0600", "write 0640"}
+            << 0640 << "none" << "0:0";
+        QTest::newRow("file with a list of its own")
+            << "" << 0640 << reads1234 << 0 << 0
+            << QStringList{"fchown 0600", "fsetxattr 0600", "fchmod 0640 " + reads1234, "write 0640 " + reads1234}
+            << 0640 << reads1234 << "0:0";
+        QTest::newRow("file with a list of its own, the folder's default list grants 1234")
+            << grants << 0640 << reads1235 << 0 << 0
+            << QStringList{"fchown 0600" + inherited, "fsetxattr 0600" + inherited, "fchmod 0640 " + reads1235,
+                           "write 0640 " + reads1235}
+            << 0640 << reads1235 << "0:0";
+        QTest::newRow("saver's own 0640 file of a group it is not in")
+            << "" << 0640 << "none" << 2001 << 65534
+            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600 << "none"
+            << "65534:65534";
+        QTest::newRow("saver's own 0664 file of a group it is not in")
+            << "" << 0664 << "none" << 2001 << 65534
+            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0644"} << 0644 << "none"
+            << "65534:65534";
+        QTest::newRow("saver's own sticky file with a list, of a group it is not in")
+            << "" << 01640 << "u::rw-,u:1234:r--,g::r--,m::r--,o::---" << 2001 << 65534
+            << QStringList{"fchown 0600", "fsetxattr 0600", "fchmod 0640 " + reads1234, "write 1640 " + reads1234}
+            << 01640 << reads1234 << "65534:65534";
+        QTest::newRow("saver's own 0640 file of its group 2000")
+            << "" << 0640 << "none" << 2000 << 65534
+            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0640"} << 0640 << "none"
+            << "65534:2000";
+    }
+    void oldRightsAreKept()
+    {
+        QFETCH(QString, folderDefault);
+        QFETCH(int, oldMode);
+        QFETCH(QString, oldAcl);
+        QFETCH(int, oldGroup);
+        QFETCH(int, saver);
+        QFETCH(QStringList, steps);
+        QFETCH(int, mode);
+        QFETCH(QString, acl);
+        QFETCH(QString, owner);
+        const bool root = ::getuid() == 0;
+        if (!root && (saver != 0 || oldGroup != 0))
+            QSKIP("Only root may give the old file to another user and group");
+        if (!root)
+            owner = QStringLiteral("%1:%2").arg(::getuid()).arg(::getgid());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.bin"));
+        const QByteArray name = QFile::encodeName(path);
+        // The folder is the saver's to write in.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        if (!folderDefault.isEmpty()) {
+            const int refused = setAcl(dir.path(), kDefaultAcl, folderDefault);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+        }
+        QVERIFY(writeBytes(path, kOld));
+        if (root)
+            QVERIFY(::chown(name.constData(), uid_t(saver), gid_t(oldGroup)) == 0);
+        QVERIFY(::chmod(name.constData(), mode_t(oldMode)) == 0);
+        // The folder's default list gave the old file one; a file without
+        // its own list is one made before the folder had that default.
+        if (oldAcl == QLatin1String("none") && ::removexattr(name.constData(), kAccessAcl) != 0)
+            QVERIFY(errno == ENODATA || errno == EOPNOTSUPP);
+        if (oldAcl != QLatin1String("none")) {
+            const int refused = setAcl(path, kAccessAcl, oldAcl);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+        }
+        QCOMPARE(aclOf(path), oldAcl);
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(oldMode, 8));
+
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            const gid_t groups[] = {2000};
+            if (saver != 0 &&
+                (::setgroups(1, groups) != 0 || ::setgid(gid_t(saver)) != 0 || ::setuid(uid_t(saver)) != 0))
+                return "no user 65534";
+            QString reason;
+            Watch watch(dir.path());
+            const bool saved = core::saveFile(path, QByteArray("new\r\n"), &reason);
+            const QString said = saved ? QStringLiteral("saved: ") : QStringLiteral("refused: %1 ").arg(reason);
+            return (said + watchedSteps.join(QLatin1String(" | "))).toUtf8();
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QVERIFY2(end.said.startsWith("saved: "), end.said.constData());
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(path), acl);
+        QCOMPARE(ownerOf(path), owner);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("file.bin")});
+        QCOMPARE(QString::fromUtf8(end.said), QStringLiteral("saved: ") + steps.join(QLatin1String(" | ")));
     }
 
     // A save replaces the file the name leads to as the system resolves it,
