@@ -38,54 +38,144 @@ void syncFolder(const QByteArray& folder)
     ::close(fd);
 }
 
-// As many links as the system itself follows for one name; one more is a
-// loop, and the save says so as the system would.
-constexpr int kMaxLinks = 40;
-
-// The name by which an unnamed file is linked into its folder.
+// The name by which the system knows an open file: the link that names an
+// unnamed file into its folder, and the path of what a descriptor leads to.
 QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
-// The file a save to path replaces, as the system resolves the name: the
-// folder through realpath(), then the last name, and while that is a link
-// its target, a relative one taken from the link's real folder (not from
-// the name's text: "sublink/.." is not the folder that holds sublink).
-// A name that leads nowhere yet is the file a save makes. Empty, with
-// errno set, when the folder cannot be resolved or the links loop.
-QByteArray resolveTarget(QByteArray path, QByteArray* folder)
+// What the link at path holds; empty, with errno set, when it cannot be read.
+QByteArray readLink(const QByteArray& path)
 {
-    for (int links = 0;; ++links) {
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-        const QByteArray name = path.mid(slash + 1);
-        char* resolved = ::realpath(dir.constData(), nullptr);
-        if (!resolved)
+    QByteArray text(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+        if (n < 0)
             return QByteArray();
-        *folder = QByteArray(resolved);
-        ::free(resolved);
-        const QByteArray prefix = folder->endsWith('/') ? *folder : *folder + '/';
-        const QByteArray full = prefix + name;
-        struct stat st {};
-        // A name that is not there, or not a link, is the target; should
-        // lstat fail otherwise, the stat that follows says why.
-        if (name.isEmpty() || ::lstat(full.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return full;
-        if (links == kMaxLinks) {
-            errno = ELOOP;
-            return QByteArray();
-        }
-        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 256) + 1, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::readlink(full.constData(), target.data(), size_t(target.size()));
-            if (n < 0)
-                return QByteArray();
-            if (n < target.size()) {
-                target.truncate(n);
-                break;
-            }
-            target.resize(target.size() * 2);
-        }
-        path = target.startsWith('/') ? target : prefix + target;
+        if (n < text.size())
+            return text.left(n);
+        text.resize(text.size() * 2);
     }
+}
+
+// The folder part of an absolute path.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Where the open fd really is, as a path without links: as the system
+// tells it, or where it cannot (no /proc), as realpath() finds the name
+// that was opened. Taken only when the file there is fd's own: one moved
+// in the meantime is not replaced by mistake. Empty, with *reason set,
+// otherwise.
+QByteArray realPathOf(int fd, const QByteArray& name, QString* reason)
+{
+    QByteArray path = readLink(descriptorPath(fd));
+    if (!path.startsWith('/')) {
+        char* found = ::realpath(name.constData(), nullptr);
+        path = found ? QByteArray(found) : QByteArray();
+        ::free(found);
+    }
+    struct stat opened {};
+    struct stat there {};
+    if (path.isEmpty() || ::fstat(fd, &opened) != 0 || ::stat(path.constData(), &there) != 0) {
+        *reason = qt_error_string(errno);
+        return QByteArray();
+    }
+    if (opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
+        *reason = QStringLiteral("The file was moved while it was being saved");
+        return QByteArray();
+    }
+    return path;
+}
+
+// What a save to a name replaces or makes, found as the system's own open
+// of the name for writing finds it: the system itself follows every link
+// on the way, those of the folders and of the last name together (40 in
+// all), and applies its own rules for links in sticky folders
+// (fs.protected_symlinks). The links stay; the file they lead to is
+// replaced, or made where the name leads to no file yet. Empty reason:
+// found. A name that changes under the search is looked up again, a few
+// times.
+QString findTarget(const QByteArray& name, QByteArray* target, struct stat* old, bool* exists, int tries = 3)
+{
+    if (tries == 0)
+        return QStringLiteral("The file was moved while it was being saved");
+    QString reason;
+    *exists = false;
+    int fd = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        *exists = ::fstat(fd, old) == 0;
+        if (!*exists)
+            reason = qt_error_string(errno);
+        else
+            *target = realPathOf(fd, name, &reason);
+        ::close(fd);
+        return reason;
+    }
+    if (errno != ENOENT)
+        return qt_error_string(errno);
+
+    // Nothing there yet. A plain name is made in its folder, as the system
+    // finds that folder.
+    fd = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return qt_error_string(errno);
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray last = name.mid(slash + 1);
+        if (last.isEmpty())   // "folder/" names no file to make, "" nothing
+            return qt_error_string(name.isEmpty() ? ENOENT : EISDIR);
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return qt_error_string(errno);
+        const QByteArray real = realPathOf(fd, folder, &reason);
+        ::close(fd);
+        if (!real.isEmpty())
+            *target = (real.endsWith('/') ? real : real + '/') + last;
+        return reason;
+    }
+    struct stat link {};
+    const bool isLink = ::fstat(fd, &link) == 0 && S_ISLNK(link.st_mode);
+    ::close(fd);
+    if (!isLink)
+        return findTarget(name, target, old, exists, tries - 1);   // made meanwhile
+
+    // A link to no file yet: the file it leads to is made, where the
+    // system's own create through the link makes it, by the same rules.
+    // That create tells the place; the empty file it leaves goes at once
+    // and the save makes its own there.
+    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    *target = realPathOf(fd, name, &reason);
+    struct stat made {};
+    const bool ours = !target->isEmpty() && ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_size == 0 &&
+                      made.st_uid == ::geteuid();
+    ::close(fd);
+    if (!ours)
+        return target->isEmpty() ? reason : findTarget(name, target, old, exists, tries - 1);
+    struct stat there {};
+    if (::lstat(target->constData(), &there) == 0 && there.st_dev == made.st_dev && there.st_ino == made.st_ino)
+        ::unlink(target->constData());
+    return reason;
+}
+
+// The system's rule for opening an existing file to write in a sticky
+// folder (fs.protected_regular): one that is neither the opener's nor the
+// folder owner's is refused in a folder open to all, and at level 2 in one
+// open to its group too. The save keeps the rule: it writes there as that
+// open would.
+bool refusedInStickyFolder(const struct stat& file, const QByteArray& folder)
+{
+    struct stat dir {};
+    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) || file.st_uid == dir.st_uid ||
+        file.st_uid == ::geteuid())
+        return false;
+    QFile setting(QStringLiteral("/proc/sys/fs/protected_regular"));
+    const int level = setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 0;
+    return (level >= 1 && (dir.st_mode & S_IWOTH)) || (level >= 2 && (dir.st_mode & S_IWGRP));
 }
 
 // The access control list of the file at path as the system stores it;
@@ -157,23 +247,21 @@ bool SafeSave::open(OpenMode mode)
     drop();
     m_failed = false;
 
-    // A link is kept: the file it leads to is replaced, also one that does
-    // not exist yet.
-    m_target = resolveTarget(QFile::encodeName(m_path), &m_folder);
-    if (m_target.isEmpty()) {
-        failWithErrno();
-        return false;
-    }
-
     struct stat old {};
-    const bool exists = ::stat(m_target.constData(), &old) == 0;
-    if (!exists && errno != ENOENT) {
-        failWithErrno();
+    bool exists = false;
+    const QString refusal = findTarget(QFile::encodeName(m_path), &m_target, &old, &exists);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
         return false;
     }
+    m_folder = folderOf(m_target);
     if (exists && !S_ISREG(old.st_mode)) {
         // A rename would put a regular file in the place of a pipe or a device.
         fail(notRegularFileReason());
+        return false;
+    }
+    if (exists && refusedInStickyFolder(old, m_folder)) {
+        fail(qt_error_string(EACCES));
         return false;
     }
     // A file the user may not write is not replaced behind its back.

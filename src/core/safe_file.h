@@ -17,9 +17,12 @@
 // written; where the file system allows, it has no name until it is whole,
 // so that a killed save leaves nothing behind.
 //
-// A save through a link replaces the file the name really leads to, as the
-// system resolves it (chains of links, links in linked folders), and keeps
-// the links. The new file keeps the old one's permissions, except
+// A save through a link replaces the file the name really leads to, found
+// as the system's own open of the name for writing finds it (chains of
+// links, links in linked folders, at most 40 links in all, and the
+// system's rules for links and others' files in sticky folders), and keeps
+// the links; where that open would refuse, the save refuses with the
+// system's reason. The new file keeps the old one's permissions, except
 // setuid and setgid, its access control list (or has none where it had
 // none), and its owner and group where the system lets the saver give
 // them; where the group cannot be kept, the saver's group gets no more

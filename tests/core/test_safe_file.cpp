@@ -266,12 +266,14 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     return writeReal(fd, data, size);
 }
 
-// A failed close still releases the descriptor, as the system's does.
+// A failed close still releases the descriptor, as the system's does. Only
+// a file open for writing fails its close so: that is where a disk reports
+// a lost write.
 extern "C" int close(int fd)
 {
     static const auto closeReal = real<int (*)(int)>("close");
     const int error = closeFailure.load();
-    if (error == 0 || !watched(fd))
+    if (error == 0 || (::fcntl(fd, F_GETFL) & (O_PATH | O_ACCMODE)) != O_WRONLY || !watched(fd))
         return closeReal(fd);
     closeFailure = 0;
     closeReal(fd);
@@ -387,17 +389,39 @@ QString ownerOf(const QString& path)
 }
 
 // Makes the entries of a folder tree under root: "a/" a folder,
-// "a/b.bin: old" a file with those bytes, "a/c.bin -> ../b.bin" a link.
+// "a/b.bin: old" a file with those bytes, "a/c.bin -> ../b.bin" a link
+// ("@" at the start of its target stands for root). An entry may end in
+// "[mode 1777]" (not for a link) and "[owner 65534]" (user and group; of
+// a link, the link itself), which only root may give.
 bool makeTree(const QString& root, const QStringList& entries)
 {
-    for (const QString& entry : entries) {
+    for (QString entry : entries) {
+        int mode = -1;
+        int owner = -1;
+        while (entry.endsWith(u']')) {
+            const qsizetype open = entry.lastIndexOf(QLatin1String(" ["));
+            const QStringList words = entry.mid(open + 2, entry.size() - open - 3).split(u' ');
+            if (words.value(0) == QLatin1String("mode"))
+                mode = words.value(1).toInt(nullptr, 8);
+            else
+                owner = words.value(1).toInt();
+            entry.truncate(open);
+        }
         const qsizetype arrow = entry.indexOf(QLatin1String(" -> "));
         const qsizetype colon = entry.indexOf(QLatin1String(": "));
         const QString path = root + u'/' + entry.left(arrow >= 0 ? arrow : colon >= 0 ? colon : entry.size());
-        const bool made = arrow >= 0  ? QFile::link(entry.mid(arrow + 4), path)
+        QString target = entry.mid(arrow + 4);
+        if (target.startsWith(u'@'))
+            target = root + target.mid(1);
+        const bool made = arrow >= 0  ? QFile::link(target, path)
                           : colon >= 0 ? writeBytes(path, entry.mid(colon + 2).toLatin1())
                                        : QDir().mkdir(path);
         if (!made)
+            return false;
+        const QByteArray name = QFile::encodeName(path);
+        if (mode >= 0 && ::chmod(name.constData(), mode_t(mode)) != 0)
+            return false;
+        if (owner >= 0 && ::lchown(name.constData(), uid_t(owner), gid_t(owner)) != 0)
             return false;
     }
     return true;
@@ -411,8 +435,8 @@ QString linkText(const QString& path)
     return n < 0 ? QStringLiteral("<none>") : QFile::decodeName(QByteArray(target, n));
 }
 
-// Everything under root in makeTree's words, hidden files too, sorted;
-// linked folders are not entered.
+// Everything under root in makeTree's words (without modes and owners),
+// hidden files too, sorted; linked folders are not entered.
 QStringList treeOf(const QString& root)
 {
     QStringList tree;
@@ -422,8 +446,11 @@ QStringList treeOf(const QString& root)
         const QString path = it.next();
         const QString name = path.mid(root.size() + 1);
         const QString kind = kindAt(path);
+        QString target = linkText(path);
+        if (target.startsWith(root + u'/'))
+            target = u'@' + target.mid(root.size());
         if (kind == QLatin1String("link"))
-            tree << name + QStringLiteral(" -> ") + linkText(path);
+            tree << name + QStringLiteral(" -> ") + target;
         else if (kind == QLatin1String("folder"))
             tree << name + u'/';
         else
@@ -1028,36 +1055,106 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(end.said), QStringLiteral("saved: ") + steps.join(QLatin1String(" | ")));
     }
 
-    // A save replaces the file the name leads to as the system resolves it,
-    // as cat reads it, and keeps every link: a link's target counts from
-    // the folder that really holds the link.
+    // A save replaces the file the name leads to as the system's own open
+    // resolves it (as a shell's "echo new > name" writes it), and keeps
+    // every link: a link's target counts from the folder that really holds
+    // the link, an absolute one from the root, and the system follows 40
+    // links in all along a name, its folders' and its last name's together.
+    // Where that open refuses, the save refuses with its reason and leaves
+    // the tree as it was. Some refusals are rules this machine may have
+    // switched on (rule, a setting under /proc/sys/fs): in a sticky folder
+    // open to all, a link at the end of a name is followed only when it is
+    // the follower's or the folder owner's (protected_symlinks), and another
+    // user's file there is not opened to be written (protected_regular).
+    // Each tree is made twice, for the save and for the system's open.
     void linksAreFollowedAsTheSystemDoes_data()
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");   // empty: saved
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("rule");   // when on: refused, "Permission denied", the tree as before
         const QStringList linkedFolder{"c/", "c/proj/", "c/proj/sub/", "c/proj/fw.bin: old",
                                        "c/proj/sub/cur.bin -> ../fw.bin", "d/", "d/sublink -> ../c/proj/sub"};
         QTest::newRow("chain of links")
             << QStringList{"real/", "real/data.bin: old", "b.bin -> real/data.bin", "a.bin -> b.bin"}
             << "a.bin" << ""
-            << QStringList{"a.bin -> b.bin", "b.bin -> real/data.bin", "real/", "real/data.bin: new"};
+            << QStringList{"a.bin -> b.bin", "b.bin -> real/data.bin", "real/", "real/data.bin: new"} << "";
         QTest::newRow("link in a linked folder")
             << linkedFolder << "d/sublink/cur.bin" << ""
             << QStringList{"c/", "c/proj/", "c/proj/fw.bin: new", "c/proj/sub/", "c/proj/sub/cur.bin -> ../fw.bin",
-                           "d/", "d/sublink -> ../c/proj/sub"};
+                           "d/", "d/sublink -> ../c/proj/sub"}
+            << "";
         QTest::newRow("link to a link in a linked folder")
             << linkedFolder + QStringList{"e.bin -> d/sublink/cur.bin"} << "e.bin" << ""
             << QStringList{"c/", "c/proj/", "c/proj/fw.bin: new", "c/proj/sub/", "c/proj/sub/cur.bin -> ../fw.bin",
-                           "d/", "d/sublink -> ../c/proj/sub", "e.bin -> d/sublink/cur.bin"};
+                           "d/", "d/sublink -> ../c/proj/sub", "e.bin -> d/sublink/cur.bin"}
+            << "";
         QTest::newRow("link to no file yet, in a linked folder")
             << linkedFolder + QStringList{"c/proj/sub/next.bin -> ../made.bin"} << "d/sublink/next.bin" << ""
             << QStringList{"c/", "c/proj/", "c/proj/fw.bin: old", "c/proj/made.bin: new", "c/proj/sub/",
                            "c/proj/sub/cur.bin -> ../fw.bin", "c/proj/sub/next.bin -> ../made.bin", "d/",
-                           "d/sublink -> ../c/proj/sub"};
+                           "d/sublink -> ../c/proj/sub"}
+            << "";
+        QTest::newRow("absolute link in a folder")
+            << QStringList{"real/", "real/data.bin: old", "sub/", "sub/a.bin -> @/real/data.bin"} << "sub/a.bin" << ""
+            << QStringList{"real/", "real/data.bin: new", "sub/", "sub/a.bin -> @/real/data.bin"} << "";
+        QTest::newRow("new name ending in a slash")
+            << QStringList{"real/"} << "real/new.bin/" << "Is a directory" << QStringList{"real/"} << "";
         QTest::newRow("loop") << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"} << "a.bin"
-                              << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"};
+                              << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"}
+                              << "";
+
+        // fN leads to the folder real through N links, real/lM to its
+        // file through M.
+        const auto chains = [](int folderLinks, int fileLinks, const char* data) {
+            QStringList tree{"real/", QStringLiteral("real/data.bin: %1").arg(QLatin1String(data)), "f1 -> real",
+                             "real/l1 -> data.bin"};
+            for (int i = 2; i <= folderLinks; ++i)
+                tree << QStringLiteral("f%1 -> f%2").arg(i).arg(i - 1);
+            for (int i = 2; i <= fileLinks; ++i)
+                tree << QStringLiteral("real/l%1 -> l%2").arg(i).arg(i - 1);
+            return tree;
+        };
+        QTest::newRow("40 links in all: 25 to a folder, 15 to the file")
+            << chains(25, 15, "old") << "f25/l15" << "" << chains(25, 15, "new") << "";
+        QTest::newRow("45 links in all: 30 to a folder, 15 to the file")
+            << chains(30, 15, "old") << "f30/l15" << "Too many levels of symbolic links" << chains(30, 15, "old")
+            << "";
+
+        QTest::newRow("another user's link in a sticky folder open to all")
+            << QStringList{"pub/ [mode 1777]", "secret.bin: old [mode 600]", "pub/x.bin -> ../secret.bin [owner 65534]"}
+            << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"} << "protected_symlinks";
+        QTest::newRow("another user's link to no file yet there")
+            << QStringList{"pub/ [mode 1777]", "pub/x.bin -> ../made.bin [owner 65534]"} << "pub/x.bin" << ""
+            << QStringList{"made.bin: new", "pub/", "pub/x.bin -> ../made.bin"} << "protected_symlinks";
+        QTest::newRow("another user's link there at the end of a chain")
+            << QStringList{"pub/ [mode 1777]", "secret.bin: old [mode 600]", "pub/x.bin -> ../secret.bin [owner 65534]",
+                           "a.bin -> pub/x.bin"}
+            << "a.bin" << ""
+            << QStringList{"a.bin -> pub/x.bin", "pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"}
+            << "protected_symlinks";
+        QTest::newRow("another user's link to a folder there")
+            << QStringList{"pub/ [mode 1777]", "real/", "real/data.bin: old", "pub/d -> ../real [owner 65534]"}
+            << "pub/d/data.bin" << ""
+            << QStringList{"pub/", "pub/d -> ../real", "real/", "real/data.bin: new"} << "";
+        QTest::newRow("the sticky folder's owner's link")
+            << QStringList{"pub/ [mode 1777] [owner 65534]", "secret.bin: old [mode 600]",
+                           "pub/x.bin -> ../secret.bin [owner 65534]"}
+            << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"} << "";
+        QTest::newRow("the saver's own link in another user's sticky folder")
+            << QStringList{"pub/ [mode 1777] [owner 65534]", "secret.bin: old [mode 600]", "pub/x.bin -> ../secret.bin"}
+            << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"} << "";
+        QTest::newRow("another user's link in a sticky folder of a group")
+            << QStringList{"grp/ [mode 1770]", "secret.bin: old [mode 600]", "grp/x.bin -> ../secret.bin [owner 65534]"}
+            << "grp/x.bin" << ""
+            << QStringList{"grp/", "grp/x.bin -> ../secret.bin", "secret.bin: new"} << "";
+        QTest::newRow("another user's file in a sticky folder open to all")
+            << QStringList{"pub/ [mode 1777]", "pub/x.bin: old [owner 65534]"} << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin: new"} << "protected_regular";
     }
     void linksAreFollowedAsTheSystemDoes()
     {
@@ -1065,13 +1162,39 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, reason);
         QFETCH(QStringList, after);
+        QFETCH(QString, rule);
+        if (::getuid() != 0 && before.join(u' ').contains(QLatin1String("[owner")))
+            QSKIP("Only root may give a file or a link to another user");
         QTemporaryDir dir;
+        QTemporaryDir twin;
         QVERIFY(makeTree(dir.path(), before));
+        QVERIFY(makeTree(twin.path(), before));
+        const QStringList made = treeOf(dir.path());
+        if (!rule.isEmpty()) {
+            QFile setting(QStringLiteral("/proc/sys/fs/") + rule);
+            QVERIFY(setting.open(QIODevice::ReadOnly));
+            if (setting.readAll().trimmed().toInt() >= 1) {
+                reason = QStringLiteral("Permission denied");
+                after = made;
+            }
+        }
+        after.sort();
+
         QString said;
         const bool saved = core::saveFile(dir.filePath(name), QByteArray("new"), &said);
         QCOMPARE(saved, reason.isEmpty());
         QCOMPARE(said, reason);
         QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+
+        const QByteArray twinName = QFile::encodeName(twin.filePath(name));
+        const int fd = ::open(twinName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const QString opened = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+        if (fd >= 0) {
+            QCOMPARE(::write(fd, "new", 3), ssize_t(3));
+            ::close(fd);
+        }
+        QCOMPARE(opened, reason);
+        QCOMPARE(treeOf(twin.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
     }
 
     // Saves by another user than the old file's (user 65534, in group
