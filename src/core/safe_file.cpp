@@ -4,20 +4,27 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace core {
 
 namespace {
 
-// As many links as the system itself follows for one name; one more is a
-// loop, and the save says so as the system would.
-constexpr int kMaxLinks = 40;
+// The attribute in which the system keeps a file's access control list: a
+// version, then entries of tag, permissions and id, little-endian
+// (linux/posix_acl_xattr.h).
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // Syncs the folder's entries, so that the rename itself reaches the disk.
 // Its result changes nothing: the new file is in place and whole, and
@@ -31,69 +38,190 @@ void syncFolder(const QByteArray& folder)
     ::close(fd);
 }
 
-// The file a save to path replaces, as the system resolves the name: the
-// folder through realpath(), then the last name, and while that is a link
-// its target, a relative one taken from the link's real folder (not from
-// the name's text: "sublink/.." is not the folder that holds sublink).
-// A name that leads nowhere yet is the file a save makes. Empty, with
-// errno set, when the folder cannot be resolved or the links loop.
-QByteArray resolveTarget(QByteArray path, QByteArray* folder)
+// The name by which the system knows an open file: the link that names an
+// unnamed file into its folder, and the path of what a descriptor leads to.
+QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+// What the link at path holds; empty, with errno set, when it cannot be read.
+QByteArray readLink(const QByteArray& path)
 {
-    for (int links = 0;; ++links) {
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-        const QByteArray name = path.mid(slash + 1);
-        char* resolved = ::realpath(dir.constData(), nullptr);
-        if (!resolved)
+    QByteArray text(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+        if (n < 0)
             return QByteArray();
-        *folder = QByteArray(resolved);
-        ::free(resolved);
-        const QByteArray prefix = folder->endsWith('/') ? *folder : *folder + '/';
-        const QByteArray full = prefix + name;
-        struct stat st {};
-        // A name that is not there, or not a link, is the target; should
-        // lstat fail otherwise, the stat that follows says why.
-        if (name.isEmpty() || ::lstat(full.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return full;
-        if (links == kMaxLinks) {
-            errno = ELOOP;
-            return QByteArray();
-        }
-        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 256) + 1, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::readlink(full.constData(), target.data(), size_t(target.size()));
-            if (n < 0)
-                return QByteArray();
-            if (n < target.size()) {
-                target.truncate(n);
-                break;
-            }
-            target.resize(target.size() * 2);
-        }
-        path = target.startsWith('/') ? target : prefix + target;
+        if (n < text.size())
+            return text.left(n);
+        text.resize(text.size() * 2);
     }
 }
 
-// The rights a new file gets: what the umask leaves of 0666, as an open
-// with that mode would give.
-mode_t newFileMode()
+// The folder part of an absolute path.
+QByteArray folderOf(const QByteArray& path)
 {
-    // Read from /proc: umask() itself changes the mask, and a file another
-    // thread makes in that moment would get the wrong rights.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(0666 & ~mask);
-            }
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Where the open fd really is, as a path without links: as the system
+// tells it, or where it cannot (no /proc), as realpath() finds the name
+// that was opened. Taken only when the file there is fd's own: one moved
+// in the meantime is not replaced by mistake. Empty, with *reason set,
+// otherwise.
+QByteArray realPathOf(int fd, const QByteArray& name, QString* reason)
+{
+    QByteArray path = readLink(descriptorPath(fd));
+    if (!path.startsWith('/')) {
+        char* found = ::realpath(name.constData(), nullptr);
+        path = found ? QByteArray(found) : QByteArray();
+        ::free(found);
+    }
+    struct stat opened {};
+    struct stat there {};
+    if (path.isEmpty() || ::fstat(fd, &opened) != 0 || ::stat(path.constData(), &there) != 0) {
+        *reason = qt_error_string(errno);
+        return QByteArray();
+    }
+    if (opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
+        *reason = QStringLiteral("The file was moved while it was being saved");
+        return QByteArray();
+    }
+    return path;
+}
+
+// What a save to a name replaces or makes, found as the system's own open
+// of the name for writing finds it: the system itself follows every link
+// on the way, those of the folders and of the last name together (40 in
+// all), and applies its own rules for links in sticky folders
+// (fs.protected_symlinks). The links stay; the file they lead to is
+// replaced, or made where the name leads to no file yet. Empty reason:
+// found. A name that changes under the search is looked up again, a few
+// times.
+QString findTarget(const QByteArray& name, QByteArray* target, struct stat* old, bool* exists, int tries = 3)
+{
+    if (tries == 0)
+        return QStringLiteral("The file was moved while it was being saved");
+    QString reason;
+    *exists = false;
+    int fd = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        *exists = ::fstat(fd, old) == 0;
+        if (!*exists)
+            reason = qt_error_string(errno);
+        else
+            *target = realPathOf(fd, name, &reason);
+        ::close(fd);
+        return reason;
+    }
+    if (errno != ENOENT)
+        return qt_error_string(errno);
+
+    // Nothing there yet. A plain name is made in its folder, as the system
+    // finds that folder.
+    fd = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return qt_error_string(errno);
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray last = name.mid(slash + 1);
+        if (last.isEmpty())   // "folder/" names no file to make, "" nothing
+            return qt_error_string(name.isEmpty() ? ENOENT : EISDIR);
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return qt_error_string(errno);
+        const QByteArray real = realPathOf(fd, folder, &reason);
+        ::close(fd);
+        if (!real.isEmpty())
+            *target = (real.endsWith('/') ? real : real + '/') + last;
+        return reason;
+    }
+    struct stat link {};
+    const bool isLink = ::fstat(fd, &link) == 0 && S_ISLNK(link.st_mode);
+    ::close(fd);
+    if (!isLink)
+        return findTarget(name, target, old, exists, tries - 1);   // made meanwhile
+
+    // A link to no file yet: the file it leads to is made, where the
+    // system's own create through the link makes it, by the same rules.
+    // That create tells the place; the empty file it leaves goes at once
+    // and the save makes its own there.
+    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    *target = realPathOf(fd, name, &reason);
+    struct stat made {};
+    const bool ours = !target->isEmpty() && ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_size == 0 &&
+                      made.st_uid == ::geteuid();
+    ::close(fd);
+    if (!ours)
+        return target->isEmpty() ? reason : findTarget(name, target, old, exists, tries - 1);
+    struct stat there {};
+    if (::lstat(target->constData(), &there) == 0 && there.st_dev == made.st_dev && there.st_ino == made.st_ino)
+        ::unlink(target->constData());
+    return reason;
+}
+
+// The system's rule for opening an existing file to write in a sticky
+// folder (fs.protected_regular): one that is neither the opener's nor the
+// folder owner's is refused in a folder open to all, and at level 2 in one
+// open to its group too. The save keeps the rule: it writes there as that
+// open would.
+bool refusedInStickyFolder(const struct stat& file, const QByteArray& folder)
+{
+    struct stat dir {};
+    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) || file.st_uid == dir.st_uid ||
+        file.st_uid == ::geteuid())
+        return false;
+    QFile setting(QStringLiteral("/proc/sys/fs/protected_regular"));
+    const int level = setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 0;
+    return (level >= 1 && (dir.st_mode & S_IWOTH)) || (level >= 2 && (dir.st_mode & S_IWGRP));
+}
+
+// The access control list of the file at path as the system stores it;
+// empty when it has none (or its file system has none). False, with errno
+// set, when it cannot be read.
+bool readAccessAcl(const QByteArray& path, QByteArray* acl)
+{
+    acl->clear();
+    for (;;) {
+        const ssize_t size = ::getxattr(path.constData(), kAccessAcl, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == EOPNOTSUPP;
+        acl->resize(size);
+        const ssize_t n = ::getxattr(path.constData(), kAccessAcl, acl->data(), size_t(size));
+        if (n >= 0) {
+            acl->truncate(n);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Narrows the owning group's entry of a stored list to the rights of
+// others: the file goes to another group, which must not get the old
+// group's rights. Named users and groups keep theirs.
+void narrowGroupEntry(QByteArray* acl)
+{
+    const qsizetype header = qsizetype(sizeof(posix_acl_xattr_header));
+    const qsizetype entrySize = qsizetype(sizeof(posix_acl_xattr_entry));
+    const auto entryAt = [&](qsizetype at) {
+        posix_acl_xattr_entry entry {};
+        std::memcpy(&entry, acl->constData() + at, sizeof entry);
+        return entry;
+    };
+    quint16 others = 0;
+    for (qsizetype at = header; at + entrySize <= acl->size(); at += entrySize)
+        if (qFromLittleEndian(entryAt(at).e_tag) == ACL_OTHER)
+            others = qFromLittleEndian(entryAt(at).e_perm);
+    for (qsizetype at = header; at + entrySize <= acl->size(); at += entrySize) {
+        posix_acl_xattr_entry entry = entryAt(at);
+        if (qFromLittleEndian(entry.e_tag) == ACL_GROUP_OBJ) {
+            entry.e_perm = qToLittleEndian(quint16(qFromLittleEndian(entry.e_perm) & others));
+            std::memcpy(acl->data() + at, &entry, sizeof entry);
         }
     }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mode_t(0666 & ~mask);
 }
 
 // A short working name in folder, so that a target whose name is as long
@@ -103,9 +231,6 @@ QByteArray workingName(const QByteArray& folder)
     return folder + "/.save-" +
            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
 }
-
-// The name by which an unnamed file is linked into its folder.
-QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
 } // namespace
 
@@ -122,23 +247,21 @@ bool SafeSave::open(OpenMode mode)
     drop();
     m_failed = false;
 
-    // A link is kept: the file it leads to is replaced, also one that does
-    // not exist yet.
-    m_target = resolveTarget(QFile::encodeName(m_path), &m_folder);
-    if (m_target.isEmpty()) {
-        failWithErrno();
-        return false;
-    }
-
     struct stat old {};
-    const bool exists = ::stat(m_target.constData(), &old) == 0;
-    if (!exists && errno != ENOENT) {
-        failWithErrno();
+    bool exists = false;
+    const QString refusal = findTarget(QFile::encodeName(m_path), &m_target, &old, &exists);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
         return false;
     }
+    m_folder = folderOf(m_target);
     if (exists && !S_ISREG(old.st_mode)) {
         // A rename would put a regular file in the place of a pipe or a device.
         fail(notRegularFileReason());
+        return false;
+    }
+    if (exists && refusedInStickyFolder(old, m_folder)) {
+        fail(qt_error_string(EACCES));
         return false;
     }
     // A file the user may not write is not replaced behind its back.
@@ -146,13 +269,23 @@ bool SafeSave::open(OpenMode mode)
         failWithErrno();
         return false;
     }
+    QByteArray oldAcl;
+    if (exists && !readAccessAcl(m_target, &oldAcl)) {
+        failWithErrno();
+        return false;
+    }
 
     // Nobody but the saver may open the new file until it has its final
     // rights: a descriptor opened in that moment would read the new
-    // contents of a private file. Where the file system allows, the file
-    // has no name until it is whole, so that a killed save leaves nothing
-    // behind; it is linked in only to be renamed, which needs /proc.
-    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // contents of a private file. So it is made owner-only and given the
+    // old file's rights before its first byte; a new file is made with
+    // 0666, which gives it at once what the system gives any new file
+    // there (the umask, or the folder's default access list). Where the
+    // file system allows, the file has no name until it is whole, so that
+    // a killed save leaves nothing behind; it is linked in only to be
+    // renamed, which needs /proc.
+    const mode_t createMode = exists ? 0600 : 0666;
+    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (m_fd >= 0 && ::access(descriptorPath(m_fd).constData(), F_OK) != 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -160,28 +293,57 @@ bool SafeSave::open(OpenMode mode)
     // Otherwise (a file system or a system without unnamed files) a named one.
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         const QByteArray name = workingName(m_folder);
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (m_fd >= 0)
             m_working = name;
         else if (errno != EEXIST)
             break;
     }
-    if (m_fd < 0) {
+    if (m_fd < 0 || (exists && !giveRights(old, oldAcl))) {
         failWithErrno();
+        drop();
         return false;
     }
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+bool SafeSave::giveRights(const struct stat& old, QByteArray acl)
+{
     // The old file's owner and group where the system lets the saver give
     // them (root both, an owner a group of its own); a refusal leaves the
     // saver's, which is no reason to fail the save. Before the rights are
     // set: a change of owner may clear some of them.
-    if (exists && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+    if (::fchown(m_fd, old.st_uid, old.st_gid) != 0)
         (void)::fchown(m_fd, uid_t(-1), old.st_gid);
-    // The old file's rights without setuid and setgid, which would make the
-    // saver's file a program run as another user; a new file the usual
-    // ones. A file system without Unix permissions refuses this; the save
-    // itself is still sound, so that is no reason to fail it.
-    (void)::fchmod(m_fd, exists ? mode_t(old.st_mode & 01777) : newFileMode());
-    return QIODevice::open(WriteOnly | Unbuffered);
+    struct stat now {};
+    const bool groupKept = ::fstat(m_fd, &now) == 0 && now.st_gid == old.st_gid;
+    // The old rights without setuid and setgid, which would make the
+    // saver's file a program run as another user. Where the old group could
+    // not be kept, the saver's group takes its place, whose members had
+    // only what others get: the group's rights are cut to that.
+    mode_t mode = old.st_mode & 01777;
+    if (acl.isEmpty()) {
+        // The working file may have the folder's default list; the old file
+        // had none, so neither has the new one. Gone before the mode is set:
+        // that would widen the list's entries.
+        if (::fremovexattr(m_fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+            return false;
+        if (!groupKept)
+            mode = (mode & ~mode_t(S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+    } else {
+        // The old list whole (its owning group's entry cut as above), set in
+        // one step from owner-only; the mode's permission bits are then the
+        // list's.
+        if (!groupKept)
+            narrowGroupEntry(&acl);
+        if (::fsetxattr(m_fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0) != 0 || ::fstat(m_fd, &now) != 0)
+            return false;
+        mode = (now.st_mode & 0777) | (old.st_mode & S_ISVTX);
+    }
+    // A file system without Unix permissions refuses this; the save itself
+    // is still sound, so that is no reason to fail it.
+    (void)::fchmod(m_fd, mode);
+    return true;
 }
 
 void SafeSave::fail(const QString& reason)

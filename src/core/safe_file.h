@@ -17,13 +17,19 @@
 // written; where the file system allows, it has no name until it is whole,
 // so that a killed save leaves nothing behind.
 //
-// A save through a link replaces the file the name really leads to, as the
-// system resolves it (chains of links, links in linked folders), and keeps
-// the links. The new file keeps the old one's permissions, except setuid
-// and setgid, and its owner and group where the system lets the saver give
-// them. A target that exists and is not a regular file (a pipe, a device, a
-// folder, a socket) is refused before anything is written: a rename would
-// replace it.
+// A save through a link replaces the file the name really leads to, found
+// as the system's own open of the name for writing finds it (chains of
+// links, links in linked folders, at most 40 links in all, and the
+// system's rules for links and others' files in sticky folders), and keeps
+// the links; where that open would refuse, the save refuses with the
+// system's reason. The new file keeps the old one's permissions, except
+// setuid and setgid, its access control list (or has none where it had
+// none), and its owner and group where the system lets the saver give
+// them; where the group cannot be kept, the saver's group gets no more
+// than others. A file that did not exist gets what any new file there gets
+// (the umask, or the folder's default access list). A target that exists
+// and is not a regular file (a pipe, a device, a folder, a socket) is
+// refused before anything is written: a rename would replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
@@ -35,6 +41,8 @@
 #include <QString>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 class QFile;
 
@@ -71,6 +79,10 @@ private:
     void failWithErrno();
     // Closes and removes the working file, if any.
     void drop();
+    // Gives the working file the old file's owner, group and rights, with
+    // its access control list acl (empty: none). False, with errno set,
+    // when the rights could not be given.
+    bool giveRights(const struct stat& old, QByteArray acl);
 
     QString m_path;
     QByteArray m_target;    // the file replaced: m_path with its links followed

@@ -36,6 +36,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace filefaults;
@@ -75,8 +76,90 @@ public:
 extern "C" int fsync(int fd) { return interposedSync("fsync", fd); }
 extern "C" int fdatasync(int fd) { return interposedSync("fdatasync", fd); }
 
+// An access control list in getfacl's short words, entries in the order the
+// system keeps them: "u::rw-,u:1234:r--,g::---,m::r--,o::---". The system
+// stores it in an extended attribute, 4 bytes of version (2), then 8 bytes
+// an entry: tag, permissions, id, little-endian. "none" for no list.
+namespace {
+const char* const kAccessAcl = "system.posix_acl_access";
+const char* const kDefaultAcl = "system.posix_acl_default";
+
+struct AclTag {
+    char letter;
+    bool named;
+    quint16 tag;
+};
+constexpr AclTag kAclTags[] = {{'u', false, 0x01}, {'u', true, 0x02}, {'g', false, 0x04},
+                               {'g', true, 0x08},  {'m', false, 0x10}, {'o', false, 0x20}};
+
+QString aclText(const QByteArray& stored)
+{
+    QStringList entries;
+    for (qsizetype at = 4; at + 8 <= stored.size(); at += 8) {
+        const auto byte = [&](qsizetype i) { return uint(uchar(stored[at + i])); };
+        const quint16 tag = quint16(byte(0) | byte(1) << 8);
+        const uint perm = byte(2) | byte(3) << 8;
+        const uint id = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+        QString entry = QStringLiteral("?");
+        for (const AclTag& t : kAclTags)
+            if (t.tag == tag)
+                entry = QString(QLatin1Char(t.letter)) + u':' + (t.named ? QString::number(id) : QString()) + u':';
+        entry += QLatin1Char(perm & 4 ? 'r' : '-');
+        entry += QLatin1Char(perm & 2 ? 'w' : '-');
+        entry += QLatin1Char(perm & 1 ? 'x' : '-');
+        entries << entry;
+    }
+    return entries.join(u',');
+}
+
+QByteArray aclBytes(const QString& text)
+{
+    QByteArray stored("\x02\x00\x00\x00", 4);
+    for (const QString& entry : text.split(u',')) {
+        const QStringList parts = entry.split(u':');
+        const bool named = !parts.value(1).isEmpty();
+        quint16 tag = 0;
+        for (const AclTag& t : kAclTags)
+            if (QLatin1Char(t.letter) == parts.value(0) && t.named == named)
+                tag = t.tag;
+        const QString rights = parts.value(2);
+        const uint perm = (rights.contains(u'r') ? 4 : 0) | (rights.contains(u'w') ? 2 : 0) |
+                          (rights.contains(u'x') ? 1 : 0);
+        const uint id = named ? parts.value(1).toUInt() : 0xffffffffu;
+        const char bytes[8] = {char(tag & 0xff), char(tag >> 8),         char(perm), 0,
+                               char(id & 0xff),  char((id >> 8) & 0xff), char((id >> 16) & 0xff), char(id >> 24)};
+        stored.append(bytes, 8);
+    }
+    return stored;
+}
+
+// The list the file at path (or open as fd) carries in attribute, or "none".
+QString aclOf(const QString& path, const char* attribute = kAccessAcl)
+{
+    char stored[1024];
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), attribute, stored, sizeof stored);
+    return n < 0 ? QStringLiteral("none") : aclText(QByteArray(stored, n));
+}
+QString aclOf(int fd)
+{
+    char stored[1024];
+    const ssize_t n = ::fgetxattr(fd, kAccessAcl, stored, sizeof stored);
+    return n < 0 ? QStringLiteral("none") : aclText(QByteArray(stored, n));
+}
+
+// Gives the file at path that list; 0, or the errno of the refusal.
+int setAcl(const QString& path, const char* attribute, const QString& text)
+{
+    const QByteArray stored = aclBytes(text);
+    return ::setxattr(QFile::encodeName(path).constData(), attribute, stored.constData(), size_t(stored.size()), 0) == 0
+               ? 0
+               : errno;
+}
+} // namespace
+
 // The same way, a watch on the files of one folder: what rights a file
-// there had as it was given its owner, its rights and its bytes, and a
+// there had as it was given its owner, its rights, its access list and its
+// bytes ("fchmod 0640", with the list after the mode when there is one), and a
 // close or rename there that fails once, or a process killed in the middle
 // of writing there. Files elsewhere (the test's own output) pass untouched.
 namespace {
@@ -103,7 +186,10 @@ void noteStep(const char* call, int fd)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return;
-    const QString step = QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    QString step = QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    const QString acl = aclOf(fd);
+    if (acl != QLatin1String("none"))
+        step += u' ' + acl;
     if (watchedSteps.isEmpty() || watchedSteps.last() != step)
         watchedSteps << step;
 }
@@ -153,6 +239,22 @@ extern "C" int fchmod(int fd, mode_t mode) noexcept
     return fchmodReal(fd, mode);
 }
 
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept
+{
+    static const auto fsetxattrReal = real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    if (watched(fd))
+        noteStep("fsetxattr", fd);
+    return fsetxattrReal(fd, name, value, size, flags);
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept
+{
+    static const auto fremovexattrReal = real<int (*)(int, const char*)>("fremovexattr");
+    if (watched(fd))
+        noteStep("fremovexattr", fd);
+    return fremovexattrReal(fd, name);
+}
+
 extern "C" ssize_t write(int fd, const void* data, size_t size)
 {
     static const auto writeReal = real<ssize_t (*)(int, const void*, size_t)>("write");
@@ -164,12 +266,14 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     return writeReal(fd, data, size);
 }
 
-// A failed close still releases the descriptor, as the system's does.
+// A failed close still releases the descriptor, as the system's does. Only
+// a file open for writing fails its close so: that is where a disk reports
+// a lost write.
 extern "C" int close(int fd)
 {
     static const auto closeReal = real<int (*)(int)>("close");
     const int error = closeFailure.load();
-    if (error == 0 || !watched(fd))
+    if (error == 0 || (::fcntl(fd, F_GETFL) & (O_PATH | O_ACCMODE)) != O_WRONLY || !watched(fd))
         return closeReal(fd);
     closeFailure = 0;
     closeReal(fd);
@@ -285,17 +389,39 @@ QString ownerOf(const QString& path)
 }
 
 // Makes the entries of a folder tree under root: "a/" a folder,
-// "a/b.bin: old" a file with those bytes, "a/c.bin -> ../b.bin" a link.
+// "a/b.bin: old" a file with those bytes, "a/c.bin -> ../b.bin" a link
+// ("@" at the start of its target stands for root). An entry may end in
+// "[mode 1777]" (not for a link) and "[owner 65534]" (user and group; of
+// a link, the link itself), which only root may give.
 bool makeTree(const QString& root, const QStringList& entries)
 {
-    for (const QString& entry : entries) {
+    for (QString entry : entries) {
+        int mode = -1;
+        int owner = -1;
+        while (entry.endsWith(u']')) {
+            const qsizetype open = entry.lastIndexOf(QLatin1String(" ["));
+            const QStringList words = entry.mid(open + 2, entry.size() - open - 3).split(u' ');
+            if (words.value(0) == QLatin1String("mode"))
+                mode = words.value(1).toInt(nullptr, 8);
+            else
+                owner = words.value(1).toInt();
+            entry.truncate(open);
+        }
         const qsizetype arrow = entry.indexOf(QLatin1String(" -> "));
         const qsizetype colon = entry.indexOf(QLatin1String(": "));
         const QString path = root + u'/' + entry.left(arrow >= 0 ? arrow : colon >= 0 ? colon : entry.size());
-        const bool made = arrow >= 0  ? QFile::link(entry.mid(arrow + 4), path)
+        QString target = entry.mid(arrow + 4);
+        if (target.startsWith(u'@'))
+            target = root + target.mid(1);
+        const bool made = arrow >= 0  ? QFile::link(target, path)
                           : colon >= 0 ? writeBytes(path, entry.mid(colon + 2).toLatin1())
                                        : QDir().mkdir(path);
         if (!made)
+            return false;
+        const QByteArray name = QFile::encodeName(path);
+        if (mode >= 0 && ::chmod(name.constData(), mode_t(mode)) != 0)
+            return false;
+        if (owner >= 0 && ::lchown(name.constData(), uid_t(owner), gid_t(owner)) != 0)
             return false;
     }
     return true;
@@ -309,8 +435,8 @@ QString linkText(const QString& path)
     return n < 0 ? QStringLiteral("<none>") : QFile::decodeName(QByteArray(target, n));
 }
 
-// Everything under root in makeTree's words, hidden files too, sorted;
-// linked folders are not entered.
+// Everything under root in makeTree's words (without modes and owners),
+// hidden files too, sorted; linked folders are not entered.
 QStringList treeOf(const QString& root)
 {
     QStringList tree;
@@ -320,8 +446,11 @@ QStringList treeOf(const QString& root)
         const QString path = it.next();
         const QString name = path.mid(root.size() + 1);
         const QString kind = kindAt(path);
+        QString target = linkText(path);
+        if (target.startsWith(root + u'/'))
+            target = u'@' + target.mid(root.size());
         if (kind == QLatin1String("link"))
-            tree << name + QStringLiteral(" -> ") + linkText(path);
+            tree << name + QStringLiteral(" -> ") + target;
         else if (kind == QLatin1String("folder"))
             tree << name + u'/';
         else
@@ -699,13 +828,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("otherOwner");   // the old file is 65534:2000's
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("newMode");
-        QTest::newRow("private file") << 0600 << false
-                                      << QStringList{"fchown 0600", "fchmod 0600", "write 0600"} << 0600;
-        QTest::newRow("setuid and setgid program") << 06755 << false
-                                                   << QStringList{"fchown 0600", "fchmod 0600", "write 0755"} << 0755;
-        QTest::newRow("another owner's group file") << 0660 << true
-                                                    << QStringList{"fchown 0600", "fchmod 0600", "write 0660"} << 0660;
-        QTest::newRow("new file, umask 022") << -1 << false << QStringList{"fchmod 0600", "write 0644"} << 0644;
+        QTest::newRow("private file")
+            << 0600 << false << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600;
+        QTest::newRow("setuid and setgid program")
+            << 06755 << false << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0755"} << 0755;
+        QTest::newRow("another owner's group file")
+            << 0660 << true << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0660"} << 0660;
+        QTest::newRow("new file, umask 022") << -1 << false << QStringList{"write 0644"} << 0644;
     }
     void newFileRightsAndOwner()
     {
@@ -745,36 +874,287 @@ private Q_SLOTS:
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("file.bin")});
     }
 
-    // A save replaces the file the name leads to as the system resolves it,
-    // as cat reads it, and keeps every link: a link's target counts from
-    // the folder that really holds the link.
+    // A new file gets what the system's own create gives it in its folder
+    // (an open with 0666, as touch makes it): what the umask leaves of 0666,
+    // or where the folder has a default access list, that list narrowed to
+    // 0666 and no umask. A file the system makes beside it shows the same.
+    void newFileRightsAreTheSystems_data()
+    {
+        QTest::addColumn<QString>("folderDefault");   // empty: none
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<bool>("throughLink");   // saved through a link to no file yet
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("acl");
+        const QString groupMayWrite = QStringLiteral("u::rwx,g::---,g:100:rw-,m::rw-,o::---");
+        const QString groupWrites = QStringLiteral("u::rw-,g::---,g:100:rw-,m::rw-,o::---");
+        QTest::newRow("no default list, umask 022") << "" << 022 << false << 0644 << "none";
+        QTest::newRow("no default list, umask 077") << "" << 077 << false << 0600 << "none";
+        QTest::newRow("group 100 may write, umask 022") << groupMayWrite << 022 << false << 0660 << groupWrites;
+        QTest::newRow("group 100 may write, umask 077") << groupMayWrite << 077 << false << 0660 << groupWrites;
+        QTest::newRow("group 100 may write, through a link") << groupMayWrite << 022 << true << 0660 << groupWrites;
+        QTest::newRow("all may read, umask 077") << "u::rwx,g::r-x,o::r-x" << 077 << false << 0644 << "none";
+    }
+    void newFileRightsAreTheSystems()
+    {
+        QFETCH(QString, folderDefault);
+        QFETCH(int, umask);
+        QFETCH(bool, throughLink);
+        QFETCH(int, mode);
+        QFETCH(QString, acl);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString sub = dir.filePath(QStringLiteral("sub"));
+        if (!folderDefault.isEmpty()) {
+            const int refused = setAcl(sub, kDefaultAcl, folderDefault);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+            QCOMPARE(aclOf(sub, kDefaultAcl), folderDefault);
+        }
+        const QString saved = sub + QStringLiteral("/saved.bin");
+        const QString touched = sub + QStringLiteral("/touched.bin");
+        QString name = saved;
+        if (throughLink) {
+            name = dir.filePath(QStringLiteral("link.bin"));
+            QVERIFY(QFile::link(QStringLiteral("sub/saved.bin"), name));
+        }
+        const mode_t oldMask = ::umask(mode_t(umask));
+        const int fd = ::open(QFile::encodeName(touched).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const bool done = core::saveFile(name, QByteArray("new"), nullptr);
+        ::umask(oldMask);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(done);
+        QCOMPARE(fileBytes(saved), QByteArray("new"));
+        QCOMPARE(QString::number(modeOf(touched), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(touched), acl);
+        QCOMPARE(QString::number(modeOf(saved), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(saved), acl);
+        QCOMPARE(names(sub), (QStringList{QStringLiteral("saved.bin"), QStringLiteral("touched.bin")}));
+    }
+
+    // A save over a file keeps its rights: its access list, or none where
+    // it had none (not the folder's default list), given before the first
+    // byte while nobody else may open the new file; the steps show its
+    // rights as each call met it. Where the saver cannot keep the file's
+    // group, that group's rights go to the saver's group no wider than
+    // others' (also the owning group's entry of a list). The saver is root
+    // or user 65534 in groups 65534 and 2000, in a child.
+    void oldRightsAreKept_data()
+    {
+        QTest::addColumn<QString>("folderDefault");   // empty: none
+        QTest::addColumn<int>("oldMode");
+        QTest::addColumn<QString>("oldAcl");
+        QTest::addColumn<int>("oldGroup");   // the old file's owner is the saver
+        QTest::addColumn<int>("saver");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("acl");
+        QTest::addColumn<QString>("owner");
+        // The folder's default list, and what a private working file gets of it.
+        const QString grants = QStringLiteral("u::rwx,u:1234:rw-,g::---,m::rw-,o::---");
+        const QString inherited = QStringLiteral(" u::rw-,u:1234:rw-,g::---,m::---,o::---");
+        const QString reads1234 = QStringLiteral("u::rw-,u:1234:r--,g::---,m::r--,o::---");
+        const QString reads1235 = QStringLiteral("u::rw-,u:1235:r--,g::r--,m::r--,o::---");
+        QTest::newRow("private file, the folder's default list grants 1234")
+            << grants << 0600 << "none" << 0 << 0
+            << QStringList{"fchown 0600" + inherited, "fremovexattr 0600" + inherited, "fchmod 0600", "write 0600"}
+            << 0600 << "none" << "0:0";
+        QTest::newRow("0640 file, the folder's default list grants 1234")
+            << grants << 0640 << "none" << 0 << 0
+            << QStringList{"fchown 0600" + inherited, "fremovexattr 0600" + inherited, "fchmod 0600", "write 0640"}
+            << 0640 << "none" << "0:0";
+        QTest::newRow("file with a list of its own")
+            << "" << 0640 << reads1234 << 0 << 0
+            << QStringList{"fchown 0600", "fsetxattr 0600", "fchmod 0640 " + reads1234, "write 0640 " + reads1234}
+            << 0640 << reads1234 << "0:0";
+        QTest::newRow("file with a list of its own, the folder's default list grants 1234")
+            << grants << 0640 << reads1235 << 0 << 0
+            << QStringList{"fchown 0600" + inherited, "fsetxattr 0600" + inherited, "fchmod 0640 " + reads1235,
+                           "write 0640 " + reads1235}
+            << 0640 << reads1235 << "0:0";
+        QTest::newRow("saver's own 0640 file of a group it is not in")
+            << "" << 0640 << "none" << 2001 << 65534
+            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600 << "none"
+            << "65534:65534";
+        QTest::newRow("saver's own 0664 file of a group it is not in")
+            << "" << 0664 << "none" << 2001 << 65534
+            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0644"} << 0644 << "none"
+            << "65534:65534";
+        QTest::newRow("saver's own sticky file with a list, of a group it is not in")
+            << "" << 01640 << "u::rw-,u:1234:r--,g::r--,m::r--,o::---" << 2001 << 65534
+            << QStringList{"fchown 0600", "fsetxattr 0600", "fchmod 0640 " + reads1234, "write 1640 " + reads1234}
+            << 01640 << reads1234 << "65534:65534";
+        QTest::newRow("saver's own 0640 file of its group 2000")
+            << "" << 0640 << "none" << 2000 << 65534
+            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0640"} << 0640 << "none"
+            << "65534:2000";
+    }
+    void oldRightsAreKept()
+    {
+        QFETCH(QString, folderDefault);
+        QFETCH(int, oldMode);
+        QFETCH(QString, oldAcl);
+        QFETCH(int, oldGroup);
+        QFETCH(int, saver);
+        QFETCH(QStringList, steps);
+        QFETCH(int, mode);
+        QFETCH(QString, acl);
+        QFETCH(QString, owner);
+        const bool root = ::getuid() == 0;
+        if (!root && (saver != 0 || oldGroup != 0))
+            QSKIP("Only root may give the old file to another user and group");
+        if (!root)
+            owner = QStringLiteral("%1:%2").arg(::getuid()).arg(::getgid());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.bin"));
+        const QByteArray name = QFile::encodeName(path);
+        // The folder is the saver's to write in.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        if (!folderDefault.isEmpty()) {
+            const int refused = setAcl(dir.path(), kDefaultAcl, folderDefault);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+        }
+        QVERIFY(writeBytes(path, kOld));
+        if (root)
+            QVERIFY(::chown(name.constData(), uid_t(saver), gid_t(oldGroup)) == 0);
+        QVERIFY(::chmod(name.constData(), mode_t(oldMode)) == 0);
+        // The folder's default list gave the old file one; a file without
+        // its own list is one made before the folder had that default.
+        if (oldAcl == QLatin1String("none") && ::removexattr(name.constData(), kAccessAcl) != 0)
+            QVERIFY(errno == ENODATA || errno == EOPNOTSUPP);
+        if (oldAcl != QLatin1String("none")) {
+            const int refused = setAcl(path, kAccessAcl, oldAcl);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+        }
+        QCOMPARE(aclOf(path), oldAcl);
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(oldMode, 8));
+
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            const gid_t groups[] = {2000};
+            if (saver != 0 &&
+                (::setgroups(1, groups) != 0 || ::setgid(gid_t(saver)) != 0 || ::setuid(uid_t(saver)) != 0))
+                return "no user 65534";
+            QString reason;
+            Watch watch(dir.path());
+            const bool saved = core::saveFile(path, QByteArray("new\r\n"), &reason);
+            const QString said = saved ? QStringLiteral("saved: ") : QStringLiteral("refused: %1 ").arg(reason);
+            return (said + watchedSteps.join(QLatin1String(" | "))).toUtf8();
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QVERIFY2(end.said.startsWith("saved: "), end.said.constData());
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(path), acl);
+        QCOMPARE(ownerOf(path), owner);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("file.bin")});
+        QCOMPARE(QString::fromUtf8(end.said), QStringLiteral("saved: ") + steps.join(QLatin1String(" | ")));
+    }
+
+    // A save replaces the file the name leads to as the system's own open
+    // resolves it (as a shell's "echo new > name" writes it), and keeps
+    // every link: a link's target counts from the folder that really holds
+    // the link, an absolute one from the root, and the system follows 40
+    // links in all along a name, its folders' and its last name's together.
+    // Where that open refuses, the save refuses with its reason and leaves
+    // the tree as it was. Some refusals are rules this machine may have
+    // switched on (rule, a setting under /proc/sys/fs): in a sticky folder
+    // open to all, a link at the end of a name is followed only when it is
+    // the follower's or the folder owner's (protected_symlinks), and another
+    // user's file there is not opened to be written (protected_regular).
+    // Each tree is made twice, for the save and for the system's open.
     void linksAreFollowedAsTheSystemDoes_data()
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");   // empty: saved
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("rule");   // when on: refused, "Permission denied", the tree as before
         const QStringList linkedFolder{"c/", "c/proj/", "c/proj/sub/", "c/proj/fw.bin: old",
                                        "c/proj/sub/cur.bin -> ../fw.bin", "d/", "d/sublink -> ../c/proj/sub"};
         QTest::newRow("chain of links")
             << QStringList{"real/", "real/data.bin: old", "b.bin -> real/data.bin", "a.bin -> b.bin"}
             << "a.bin" << ""
-            << QStringList{"a.bin -> b.bin", "b.bin -> real/data.bin", "real/", "real/data.bin: new"};
+            << QStringList{"a.bin -> b.bin", "b.bin -> real/data.bin", "real/", "real/data.bin: new"} << "";
         QTest::newRow("link in a linked folder")
             << linkedFolder << "d/sublink/cur.bin" << ""
             << QStringList{"c/", "c/proj/", "c/proj/fw.bin: new", "c/proj/sub/", "c/proj/sub/cur.bin -> ../fw.bin",
-                           "d/", "d/sublink -> ../c/proj/sub"};
+                           "d/", "d/sublink -> ../c/proj/sub"}
+            << "";
         QTest::newRow("link to a link in a linked folder")
             << linkedFolder + QStringList{"e.bin -> d/sublink/cur.bin"} << "e.bin" << ""
             << QStringList{"c/", "c/proj/", "c/proj/fw.bin: new", "c/proj/sub/", "c/proj/sub/cur.bin -> ../fw.bin",
-                           "d/", "d/sublink -> ../c/proj/sub", "e.bin -> d/sublink/cur.bin"};
+                           "d/", "d/sublink -> ../c/proj/sub", "e.bin -> d/sublink/cur.bin"}
+            << "";
         QTest::newRow("link to no file yet, in a linked folder")
             << linkedFolder + QStringList{"c/proj/sub/next.bin -> ../made.bin"} << "d/sublink/next.bin" << ""
             << QStringList{"c/", "c/proj/", "c/proj/fw.bin: old", "c/proj/made.bin: new", "c/proj/sub/",
                            "c/proj/sub/cur.bin -> ../fw.bin", "c/proj/sub/next.bin -> ../made.bin", "d/",
-                           "d/sublink -> ../c/proj/sub"};
+                           "d/sublink -> ../c/proj/sub"}
+            << "";
+        QTest::newRow("absolute link in a folder")
+            << QStringList{"real/", "real/data.bin: old", "sub/", "sub/a.bin -> @/real/data.bin"} << "sub/a.bin" << ""
+            << QStringList{"real/", "real/data.bin: new", "sub/", "sub/a.bin -> @/real/data.bin"} << "";
+        QTest::newRow("new name ending in a slash")
+            << QStringList{"real/"} << "real/new.bin/" << "Is a directory" << QStringList{"real/"} << "";
         QTest::newRow("loop") << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"} << "a.bin"
-                              << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"};
+                              << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"}
+                              << "";
+
+        // fN leads to the folder real through N links, real/lM to its
+        // file through M.
+        const auto chains = [](int folderLinks, int fileLinks, const char* data) {
+            QStringList tree{"real/", QStringLiteral("real/data.bin: %1").arg(QLatin1String(data)), "f1 -> real",
+                             "real/l1 -> data.bin"};
+            for (int i = 2; i <= folderLinks; ++i)
+                tree << QStringLiteral("f%1 -> f%2").arg(i).arg(i - 1);
+            for (int i = 2; i <= fileLinks; ++i)
+                tree << QStringLiteral("real/l%1 -> l%2").arg(i).arg(i - 1);
+            return tree;
+        };
+        QTest::newRow("40 links in all: 25 to a folder, 15 to the file")
+            << chains(25, 15, "old") << "f25/l15" << "" << chains(25, 15, "new") << "";
+        QTest::newRow("45 links in all: 30 to a folder, 15 to the file")
+            << chains(30, 15, "old") << "f30/l15" << "Too many levels of symbolic links" << chains(30, 15, "old")
+            << "";
+
+        QTest::newRow("another user's link in a sticky folder open to all")
+            << QStringList{"pub/ [mode 1777]", "secret.bin: old [mode 600]", "pub/x.bin -> ../secret.bin [owner 65534]"}
+            << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"} << "protected_symlinks";
+        QTest::newRow("another user's link to no file yet there")
+            << QStringList{"pub/ [mode 1777]", "pub/x.bin -> ../made.bin [owner 65534]"} << "pub/x.bin" << ""
+            << QStringList{"made.bin: new", "pub/", "pub/x.bin -> ../made.bin"} << "protected_symlinks";
+        QTest::newRow("another user's link there at the end of a chain")
+            << QStringList{"pub/ [mode 1777]", "secret.bin: old [mode 600]", "pub/x.bin -> ../secret.bin [owner 65534]",
+                           "a.bin -> pub/x.bin"}
+            << "a.bin" << ""
+            << QStringList{"a.bin -> pub/x.bin", "pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"}
+            << "protected_symlinks";
+        QTest::newRow("another user's link to a folder there")
+            << QStringList{"pub/ [mode 1777]", "real/", "real/data.bin: old", "pub/d -> ../real [owner 65534]"}
+            << "pub/d/data.bin" << ""
+            << QStringList{"pub/", "pub/d -> ../real", "real/", "real/data.bin: new"} << "";
+        QTest::newRow("the sticky folder's owner's link")
+            << QStringList{"pub/ [mode 1777] [owner 65534]", "secret.bin: old [mode 600]",
+                           "pub/x.bin -> ../secret.bin [owner 65534]"}
+            << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"} << "";
+        QTest::newRow("the saver's own link in another user's sticky folder")
+            << QStringList{"pub/ [mode 1777] [owner 65534]", "secret.bin: old [mode 600]", "pub/x.bin -> ../secret.bin"}
+            << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin -> ../secret.bin", "secret.bin: new"} << "";
+        QTest::newRow("another user's link in a sticky folder of a group")
+            << QStringList{"grp/ [mode 1770]", "secret.bin: old [mode 600]", "grp/x.bin -> ../secret.bin [owner 65534]"}
+            << "grp/x.bin" << ""
+            << QStringList{"grp/", "grp/x.bin -> ../secret.bin", "secret.bin: new"} << "";
+        QTest::newRow("another user's file in a sticky folder open to all")
+            << QStringList{"pub/ [mode 1777]", "pub/x.bin: old [owner 65534]"} << "pub/x.bin" << ""
+            << QStringList{"pub/", "pub/x.bin: new"} << "protected_regular";
     }
     void linksAreFollowedAsTheSystemDoes()
     {
@@ -782,13 +1162,39 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, reason);
         QFETCH(QStringList, after);
+        QFETCH(QString, rule);
+        if (::getuid() != 0 && before.join(u' ').contains(QLatin1String("[owner")))
+            QSKIP("Only root may give a file or a link to another user");
         QTemporaryDir dir;
+        QTemporaryDir twin;
         QVERIFY(makeTree(dir.path(), before));
+        QVERIFY(makeTree(twin.path(), before));
+        const QStringList made = treeOf(dir.path());
+        if (!rule.isEmpty()) {
+            QFile setting(QStringLiteral("/proc/sys/fs/") + rule);
+            QVERIFY(setting.open(QIODevice::ReadOnly));
+            if (setting.readAll().trimmed().toInt() >= 1) {
+                reason = QStringLiteral("Permission denied");
+                after = made;
+            }
+        }
+        after.sort();
+
         QString said;
         const bool saved = core::saveFile(dir.filePath(name), QByteArray("new"), &said);
         QCOMPARE(saved, reason.isEmpty());
         QCOMPARE(said, reason);
         QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+
+        const QByteArray twinName = QFile::encodeName(twin.filePath(name));
+        const int fd = ::open(twinName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const QString opened = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+        if (fd >= 0) {
+            QCOMPARE(::write(fd, "new", 3), ssize_t(3));
+            ::close(fd);
+        }
+        QCOMPARE(opened, reason);
+        QCOMPARE(treeOf(twin.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
     }
 
     // Saves by another user than the old file's (user 65534, in group
