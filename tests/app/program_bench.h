@@ -15,17 +15,18 @@ struct ProgramBench {
     std::unique_ptr<SpiBench> spi;
     AdapterMainWindow* main = nullptr;
     FakeServices* services = nullptr;
+    std::shared_ptr<sim::SimAdapter> adapter;   // the one plugged in: its transcript
 
     explicit ProgramBench(bool isSpi)
     {
         if (isSpi) {
             spi = std::make_unique<SpiBench>();
-            spi->plug();
+            adapter = spi->plug().adapter;
             main = spi->frmMain.get();
             services = &spi->services;
         } else {
             i2c = std::make_unique<MainBench>();
-            i2c->plug();
+            adapter = i2c->plug().adapter;
             main = i2c->frmMain.get();
             services = &i2c->services;
         }
