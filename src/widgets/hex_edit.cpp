@@ -1,6 +1,7 @@
 #include "widgets/hex_edit.h"
 
 #include "core/hex_text.h"
+#include "widgets/field_exit.h"
 #include "widgets/services.h"
 
 #include <QFocusEvent>
@@ -171,12 +172,9 @@ void HexEdit::keyPressEvent(QKeyEvent* event)
 
 void HexEdit::focusOutEvent(QFocusEvent* event)
 {
-    // A context menu or another application taking the focus is not leaving the edit.
-    const bool leaving = event->reason() != Qt::PopupFocusReason
-        && event->reason() != Qt::ActiveWindowFocusReason;
     QLineEdit::focusOutEvent(event);
-    if (leaving) {
+    exitOnLeave(*this, *event, [this] {
         applyExitRule();
         Q_EMIT left();
-    }
+    });
 }

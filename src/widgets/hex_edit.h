@@ -63,7 +63,8 @@ Q_SIGNALS:
     // A user change that left a complete value: the text holds maxDigits
     // digits, or the exit rule produced it.
     void valueCommitted(uint32_t value);
-    // The edit lost the focus (after the exit rule).
+    // The focus left the edit (after the exit rule); a menu or another
+    // program borrowing the focus is not leaving it (widgets/field_exit.h).
     void left();
     // The Reformat exit rule met a text it cannot parse (empty or not hex);
     // the text stays as it is. Windows report it (kit::refuseBadExit).

@@ -15,20 +15,24 @@ struct ProgramBench {
     std::unique_ptr<SpiBench> spi;
     AdapterMainWindow* main = nullptr;
     FakeServices* services = nullptr;
-    // The adapter plugged in at the start (one of the two).
+    // The adapter plugged in at the start (one of the two), and the same
+    // one for its transcript whichever it is.
     MainBench::Plugged i2cAdapter;
     SpiBench::Plugged spiAdapter;
+    std::shared_ptr<sim::SimAdapter> adapter;
 
     explicit ProgramBench(bool isSpi)
     {
         if (isSpi) {
             spi = std::make_unique<SpiBench>();
             spiAdapter = spi->plug();
+            adapter = spiAdapter.adapter;
             main = spi->frmMain.get();
             services = &spi->services;
         } else {
             i2c = std::make_unique<MainBench>();
             i2cAdapter = i2c->plug();
+            adapter = i2cAdapter.adapter;
             main = i2c->frmMain.get();
             services = &i2c->services;
         }

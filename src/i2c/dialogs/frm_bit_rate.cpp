@@ -3,6 +3,7 @@
 #include "core/frequency.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "widgets/field_exit.h"
 #include "widgets/html_status_bar.h"
 
 #include <QFocusEvent>
@@ -181,10 +182,7 @@ bool TfrmBitRate_ARM::eventFilter(QObject* watched, QEvent* event)
             else
                 spnSCLExit(spin);
         } else if (watched == edtFrequency && !in) {
-            // A context menu or another application taking the focus is not leaving the edit.
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                edtFrequencyExit();
+            exitOnLeave(*edtFrequency, *static_cast<QFocusEvent*>(event), [this] { edtFrequencyExit(); });
         }
     }
     return QDialog::eventFilter(watched, event);

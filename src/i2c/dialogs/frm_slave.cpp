@@ -3,6 +3,7 @@
 #include "core/hex_text.h"
 #include "core/i2c_packets.h"
 #include "core/status.h"
+#include "widgets/field_exit.h"
 #include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/hex_edit.h"
@@ -306,11 +307,8 @@ void TfrmSlave::btnCloseClick()
 
 bool TfrmSlave::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtSlaveSize && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            edtSlaveSizeExit();
-    }
+    if (watched == edtSlaveSize && event->type() == QEvent::FocusOut)
+        exitOnLeave(*edtSlaveSize, *static_cast<QFocusEvent*>(event), [this] { edtSlaveSizeExit(); });
     return ChipWindow::eventFilter(watched, event);
 }
 

@@ -4,11 +4,13 @@
 #include "core/hex_text.h"
 #include "i2c/expert/frm_message.h"
 #include "widgets/expert_kit.h"
+#include "widgets/field_exit.h"
 #include "widgets/host.h"
 #include "widgets/services.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,7 +46,6 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : ExpertMessageEditor(owner, kHexKeys
         edtAddress->setText(t.toUpper());
         edtAddress->setCursorPosition(pos);
     });
-    connect(edtAddress, &QLineEdit::editingFinished, this, &TfrmEditor::edtAddressExit);
 
     cmbRW = new QComboBox(this);
     cmbRW->setObjectName(QStringLiteral("cmbRW"));
@@ -133,6 +134,13 @@ void TfrmEditor::edtAddressExit()
         edtAddress->setText(QStringLiteral("A0"));
     else if (t.size() == 1)
         edtAddress->setText(QStringLiteral("0") + t);
+}
+
+bool TfrmEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtAddress && event->type() == QEvent::FocusOut)
+        exitOnLeave(*edtAddress, *static_cast<QFocusEvent*>(event), [this] { edtAddressExit(); });
+    return ExpertMessageEditor::eventFilter(watched, event);
 }
 
 void TfrmEditor::btnOKClick() { close(); }

@@ -32,6 +32,7 @@ protected:
     void FormShow() override;
     bool commit() override;
     void grdWriteLeaveColumn(int column) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void edtAddressExit();

@@ -272,6 +272,42 @@ private Q_SLOTS:
         QVERIFY(b.sent().empty());
     }
 
+    // The editor's address cut to one digit stays so while another program
+    // is active, and comes back so; Tab, a real leave, pads it.
+    void editorAddressStaysWhileAnotherProgramIsActive()
+    {
+        ExpertBench b;
+        b.frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.frmMain.get()));
+        b.w->selectMessage(2);
+        b.w->grdDataDblClick();
+        TfrmEditor* e = b.w->frmEditor();
+        QVERIFY(e && e->isVisible());
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->edtAddress->setFocus();
+        e->edtAddress->selectAll();
+        QTest::keyClick(e->windowHandle(), Qt::Key_B);
+        QCOMPARE(e->edtAddress->text(), QStringLiteral("B"));
+
+        // Another program's window takes the keyboard.
+        QWidget other;
+        other.setGeometry(700, 100, 200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!e->isActiveWindow());
+        QCOMPARE(e->edtAddress->text(), QStringLiteral("B"));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QCOMPARE(QApplication::focusWidget(), e->edtAddress);
+        QCOMPARE(e->edtAddress->text(), QStringLiteral("B"));
+
+        QTest::keyClick(e->windowHandle(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != e->edtAddress);
+        QCOMPARE(e->edtAddress->text(), QStringLiteral("0B"));
+    }
+
     // Send All: exact packets, the read reply in its row, the stop on a NACK,
     // and Ignore Ack going on past it.
     void sendAll_data()

@@ -693,7 +693,7 @@ private Q_SLOTS:
     // text) and after Reset Grid, which leaves the field as it is.
     void writersSaveTheLastWholeAddress_data()
     {
-        QTest::addColumn<QString>("typed");  // keys typed over the field's text first
+        QTest::addColumn<QString>("typed");  // keys typed over the field's text first: it shows `saved`
         QTest::addColumn<bool>("resetGrid");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("saved");
@@ -701,6 +701,8 @@ private Q_SLOTS:
         QTest::newRow("new window, Reset Grid") << QString() << true << "A" << "A0";
         QTest::newRow("B4 shown") << "b5" << false << "B" << "B4";
         QTest::newRow("B4 shown, Reset Grid") << "b5" << true << "B" << "B4";
+        // Typed as it stays: the field, not a correction, gave the address.
+        QTest::newRow("90 typed") << "90" << false << "9" << "90";
     }
     void writersSaveTheLastWholeAddress()
     {
@@ -726,7 +728,7 @@ private Q_SLOTS:
             f.w->edtAddress->selectAll();
             for (QChar c : typed)
                 QTest::keyClick(top, c.toLatin1());
-            QCOMPARE(f.w->edtAddress->text(), QStringLiteral("B4"));
+            QCOMPARE(f.w->edtAddress->text(), saved);
         }
         QTest::keyClick(top, Qt::Key_Backspace);
         QCOMPARE(f.w->edtAddress->text(), left);

@@ -1,0 +1,221 @@
+// A half-typed field keeps its text while the menu bar or one of its menus
+// has the keyboard: Alt+letter (or a click on a menu's title), then Escape
+// twice, gives the focus back to a field whose exit rule has not run, and
+// nothing goes to the adapter. Leaving the field with Tab, or from the menu
+// bar with a click into another control, still runs the rule. The
+// keys go to the main window as a desktop user presses them; CTest runs this
+// test on the offscreen platform and, where a virtual X server is at hand,
+// under xcb.
+#include "app/program_bench.h"
+#include "i2c/userdev/frm_long_i2c.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolBox>
+#include <QtTest>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Opens the menu with this mnemonic, by its Alt+letter or by a click on its
+// title, and closes it with Escape twice: the first closes the menu, the
+// second leaves the menu bar. Returns what went wrong, if anything.
+QString openAndCloseMenu(ProgramBench& b, QChar letter, bool click)
+{
+    const QKeySequence alt(QKeyCombination(Qt::AltModifier, Qt::Key(letter.unicode())));
+    QMenuBar* bar = b.main->menuBar();
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->isVisible() && a->menu() && QKeySequence::mnemonic(a->text()) == alt)
+            title = a;
+    if (!title)
+        return QStringLiteral("no menu under Alt+%1").arg(letter);
+    if (click) {
+        const QPoint at = bar->mapTo(b.main, bar->actionGeometry(title).center());
+        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {}, at);
+        settleEvents();
+    } else {
+        b.press(Qt::Key(letter.unicode()), Qt::AltModifier);
+    }
+    if (QApplication::activePopupWidget() != title->menu())
+        return QStringLiteral("%1 did not open").arg(title->text());
+    b.press(Qt::Key_Escape);
+    b.press(Qt::Key_Escape);
+    if (QWidget* still = QApplication::activePopupWidget()) {
+        still->close();
+        settleEvents();
+        return QStringLiteral("Escape left %1 open").arg(title->text());
+    }
+    return {};
+}
+
+// The child window from the Device menu with the focus in `field`, its
+// text replaced by the keys in `typed`.
+QLineEdit* typeInto(ProgramBench& b, const QString& item, const char* field, const QString& typed)
+{
+    QWidget* child = b.main->launch(item);
+    settleEvents();
+    if (!child)
+        return nullptr;
+    auto* edit = child->findChild<QLineEdit*>(QString::fromLatin1(field));
+    if (!edit)
+        return nullptr;
+    // A field on a page of a tool box shows when its page does.
+    for (QToolBox* pages : child->findChildren<QToolBox*>())
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(edit))
+                pages->setCurrentIndex(i);
+    settleEvents();
+    edit->setFocus();
+    edit->selectAll();
+    if (QApplication::focusWidget() != edit)
+        return nullptr;
+    for (QChar c : typed)
+        b.press(Qt::Key(c.toUpper().unicode()));
+    return edit;
+}
+
+} // namespace
+
+class TestFieldExitKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { settleEvents(); }
+
+    // The User Definable Device's address cut to "B" from B4: a menu opened
+    // and closed leaves "B", and Save As writes B4, the last address the
+    // field showed whole. Tab runs the field's exit rule: "B" is read as 0B
+    // and shown with bit 0 clear.
+    void userDeviceAddressStaysThroughMenus_data()
+    {
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Alt+E") << QChar(u'E') << false;
+        QTest::newRow("Alt+O") << QChar(u'O') << false;
+        QTest::newRow("Alt+W") << QChar(u'W') << false;
+        QTest::newRow("Alt+H") << QChar(u'H') << false;
+        QTest::newRow("Alt+F") << QChar(u'F') << false;
+        QTest::newRow("Alt+D") << QChar(u'D') << false;
+        QTest::newRow("click on Edit") << QChar(u'E') << true;
+    }
+    void userDeviceAddressStaysThroughMenus()
+    {
+        QFETCH(QChar, letter);
+        QFETCH(bool, click);
+        QTemporaryDir dir;
+        ProgramBench b(false);
+        QLineEdit* field = typeInto(b, QStringLiteral("mnuCustom"), "edtAddress", QStringLiteral("b5"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("B4"));
+        b.press(Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("B"));
+
+        const QString failed = openAndCloseMenu(b, letter, click);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), QStringLiteral("B"));
+
+        auto* w = qobject_cast<i2c::TfrmLongI2C*>(b.main->form(QStringLiteral("frmLongI2C")));
+        QVERIFY(w);
+        const QString def = dir.filePath(QStringLiteral("device.def"));
+        b.services->saveNames.enqueue(def);
+        QVERIFY(w->mnuSaveAsClick());
+        QVERIFY2(readFile(def).startsWith("[Device Data]\r\nAddress=B4\r\nMaxRegister=255\r\n"),
+                 readFile(def).left(40).constData());
+        QCOMPARE(field->text(), QStringLiteral("B"));
+
+        b.press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != field);
+        QCOMPARE(field->text(), QStringLiteral("0A"));
+    }
+
+    // Escape once closes the menu and leaves the keyboard with the menu bar;
+    // a click from there into the grid leaves the field, and its rule runs.
+    void userDeviceAddressLeftFromTheMenuBar()
+    {
+        ProgramBench b(false);
+        QLineEdit* field = typeInto(b, QStringLiteral("mnuCustom"), "edtAddress", QStringLiteral("b5"));
+        QVERIFY(field);
+        b.press(Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("B"));
+        b.press(Qt::Key_E, Qt::AltModifier);
+        QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        b.press(Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(QApplication::focusWidget(), b.main->menuBar());
+        QCOMPARE(field->text(), QStringLiteral("B"));
+
+        auto* w = qobject_cast<i2c::TfrmLongI2C*>(b.main->form(QStringLiteral("frmLongI2C")));
+        QVERIFY(w);
+        const QRect cell = w->stgMemory->visualItemRect(w->stgMemory->item(2, 3));
+        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {},
+                          w->stgMemory->viewport()->mapTo(b.main, cell.center()));
+        settleEvents();
+        QCOMPARE(QApplication::focusWidget(), w->stgMemory);
+        QCOMPARE(field->text(), QStringLiteral("0A"));
+    }
+
+    // Other fields with an exit rule, in both programs: the menu leaves the
+    // typed text and sends nothing; Tab runs the rule, and with Auto Write on
+    // the padded register value goes out then.
+    void fieldsStayThroughMenus_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<std::vector<Bytes>>("sentOnLeaving");
+        QTest::newRow("I2C, PCA9574 register, Alt+O")
+            << false << "mnuPCA9574" << "edtReg1" << "b" << QChar(u'O') << "0B"
+            << std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, 0x40, 0x01, 0x0B}};
+        QTest::newRow("I2C, Slave Device size, Alt+W")
+            << false << "mnuSlaveDevice" << "edtSlaveSize" << "0" << QChar(u'W') << "1" << std::vector<Bytes>{};
+        QTest::newRow("SPI, 64K WREN opcode, Alt+E")
+            << true << "mnu64Kx8" << "edtWREN" << "b" << QChar(u'E') << "0B" << std::vector<Bytes>{};
+        QTest::newRow("SPI, 64K copy start, Alt+W")
+            << true << "mnu64Kx8" << "edtCopyStart" << "b" << QChar(u'W') << "000B" << std::vector<Bytes>{};
+    }
+    void fieldsStayThroughMenus()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QChar, letter);
+        QFETCH(QString, left);
+        QFETCH(std::vector<Bytes>, sentOnLeaving);
+        ProgramBench b(spi);
+        QLineEdit* edit = typeInto(b, item, qPrintable(field), typed);
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), typed.toUpper());
+        b.adapter->clearTranscript();
+
+        const QString failed = openAndCloseMenu(b, letter, false);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), typed.toUpper());
+        QCOMPARE(b.adapter->sentPackets(), std::vector<Bytes>{});
+        QCOMPARE(b.services->messages, QStringList{});
+
+        b.press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != edit);
+        QCOMPARE(edit->text(), left);
+        QCOMPARE(b.adapter->sentPackets(), sentOnLeaving);
+    }
+};
+
+QTEST_MAIN(TestFieldExitKeys)
+#include "test_field_exit_keys.moc"
