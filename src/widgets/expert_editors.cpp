@@ -167,7 +167,7 @@ void ExpertMessageEditor::keyPressEvent(QKeyEvent* event)
 
 // ---- sequence editor -------------------------------------------------------
 
-ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText)
+ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, const QString& closeText)
     : QWidget(&owner, Qt::Window), m_expert(owner)
 {
     setObjectName(QStringLiteral("frmSequenceEditor"));
@@ -177,10 +177,10 @@ ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, int digits, cons
     grdSequencer->setObjectName(QStringLiteral("grdSequencer"));
     grdSequencer->verticalHeader()->hide();
     for (int i = 0; i < kCells; ++i) {
-        // The cell editors are always shown.
+        // The cell editors are always shown. They take a paste whole, with
+        // no length limit that would cut it before the cell rule reads it.
         auto* edit = new QLineEdit(grdSequencer);
         edit->setObjectName(QStringLiteral("grdSequencerCell%1").arg(i + 1));
-        edit->setMaxLength(digits);
         edit->installEventFilter(this);
         grdSequencer->setCellWidget(0, i, edit);
     }

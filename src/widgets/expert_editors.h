@@ -79,8 +79,8 @@ public:
     void btnCloseClick();
 
 protected:
-    // `digits`: what a cell holds at most; `closeText`: the button's caption.
-    ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText);
+    // `closeText`: the button's caption.
+    ExpertSequenceEditor(ExpertWindow& owner, const QString& closeText);
 
     // Writes the entries into the owner's sequence.
     virtual void store(const std::vector<int>& entries) = 0;

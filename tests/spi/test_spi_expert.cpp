@@ -848,7 +848,6 @@ private Q_SLOTS:
         QVERIFY(e && e->isVisible());
         QCOMPARE(e->cell(0)->text(), QStringLiteral("09"));
         QCOMPARE(e->cell(1)->text(), QStringLiteral("02"));
-        QCOMPARE(e->cell(0)->maxLength(), 2);
         e->cell(1)->clear();
         for (int i = 0; i < cells.size(); ++i)
             e->cell(i)->setText(cells[i]);
@@ -949,6 +948,71 @@ private Q_SLOTS:
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
         QCOMPARE(b.services.messages, QStringList{});
         QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->sequence(), sequence);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QByteArrayList sent;
+        for (const Bytes& packet : b.sent())
+            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+        QCOMPARE(sent, wire);
+    }
+
+    // A pasted cell is read whole by the cell rule, however long it is:
+    // blanks around a number fall away, a number over 64 gets the maximum
+    // message, and text with anything but digits, a sign and blanks (a NUL
+    // among them) is refused. Send Sequence sends what was stored. Message n
+    // holds the byte n.
+    void sequenceEditorTakesWholePaste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");  // none: taken
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QByteArrayList>("wire");
+        const QByteArray one = QByteArray::fromHex("0172000101");
+        const QByteArray two = QByteArray::fromHex("0172000102");
+        const QByteArray three = QByteArray::fromHex("0172000103");
+        const QByteArray twelve = QByteArray::fromHex("017200010C");
+        const QByteArray last = QByteArray::fromHex("0172000140");
+        const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
+        QTest::newRow("' 12'") << QStringLiteral(" 12") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'12 '") << QStringLiteral("12 ") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'+64'") << QStringLiteral("+64") << QString() << "01,64,03" << QByteArrayList{one, last, three};
+        QTest::newRow("'012'") << QStringLiteral("012") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'100'") << QStringLiteral("100") << maximum << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
+                                 << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
+                                 << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
+                                << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
+                                << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
+                                         << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
+                                         << QByteArrayList{one, two, three};
+    }
+    void sequenceEditorTakesWholePaste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        QFETCH(QString, sequence);
+        QFETCH(QByteArrayList, wire);
+        ExpertBench b;
+        b.slaveSelect(2);
+        QStringList mosi;
+        for (int n = 1; n <= 64; ++n)
+            mosi << QString::asprintf("0,%02X", n);
+        b.load(mosi, "01,02,03");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(1)->setFocus();
+        e->cell(1)->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(1)->text(), pasted);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
+        QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(e->isVisible(), !message.isEmpty());
         QCOMPARE(b.w->sequence(), sequence);
         b.a.adapter->clearTranscript();
         b.w->btnSequence->click();

@@ -187,7 +187,7 @@ bool TfrmEditor::commit()
 
 // ---- sequence editor -------------------------------------------------------
 
-TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, 3, QStringLiteral("OK")), m_owner(owner)
+TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, QStringLiteral("OK")), m_owner(owner)
 {
     grdSequencer->horizontalHeader()->setDefaultSectionSize(34);
     grdSequencer->setFixedHeight(64);

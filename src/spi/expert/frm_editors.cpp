@@ -135,7 +135,7 @@ bool TfrmEditor::commit()
 
 // ---- sequence editor -------------------------------------------------------
 
-TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, 2, QStringLiteral("Close")), m_owner(owner)
+TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, QStringLiteral("Close")), m_owner(owner)
 {
     // Two digits hold every message.
     keepCellsFitted(*grdSequencer, [this] {

@@ -990,6 +990,70 @@ private Q_SLOTS:
         QCOMPARE(sent, wire);
     }
 
+    // A pasted cell is read whole by the cell rule, however long it is:
+    // blanks around a number fall away, a number over 64 gets the maximum
+    // message, and text with anything but digits, a sign and blanks (a NUL
+    // among them) is refused. Send Sequence sends what was stored. Message n
+    // holds the byte n.
+    void sequenceEditorTakesWholePaste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");  // none: taken
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QByteArrayList>("wire");
+        const QByteArray one = QByteArray::fromHex("01000001B001");
+        const QByteArray two = QByteArray::fromHex("01000001B002");
+        const QByteArray three = QByteArray::fromHex("01000001B003");
+        const QByteArray twelve = QByteArray::fromHex("01000001B00C");
+        const QByteArray last = QByteArray::fromHex("01000001B040");
+        const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
+        QTest::newRow("'  12'") << QStringLiteral("  12") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'12  '") << QStringLiteral("12  ") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("' +64'") << QStringLiteral(" +64") << QString() << "01,64,03" << QByteArrayList{one, last, three};
+        QTest::newRow("'0012'") << QStringLiteral("0012") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("' 100'") << QStringLiteral(" 100") << maximum << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
+                                 << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
+                                 << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
+                                << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
+                                << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
+                                         << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
+                                         << QByteArrayList{one, two, three};
+    }
+    void sequenceEditorTakesWholePaste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        QFETCH(QString, sequence);
+        QFETCH(QByteArrayList, wire);
+        ExpertBench b;
+        std::vector<TGridRecord> rows;
+        for (int n = 1; n <= 64; ++n)
+            rows.push_back({"B0", "Write", QString::asprintf("%02X", n), "Yes", "0", ""});
+        b.load(rows, "01,02,03");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(1)->setFocus();
+        e->cell(1)->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(1)->text(), pasted);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
+        QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(e->isVisible(), !message.isEmpty());
+        QCOMPARE(b.w->sequence(), sequence);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QByteArrayList sent;
+        for (const Bytes& packet : b.sent())
+            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+        QCOMPARE(sent, wire);
+    }
+
     void triggerAndInputPin()
     {
         ExpertBench b;
