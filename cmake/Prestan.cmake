@@ -45,6 +45,26 @@ function(prestan_test_on_x11 test)
     TIMEOUT 300)
 endfunction()
 
+# prestan_test_on_x11_wm(<test> [<function> ...])
+# The same run under a window manager (openbox, started on the virtual
+# display by tests/with_window_manager.sh), which stacks, raises and
+# activates windows as a user's desktop does, where the machine has openbox
+# and xprop. The test sees PRESTAN_WINDOW_MANAGER set.
+find_program(PRESTAN_OPENBOX openbox)
+find_program(PRESTAN_XPROP xprop)
+function(prestan_test_on_x11_wm test)
+  if(NOT PRESTAN_XVFB_RUN OR NOT PRESTAN_XAUTH OR NOT PRESTAN_OPENBOX OR NOT PRESTAN_XPROP)
+    return()
+  endif()
+  add_test(NAME ${test}_x11_wm
+           COMMAND ${PRESTAN_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+                   ${PROJECT_SOURCE_DIR}/tests/with_window_manager.sh $<TARGET_FILE:${test}> ${ARGN})
+  set_tests_properties(${test}_x11_wm PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;${PRESTAN_TEST_CHECKS}"
+    RESOURCE_LOCK x11
+    TIMEOUT 300)
+endfunction()
+
 # prestan_glob_library(<target> [DEPS ...])
 # For folders where several people add files side by side: every .cpp/.h
 # in the folder belongs to the library.

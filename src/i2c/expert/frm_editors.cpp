@@ -4,8 +4,6 @@
 #include "core/hex_text.h"
 #include "i2c/expert/frm_message.h"
 #include "widgets/expert_kit.h"
-#include "widgets/host.h"
-#include "widgets/services.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -154,7 +152,7 @@ bool TfrmEditor::commit()
         }
         const auto value = core::parseHexByte(text.toStdString());
         if (!value) {
-            m_owner.host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+            refuseByte(i, QString::fromStdString(core::hexErrorText(text.toStdString())));
             return false;
         }
         parts << text;
@@ -162,8 +160,7 @@ bool TfrmEditor::commit()
     }
     const auto address = core::parseHexByte(edtAddress->text().toStdString());
     if (!address) {
-        m_owner.host().services().message(
-            QString::fromStdString(core::hexErrorText(edtAddress->text().toStdString())));
+        refuseField(*edtAddress, QString::fromStdString(core::hexErrorText(edtAddress->text().toStdString())));
         return false;
     }
     EditData = parts.join(u',');

@@ -5,8 +5,6 @@
 #include "spi/expert/frm_message.h"
 #include "widgets/expert_kit.h"
 #include "widgets/grid_cells.h"
-#include "widgets/host.h"
-#include "widgets/services.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -117,7 +115,7 @@ bool TfrmEditor::commit()
         setByteCell(i, text);
         const auto value = core::parseHexByte(text.toStdString());
         if (!value) {
-            m_owner.host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+            refuseByte(i, QString::fromStdString(core::hexErrorText(text.toStdString())));
             return false;
         }
         parts << text;
