@@ -46,8 +46,10 @@ function(prestan_test_on_x11 test)
 endfunction()
 
 # prestan_test_on_x11_wm(<test> [<function> ...])
-# As prestan_test_on_x11, with a window manager (openbox) in charge of the
-# virtual X server: where the machine has openbox and xprop.
+# The same run under a window manager (openbox, started on the virtual
+# display by tests/with_window_manager.sh), which stacks, raises and
+# activates windows as a user's desktop does, where the machine has openbox
+# and xprop. The test sees PRESTAN_WINDOW_MANAGER set.
 find_program(PRESTAN_OPENBOX openbox)
 find_program(PRESTAN_XPROP xprop)
 function(prestan_test_on_x11_wm test)

@@ -103,9 +103,14 @@ SequenceCell readSequenceCell(const QString& cell)
     const QString text = cell.trimmed();
     if (text.isEmpty())
         return {};
+    // Every character counts: the text-to-number conversion alone would stop
+    // at a NUL and take what came before it.
+    const qsizetype digits = text.front() == u'+' || text.front() == u'-' ? 1 : 0;
+    if (!isDecimalText(text.mid(digits), int(text.size())))
+        return {SequenceCell::Kind::NotNumber, 0};
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok)
+    if (!ok)  // beyond an int
         return {SequenceCell::Kind::NotNumber, 0};
     if (n == 0)
         return {};

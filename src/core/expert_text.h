@@ -39,10 +39,11 @@ std::optional<int> sequenceEntry(const QString& text, int i);
 // Entries as two decimal digits each, joined by ",".
 QString sequenceText(const std::vector<int>& entries);
 
-// A cell of the sequence editors, as both programs read it: trimmed, a
-// decimal number with an optional sign. Blanks only, and zero however it is
-// written ("0", "00", " 0", "+0", "-0"), name no message and are passed
-// over; text that is no number is none of these.
+// A cell of the sequence editors, as both programs read it, whole however
+// long: trimmed, a decimal number (digits 0 to 9) with an optional sign.
+// Blanks only, and zero however it is written ("0", "00", " 0", "+0", "-0"),
+// name no message and are passed over; text with any other character (a NUL
+// among them), or a number beyond an int, is no number.
 struct SequenceCell {
     enum class Kind { Skip, Number, NotNumber };
     Kind kind = Kind::Skip;

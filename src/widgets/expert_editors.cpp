@@ -56,13 +56,23 @@ void placeOnce(QWidget& editor, bool& placed)
     editor.move(frame.topLeft());
 }
 
-// An editor that stays open after a refusal box: the box belongs to the main
-// window, which the window system brings forward when the box goes (the
-// editor is no dialog, so no window manager keeps it above); it comes back.
-void backInFront(QWidget& editor)
+// A refusal box belongs to the editor that refuses: a window manager brings
+// forward the window a box belongs to, and the main window would cover the
+// other editor (neither is a dialog, so nothing keeps them above it).
+void showRefusal(ExpertWindow& expert, QWidget& editor, const QString& text)
 {
+    expert.host().services().messageFor(editor, text);
+    // Without a window manager nobody gives the focus back when the box goes.
     editor.raise();
     editor.activateWindow();
+}
+
+// Cell `column` of a one-row grid becomes current and is scrolled into view;
+// making it current alone scrolls only when it was not current before.
+void showCell(QTableWidget& grid, int column)
+{
+    grid.setCurrentCell(0, column);
+    grid.scrollTo(grid.model()->index(0, column));
 }
 
 } // namespace
@@ -70,7 +80,7 @@ void backInFront(QWidget& editor)
 // ---- message editor --------------------------------------------------------
 
 ExpertMessageEditor::ExpertMessageEditor(ExpertWindow& owner, const QString& keys)
-    : QWidget(&owner, Qt::Window), m_keys(keys)
+    : QWidget(&owner, Qt::Window), m_expert(owner), m_keys(keys)
 {
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Message Editor"));
@@ -142,14 +152,30 @@ void ExpertMessageEditor::spnBytesChange(int value)
 
 void ExpertMessageEditor::closeEvent(QCloseEvent* event)
 {
-    // Every close commits; only text that is no number keeps it open, in
-    // front again after the box (which belongs to the main window).
+    // Every close commits; only text that is no number keeps it open.
     if (!commit()) {
         event->ignore();
-        backInFront(*this);
         return;
     }
     event->accept();
+}
+
+void ExpertMessageEditor::refuseByte(int column, const QString& text)
+{
+    showRefusal(m_expert, *this, text);
+    showCell(*grdWrite, column);
+    // An editor still open in that cell keeps the focus; else the grid takes
+    // it, and a key typed there opens the cell.
+    QWidget* focus = focusWidget();
+    if (!focus || !focus->isVisible() || !grdWrite->viewport()->isAncestorOf(focus))
+        focus = grdWrite;
+    focus->setFocus(Qt::OtherFocusReason);
+}
+
+void ExpertMessageEditor::refuseField(QWidget& field, const QString& text)
+{
+    showRefusal(m_expert, *this, text);
+    field.setFocus(Qt::OtherFocusReason);
 }
 
 bool ExpertMessageEditor::eventFilter(QObject* watched, QEvent* event)
@@ -167,7 +193,7 @@ void ExpertMessageEditor::keyPressEvent(QKeyEvent* event)
 
 // ---- sequence editor -------------------------------------------------------
 
-ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText)
+ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, const QString& closeText)
     : QWidget(&owner, Qt::Window), m_expert(owner)
 {
     setObjectName(QStringLiteral("frmSequenceEditor"));
@@ -177,10 +203,10 @@ ExpertSequenceEditor::ExpertSequenceEditor(ExpertWindow& owner, int digits, cons
     grdSequencer->setObjectName(QStringLiteral("grdSequencer"));
     grdSequencer->verticalHeader()->hide();
     for (int i = 0; i < kCells; ++i) {
-        // The cell editors are always shown.
+        // The cell editors are always shown. They take a paste whole, with
+        // no length limit that would cut it before the cell rule reads it.
         auto* edit = new QLineEdit(grdSequencer);
         edit->setObjectName(QStringLiteral("grdSequencerCell%1").arg(i + 1));
-        edit->setMaxLength(digits);
         edit->installEventFilter(this);
         grdSequencer->setCellWidget(0, i, edit);
     }
@@ -258,9 +284,8 @@ void ExpertSequenceEditor::btnCloseClick()
 
 void ExpertSequenceEditor::refuse(int i, const QString& text)
 {
-    m_expert.host().services().message(text);
-    backInFront(*this);
-    grdSequencer->setCurrentCell(0, i);
+    showRefusal(m_expert, *this, text);
+    showCell(*grdSequencer, i);
     cell(i)->setFocus(Qt::OtherFocusReason);
 }
 

@@ -45,9 +45,16 @@ protected:
 
     // Loads EditRow's message into the fields.
     virtual void FormShow() = 0;
-    // Writes the message's row and record into the owner; false (with a
-    // message) when a cell holds text that is not hexadecimal.
+    // Writes the message's row and record into the owner; false, after
+    // refuseByte() or refuseField(), when a cell holds text that is not
+    // hexadecimal.
     virtual bool commit() = 0;
+    // Shows why byte cell `column` (from 0) is refused. The editor, which
+    // stays open, is in front again afterwards with that cell current,
+    // focused and in view, so that typing mends it.
+    void refuseByte(int column, const QString& text);
+    // The same for another field of the form.
+    void refuseField(QWidget& field, const QString& text);
     // The cell of a byte column the cursor leaves.
     virtual void grdWriteLeaveColumn(int column) = 0;
     void setColumns(int count);
@@ -59,6 +66,7 @@ protected:
 private:
     void spnBytesChange(int value);
 
+    ExpertWindow& m_expert;
     QString m_keys;
     QPushButton* m_default = nullptr;
     int m_columns = 1;
@@ -79,8 +87,8 @@ public:
     void btnCloseClick();
 
 protected:
-    // `digits`: what a cell holds at most; `closeText`: the button's caption.
-    ExpertSequenceEditor(ExpertWindow& owner, int digits, const QString& closeText);
+    // `closeText`: the button's caption.
+    ExpertSequenceEditor(ExpertWindow& owner, const QString& closeText);
 
     // Writes the entries into the owner's sequence.
     virtual void store(const std::vector<int>& entries) = 0;
@@ -91,7 +99,7 @@ protected:
 private:
     void FormShow();
     // Shows why cell i is refused; the editor, which stays open, is in
-    // front again afterwards with that cell current.
+    // front again afterwards with that cell current, focused and in view.
     void refuse(int i, const QString& text);
 
     ExpertWindow& m_expert;

@@ -250,6 +250,11 @@ void QtServices::box(BoxKind kind, const QString& text, const QString& title)
     }
 }
 
+void QtServices::messageFor(QWidget& owner, const QString& text)
+{
+    QMessageBox::information(&owner, boxTitle(QString()), text);
+}
+
 Services::Answer QtServices::question(const QString& text, const QString& title, bool withCancel)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;

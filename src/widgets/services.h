@@ -78,6 +78,15 @@ public:
         (void)kind;
         message(text, title);
     }
+    // An information box that belongs to `owner`, a window of its own beside
+    // the main window. Modal as every box, but the window system keeps it
+    // over `owner` and brings that window forward with it, not the main
+    // window, which would cover the program's other free-standing windows.
+    virtual void messageFor(QWidget& owner, const QString& text)
+    {
+        (void)owner;
+        message(text);
+    }
     void warning(const QString& text, const QString& title = QString()) { box(BoxKind::Warning, text, title); }
     void error(const QString& text, const QString& title = QString()) { box(BoxKind::Error, text, title); }
     // Yes / No (/ Cancel when withCancel).
@@ -132,6 +141,7 @@ public:
 
     void message(const QString& text, const QString& title = QString()) override;
     void box(BoxKind kind, const QString& text, const QString& title = QString()) override;
+    void messageFor(QWidget& owner, const QString& text) override;
     Answer question(const QString& text, const QString& title, bool withCancel) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;

@@ -5,6 +5,8 @@
 #include "core/spi_expert_file.h"
 #include "spi/expert/frm_editors.h"
 #include "spi/expert/frm_message.h"
+#include "widgets/real_boxes.h"
+#include "widgets/window_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,8 +16,10 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -96,6 +100,20 @@ struct ExpertBench : SpiBench {
         return out;
     }
 };
+
+// A click on `widget` as the window system delivers it: to its window.
+void clickOn(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
+
+// Cell `column` of a one-row grid shows in its viewport, its whole width.
+bool inView(const QTableWidget& grid, int column)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(0, column));
+    return cell.left() >= 0 && cell.right() < grid.viewport()->width() && cell.intersects(grid.viewport()->rect());
+}
 
 bool isZero(const MessageRecord& r)
 {
@@ -848,7 +866,6 @@ private Q_SLOTS:
         QVERIFY(e && e->isVisible());
         QCOMPARE(e->cell(0)->text(), QStringLiteral("09"));
         QCOMPARE(e->cell(1)->text(), QStringLiteral("02"));
-        QCOMPARE(e->cell(0)->maxLength(), 2);
         e->cell(1)->clear();
         for (int i = 0; i < cells.size(); ++i)
             e->cell(i)->setText(cells[i]);
@@ -894,8 +911,8 @@ private Q_SLOTS:
         QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(e->cell(3)->text(), QStringLiteral("2"));
         b.services.clear();
-        // The box belongs to the main window: while it is open the main
-        // window is active, and in front when it goes.
+        // The box belongs to the editor: while it is open the editor is the
+        // active window.
         b.services.ownerActiveWhileModal(*b.frmMain);
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close, the default button
         b.services.whileModal = nullptr;
@@ -949,6 +966,228 @@ private Q_SLOTS:
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
         QCOMPARE(b.services.messages, QStringList{});
         QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->sequence(), sequence);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QByteArrayList sent;
+        for (const Bytes& packet : b.sent())
+            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+        QCOMPARE(sent, wire);
+    }
+
+    // After a refusal the Message Editor is in front again at the refused
+    // byte (55 of 60, out of view at first; a paste gets "3G" past the key
+    // filter), current, focused and in view, so that typing mends it. The
+    // box belongs to the editor, not to the main window, which the window
+    // system would bring forward over the Sequence Editor; that one stays
+    // open.
+    void messageEditorBackAtRefusedByte()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0," + bytesText(60, "11")}, "01");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* other = b.w->frmSequenceEditor();
+        b.w->grdData->setCurrentCell(0, 1);
+        b.w->grdDataDblClick();
+        spi::TfrmEditor* e = b.w->frmEditor();
+        QVERIFY(e && QTest::qWaitForWindowActive(e));
+        QCOMPARE(e->spnBytes->value(), 60);
+        e->setByteCell(54, QStringLiteral("3G"));
+        clickOn(e->grdWrite->viewport());  // the focus elsewhere: on a byte in view
+        QVERIFY(!inView(*e->grdWrite, 54));
+        b.services.clear();
+        b.services.ownerActiveWhileModal(*b.frmMain);
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close Editor, the default button
+        b.services.whileModal = nullptr;
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("'3G' is not a valid hexadecimal value.")});
+        QCOMPARE(b.services.messageOwners, (QList<const QWidget*>{e}));
+        QVERIFY(b.services.ownerWasActive);
+        QVERIFY(e->isVisible() && other->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QCOMPARE(QApplication::focusWidget(), e->grdWrite);
+        QCOMPARE(e->grdWrite->currentColumn(), 54);
+        QVERIFY(inView(*e->grdWrite, 54));
+        QTest::keyClick(e->windowHandle(), 'a');
+        QTest::keyClick(e->windowHandle(), 'b');
+        QCOMPARE(e->byteCell(54), QStringLiteral("AB"));
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // confirms the cell
+        QTRY_COMPARE(QApplication::focusWidget(), e->grdWrite);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);
+        QCOMPARE(b.services.messages, QStringList{});
+        QVERIFY(!e->isVisible());
+        b.a.adapter->clearTranscript();
+        b.w->btnSendOne->click();
+        QByteArray wire = QByteArray::fromHex("0172003C") + QByteArray(60, '\x11');
+        wire[4 + 54] = '\xAB';
+        QCOMPARE(b.sent().size(), size_t(1));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(b.sent()[0].data()), qsizetype(b.sent()[0].size())), wire);
+    }
+
+    // A refused sequence cell that the user scrolled out of view (65 typed
+    // into cell 40, the grid scrolled back, Close clicked) is current,
+    // focused and in view after the box, which belongs to the Sequence
+    // Editor; the Message Editor stays open.
+    void sequenceEditorBackAtRefusedCell()
+    {
+        ExpertBench b;
+        b.slaveSelect(2);
+        b.load({"0,01", "0,02", "0,03"}, "01,02,03");
+        b.w->grdDataDblClick();
+        spi::TfrmEditor* other = b.w->frmEditor();
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTableWidget& grid = *e->grdSequencer;
+        grid.scrollTo(grid.model()->index(0, 39));
+        clickOn(e->cell(39));
+        QTest::keyClick(e->windowHandle(), '6');
+        QTest::keyClick(e->windowHandle(), '5');
+        QCOMPARE(e->cell(39)->text(), QStringLiteral("65"));
+        grid.horizontalScrollBar()->setValue(0);
+        QVERIFY(!inView(grid, 39));
+        b.services.clear();
+        b.services.ownerActiveWhileModal(*b.frmMain);
+        clickOn(e->btnClose);
+        b.services.whileModal = nullptr;
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
+        QCOMPARE(b.services.messageOwners, (QList<const QWidget*>{e}));
+        QVERIFY(b.services.ownerWasActive);
+        QVERIFY(e->isVisible() && other->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QCOMPARE(QApplication::focusWidget(), e->cell(39));
+        QCOMPARE(grid.currentColumn(), 39);
+        QVERIFY(inView(grid, 39));
+        QVERIFY(e->cell(39)->isVisible());
+        QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(e->windowHandle(), '2');
+        QCOMPARE(e->cell(39)->text(), QStringLiteral("2"));
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
+        QCOMPARE(b.services.messages, QStringList{});
+        QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03,02"));
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01},
+                                               {1, 0x72, 0, 1, 0x02},
+                                               {1, 0x72, 0, 1, 0x03},
+                                               {1, 0x72, 0, 1, 0x02}}));
+    }
+
+    // Under a window manager a refusal box brings forward only the editor
+    // it belongs to: the other editor stays over the main window. After the
+    // box the refusing editor is active at the refused cell.
+    void refusalLeavesTheOtherEditor_data()
+    {
+        QTest::addColumn<bool>("sequenceRefuses");
+        QTest::newRow("Message Editor refuses") << false;
+        QTest::newRow("Sequence Editor refuses") << true;
+    }
+    void refusalLeavesTheOtherEditor()
+    {
+        if (!windowmanager::present())
+            QSKIP("runs under a window manager");
+        QFETCH(bool, sequenceRefuses);
+        ExpertBench b;
+        b.load({"0,01"}, "01");
+        
+        spi::TfrmEditor* editor = nullptr;
+        spi::TfrmSequenceEditor* sequence = nullptr;
+        // The other editor opens first, the refusing one over it.
+        for (bool openSequence : {!sequenceRefuses, sequenceRefuses}) {
+            if (openSequence) {
+                b.w->edtSequenceDblClick();
+                sequence = b.w->frmSequenceEditor();
+            } else {
+                b.w->grdDataDblClick();
+                editor = b.w->frmEditor();
+            }
+        }
+        QWidget* refusing = sequenceRefuses ? static_cast<QWidget*>(sequence) : editor;
+        QWidget* other = sequenceRefuses ? static_cast<QWidget*>(editor) : sequence;
+        QVERIFY(QTest::qWaitForWindowActive(refusing));
+        const QList<const QWidget*> stack{b.frmMain.get(), other, refusing};
+        QTRY_COMPARE(windowmanager::order(stack), stack);
+        if (sequenceRefuses)
+            sequence->cell(0)->setText(QStringLiteral("65"));
+        else
+            editor->setByteCell(0, QStringLiteral("3G"));
+        {
+            RealBoxes boxes(b.services, b.frmMain.get(), [](QMessageBox& box) { RealBoxes::key(box, Qt::Key_Return); });
+            QTest::keyClick(refusing->windowHandle(), Qt::Key_Return);  // the default button
+            QCOMPARE(boxes.shown, 1);
+            QCOMPARE(boxes.answered, 1);
+        }
+        QCOMPARE(b.services.messages.last(), sequenceRefuses ? QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")
+                                                             : QStringLiteral("'3G' is not a valid hexadecimal value."));
+        QTRY_COMPARE(QApplication::activeWindow(), refusing);
+        if (sequenceRefuses) {
+            QCOMPARE(QApplication::focusWidget(), sequence->cell(0));
+        } else {
+            QCOMPARE(QApplication::focusWidget(), editor->grdWrite);
+            QCOMPARE(editor->grdWrite->currentColumn(), 0);
+        }
+        QTRY_COMPARE(windowmanager::order(stack), stack);
+    }
+
+    // A pasted cell is read whole by the cell rule, however long it is:
+    // blanks around a number fall away, a number over 64 gets the maximum
+    // message, and text with anything but digits, a sign and blanks (a NUL
+    // among them) is refused. Send Sequence sends what was stored. Message n
+    // holds the byte n.
+    void sequenceEditorTakesWholePaste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");  // none: taken
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QByteArrayList>("wire");
+        const QByteArray one = QByteArray::fromHex("0172000101");
+        const QByteArray two = QByteArray::fromHex("0172000102");
+        const QByteArray three = QByteArray::fromHex("0172000103");
+        const QByteArray twelve = QByteArray::fromHex("017200010C");
+        const QByteArray last = QByteArray::fromHex("0172000140");
+        const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
+        QTest::newRow("' 12'") << QStringLiteral(" 12") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'12 '") << QStringLiteral("12 ") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'+64'") << QStringLiteral("+64") << QString() << "01,64,03" << QByteArrayList{one, last, three};
+        QTest::newRow("'012'") << QStringLiteral("012") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'100'") << QStringLiteral("100") << maximum << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
+                                 << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
+                                 << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
+                                << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
+                                << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
+                                         << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
+                                         << QByteArrayList{one, two, three};
+    }
+    void sequenceEditorTakesWholePaste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        QFETCH(QString, sequence);
+        QFETCH(QByteArrayList, wire);
+        ExpertBench b;
+        b.slaveSelect(2);
+        QStringList mosi;
+        for (int n = 1; n <= 64; ++n)
+            mosi << QString::asprintf("0,%02X", n);
+        b.load(mosi, "01,02,03");
+        b.w->edtSequenceDblClick();
+        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(1)->setFocus();
+        e->cell(1)->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(1)->text(), pasted);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
+        QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(e->isVisible(), !message.isEmpty());
         QCOMPARE(b.w->sequence(), sequence);
         b.a.adapter->clearTranscript();
         b.w->btnSequence->click();

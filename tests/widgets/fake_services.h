@@ -24,6 +24,9 @@ public:
     QStringList messages;
     QStringList messageTitles;
     QList<BoxKind> messageKinds;     // one per message, in order
+    // The window each box belongs to, one per message: the one the program
+    // named, or nullptr for the main window, which owns boxes by default.
+    QList<const QWidget*> messageOwners;
     QList<Question> questions;
     QList<FileDialogRequest> openDialogs;
     QList<FileDialogRequest> saveDialogs;
@@ -48,15 +51,17 @@ public:
     // Runs inside message() and question(), standing for what can happen
     // while a real modal box is open (clicks, adapter events).
     std::function<void()> whileModal;
-    // While a box is open, `owner` (the window it belongs to) is the active
-    // window, as the window system makes it; ownerWasActive tells whether it
-    // became so (until whileModal is set anew).
-    void ownerActiveWhileModal(QWidget& owner)
+    // While a box is open, the window it belongs to (the one the program
+    // named, else `mainWindow`) is the active window, as the window system
+    // makes it; ownerWasActive tells whether it became so (until whileModal
+    // is set anew).
+    void ownerActiveWhileModal(QWidget& mainWindow)
     {
-        whileModal = [this, &owner] {
-            owner.raise();
-            owner.activateWindow();
-            ownerWasActive = QTest::qWaitForWindowActive(&owner);
+        whileModal = [this, &mainWindow] {
+            QWidget* owner = m_owner ? m_owner : &mainWindow;
+            owner->raise();
+            owner->activateWindow();
+            ownerWasActive = QTest::qWaitForWindowActive(owner);
         };
     }
     bool ownerWasActive = false;
@@ -67,11 +72,18 @@ public:
     {
         box(BoxKind::Information, text, title);
     }
+    void messageFor(QWidget& owner, const QString& text) override
+    {
+        m_owner = &owner;
+        box(BoxKind::Information, text);
+        m_owner = nullptr;
+    }
     void box(BoxKind kind, const QString& text, const QString& title = QString()) override
     {
         messages << text;
         messageTitles << title;
         messageKinds << kind;
+        messageOwners << m_owner;
         if (whileModal)
             whileModal();
     }
@@ -131,10 +143,14 @@ public:
         messages.clear();
         messageTitles.clear();
         messageKinds.clear();
+        messageOwners.clear();
         questions.clear();
         openDialogs.clear();
         saveDialogs.clear();
         sleeps.clear();
         dialogs.clear();
     }
+
+private:
+    QWidget* m_owner = nullptr;  // of the box being shown by messageFor()
 };

@@ -1,9 +1,10 @@
 #pragma once
 // Real message boxes in a window test: where the program shows a box through
 // FakeServices (which records it), the box QtServices would show opens there,
-// modal, and the test's input answers it as the window system delivers input:
-// to the box's top-level window. A box the input does not close is closed by
-// force, so that the test ends and fails on `answered`.
+// modal and over the window it belongs to, and the test's input answers it as
+// the window system delivers input: to the box's top-level window. A box the
+// input does not close is closed by force, so that the test ends and fails on
+// `answered`.
 
 #include "fake_services.h"
 
@@ -33,7 +34,12 @@ public:
             ++shown;
             QTimer::singleShot(0, [this, input] { answer(input); });
             QtServices real(parent);
-            real.box(m_services.messageKinds.last(), m_services.messages.last(), m_services.messageTitles.last());
+            // A box that belongs to a window of its own opens over it.
+            if (QWidget* owner = const_cast<QWidget*>(m_services.messageOwners.last()))
+                real.messageFor(*owner, m_services.messages.last());
+            else
+                real.box(m_services.messageKinds.last(), m_services.messages.last(),
+                         m_services.messageTitles.last());
         };
     }
     ~RealBoxes() { m_services.whileModal = nullptr; }

@@ -162,7 +162,7 @@ bool TfrmEditor::commit()
         }
         const auto value = core::parseHexByte(text.toStdString());
         if (!value) {
-            m_owner.host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+            refuseByte(i, QString::fromStdString(core::hexErrorText(text.toStdString())));
             return false;
         }
         parts << text;
@@ -170,8 +170,7 @@ bool TfrmEditor::commit()
     }
     const auto address = core::parseHexByte(edtAddress->text().toStdString());
     if (!address) {
-        m_owner.host().services().message(
-            QString::fromStdString(core::hexErrorText(edtAddress->text().toStdString())));
+        refuseField(*edtAddress, QString::fromStdString(core::hexErrorText(edtAddress->text().toStdString())));
         return false;
     }
     EditData = parts.join(u',');
@@ -195,7 +194,7 @@ bool TfrmEditor::commit()
 
 // ---- sequence editor -------------------------------------------------------
 
-TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, 3, QStringLiteral("OK")), m_owner(owner)
+TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, QStringLiteral("OK")), m_owner(owner)
 {
     grdSequencer->horizontalHeader()->setDefaultSectionSize(34);
     grdSequencer->setFixedHeight(64);

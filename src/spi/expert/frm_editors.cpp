@@ -5,8 +5,6 @@
 #include "spi/expert/frm_message.h"
 #include "widgets/expert_kit.h"
 #include "widgets/grid_cells.h"
-#include "widgets/host.h"
-#include "widgets/services.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -117,7 +115,7 @@ bool TfrmEditor::commit()
         setByteCell(i, text);
         const auto value = core::parseHexByte(text.toStdString());
         if (!value) {
-            m_owner.host().services().message(QString::fromStdString(core::hexErrorText(text.toStdString())));
+            refuseByte(i, QString::fromStdString(core::hexErrorText(text.toStdString())));
             return false;
         }
         parts << text;
@@ -135,7 +133,7 @@ bool TfrmEditor::commit()
 
 // ---- sequence editor -------------------------------------------------------
 
-TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, 2, QStringLiteral("Close")), m_owner(owner)
+TfrmSequenceEditor::TfrmSequenceEditor(TfrmMessage& owner) : ExpertSequenceEditor(owner, QStringLiteral("Close")), m_owner(owner)
 {
     // Two digits hold every message.
     keepCellsFitted(*grdSequencer, [this] {

@@ -6,6 +6,8 @@
 #include "i2c/expert/frm_message.h"
 #include "shell/i2c/main_bench.h"
 #include "sim/expert_bench.h"
+#include "widgets/real_boxes.h"
+#include "widgets/window_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,8 +19,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -168,6 +172,20 @@ void closeByUser(ExpertBench& b, const QString& how)
         QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
     else
         QTest::mouseClick(window, Qt::LeftButton, {}, frameMark(b, true));
+}
+
+// A click on `widget` as the window system delivers it: to its window.
+void clickOn(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
+
+// Cell `column` of a one-row grid shows in its viewport, its whole width.
+bool inView(const QTableWidget& grid, int column)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(0, column));
+    return cell.left() >= 0 && cell.right() < grid.viewport()->width() && cell.intersects(grid.viewport()->rect());
 }
 
 TGridRecord W(const char* address, const char* data, const char* delay = "0")
@@ -936,8 +954,8 @@ private Q_SLOTS:
         QCOMPARE(e->cell(2)->text(), pasted);
         QCOMPARE(e->cell(3)->text(), QStringLiteral("2"));
         b.services.clear();
-        // The box belongs to the main window: while it is open the main
-        // window is active, and in front when it goes.
+        // The box belongs to the editor: while it is open the editor is the
+        // active window.
         b.services.ownerActiveWhileModal(*b.frmMain);
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK, the default button
         b.services.whileModal = nullptr;
@@ -962,7 +980,7 @@ private Q_SLOTS:
 
     // A byte cell that is no hexadecimal (a paste gets past the key
     // filter) keeps the Message Editor open; after the box, which belongs to
-    // the main window, the editor is in front again.
+    // the editor, the editor is in front again.
     void messageEditorInFrontAfterRefusal()
     {
         ExpertBench b;
@@ -981,6 +999,215 @@ private Q_SLOTS:
         QVERIFY(e->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), e);
         QCOMPARE(b.w->rowCells(1), (TGridRecord{"B0", "Write", "10,11", "Yes", "0", ""}));
+    }
+
+    // After a refusal the Message Editor is in front again at what it
+    // refused, current, focused and in view, so that typing mends it: byte
+    // 30 of 40 (out of view at first; a paste gets "3G" past the key
+    // filter), a byte being typed in when the close box is clicked (its cell
+    // editor keeps the focus), or the address ("S" passes the key filter).
+    // The box belongs to the editor, not to the main window, which the
+    // window system would bring forward over the Sequence Editor; that one
+    // stays open.
+    void messageEditorBackAtRefusedField_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("wire");  // Send Message after the mend
+        const QByteArray head = QByteArray::fromHex("01000028B0");
+        const QByteArray bytes(40, '\x11');
+        QTest::newRow("pasted byte 30") << "pasted" << QStringLiteral("'3G' is not a valid hexadecimal value.")
+                                        << head + bytes.left(29) + "\xAB" + bytes.mid(30);
+        QTest::newRow("typed byte 2") << "typed" << QStringLiteral("'3S' is not a valid hexadecimal value.")
+                                      << head + "\x11\x3C" + bytes.mid(2);
+        QTest::newRow("address") << "address" << QStringLiteral("'0S' is not a valid hexadecimal value.")
+                                 << QByteArray::fromHex("01000028B4") + bytes;
+    }
+    void messageEditorBackAtRefusedField()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, wire);
+        ExpertBench b;
+        QStringList forty;
+        for (int i = 0; i < 40; ++i)
+            forty << QStringLiteral("11");
+        b.load({{"B0", "Write", forty.join(u','), "Yes", "0", ""}}, "01");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* other = b.w->frmSequenceEditor();
+        b.w->selectMessage(1);
+        b.w->grdDataDblClick();
+        TfrmEditor* e = b.w->frmEditor();
+        QVERIFY(e && QTest::qWaitForWindowActive(e));
+        QTableWidget& grid = *e->grdWrite;
+        if (how == u"pasted") {
+            e->setByteCell(29, QStringLiteral("3G"));
+            clickOn(grid.viewport());  // the focus elsewhere: on a byte in view
+            QVERIFY(!inView(grid, 29));
+        } else if (how == u"typed") {
+            grid.setFocus();
+            grid.setCurrentCell(0, 1);
+            QTest::keyClick(e->windowHandle(), '3');  // opens the cell
+            QTest::keyClick(e->windowHandle(), 's');
+            QCOMPARE(e->byteCell(1), QStringLiteral("3S"));
+        } else {
+            clickOn(e->edtAddress);
+            e->edtAddress->selectAll();
+            QTest::keyClick(e->windowHandle(), 'S');
+            QCOMPARE(e->edtAddress->text(), QStringLiteral("S"));
+        }
+        b.services.clear();
+        b.services.ownerActiveWhileModal(*b.frmMain);
+        if (how == u"typed")
+            e->windowHandle()->close();  // the close box
+        else
+            QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close Editor, the default button
+        b.services.whileModal = nullptr;
+        QCOMPARE(b.services.messages, QStringList{message});
+        QCOMPARE(b.services.messageOwners, (QList<const QWidget*>{e}));
+        QVERIFY(b.services.ownerWasActive);
+        QVERIFY(e->isVisible() && other->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        if (how == u"pasted") {
+            QCOMPARE(QApplication::focusWidget(), &grid);
+            QCOMPARE(grid.currentColumn(), 29);
+            QVERIFY(inView(grid, 29));
+            QTest::keyClick(e->windowHandle(), 'a');  // opens the cell
+            QTest::keyClick(e->windowHandle(), 'b');
+            QCOMPARE(e->byteCell(29), QStringLiteral("AB"));
+        } else if (how == u"typed") {
+            QVERIFY(QApplication::focusWidget() && grid.viewport()->isAncestorOf(QApplication::focusWidget()));
+            QCOMPARE(grid.currentColumn(), 1);
+            QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+            QTest::keyClick(e->windowHandle(), 'c');
+            QCOMPARE(e->byteCell(1), QStringLiteral("3C"));
+        } else {
+            QCOMPARE(QApplication::focusWidget(), e->edtAddress);
+            QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+            QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+            QTest::keyClick(e->windowHandle(), 'b');
+            QTest::keyClick(e->windowHandle(), '4');
+            QCOMPARE(e->edtAddress->text(), QStringLiteral("B4"));
+        }
+        if (how != u"address") {
+            QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // confirms the cell
+            QTRY_COMPARE(QApplication::focusWidget(), &grid);
+        }
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);
+        QCOMPARE(b.services.messages, QStringList{});
+        QVERIFY(!e->isVisible());
+        b.a.adapter->clearTranscript();
+        b.w->btnSendOne->click();
+        QCOMPARE(b.sent().size(), size_t(1));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(b.sent()[0].data()), qsizetype(b.sent()[0].size())), wire);
+    }
+
+    // A refused sequence cell that the user scrolled out of view (65 typed
+    // into cell 40, the grid scrolled back, OK clicked) is current, focused
+    // and in view after the box, which belongs to the Sequence Editor; the
+    // Message Editor stays open.
+    void sequenceEditorBackAtRefusedCell()
+    {
+        ExpertBench b;
+        b.load({W("B0", "10,11"), W("B0", "20,22"), W("B0", "30,33")}, "01,02,03");
+        b.w->selectMessage(1);
+        b.w->grdDataDblClick();
+        TfrmEditor* other = b.w->frmEditor();
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTableWidget& grid = *e->grdSequencer;
+        grid.scrollTo(grid.model()->index(0, 39));
+        clickOn(e->cell(39));
+        QTest::keyClick(e->windowHandle(), '6');
+        QTest::keyClick(e->windowHandle(), '5');
+        QCOMPARE(e->cell(39)->text(), QStringLiteral("65"));
+        grid.horizontalScrollBar()->setValue(0);
+        QVERIFY(!inView(grid, 39));
+        b.services.clear();
+        b.services.ownerActiveWhileModal(*b.frmMain);
+        clickOn(e->btnClose);  // OK
+        b.services.whileModal = nullptr;
+        QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
+        QCOMPARE(b.services.messageOwners, (QList<const QWidget*>{e}));
+        QVERIFY(b.services.ownerWasActive);
+        QVERIFY(e->isVisible() && other->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), e);
+        QCOMPARE(QApplication::focusWidget(), e->cell(39));
+        QCOMPARE(grid.currentColumn(), 39);
+        QVERIFY(inView(grid, 39));
+        QVERIFY(e->cell(39)->isVisible());
+        QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(e->windowHandle(), '2');
+        QCOMPARE(e->cell(39)->text(), QStringLiteral("2"));
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
+        QCOMPARE(b.services.messages, QStringList{});
+        QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03,02"));
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x00, 0, 2, 0xB0, 0x10, 0x11},
+                                               {1, 0x00, 0, 2, 0xB0, 0x20, 0x22},
+                                               {1, 0x00, 0, 2, 0xB0, 0x30, 0x33},
+                                               {1, 0x00, 0, 2, 0xB0, 0x20, 0x22}}));
+    }
+
+    // Under a window manager a refusal box brings forward only the editor
+    // it belongs to: the other editor stays over the main window. After the
+    // box the refusing editor is active at the refused cell.
+    void refusalLeavesTheOtherEditor_data()
+    {
+        QTest::addColumn<bool>("sequenceRefuses");
+        QTest::newRow("Message Editor refuses") << false;
+        QTest::newRow("Sequence Editor refuses") << true;
+    }
+    void refusalLeavesTheOtherEditor()
+    {
+        if (!windowmanager::present())
+            QSKIP("runs under a window manager");
+        QFETCH(bool, sequenceRefuses);
+        ExpertBench b;
+        b.load({W("B0", "10,11")}, "01");
+        b.w->selectMessage(1);
+        TfrmEditor* editor = nullptr;
+        TfrmSequenceEditor* sequence = nullptr;
+        // The other editor opens first, the refusing one over it.
+        for (bool openSequence : {!sequenceRefuses, sequenceRefuses}) {
+            if (openSequence) {
+                b.w->edtSequenceDblClick();
+                sequence = b.w->frmSequenceEditor();
+            } else {
+                b.w->grdDataDblClick();
+                editor = b.w->frmEditor();
+            }
+        }
+        QWidget* refusing = sequenceRefuses ? static_cast<QWidget*>(sequence) : editor;
+        QWidget* other = sequenceRefuses ? static_cast<QWidget*>(editor) : sequence;
+        QVERIFY(QTest::qWaitForWindowActive(refusing));
+        const QList<const QWidget*> stack{b.frmMain.get(), other, refusing};
+        QTRY_COMPARE(windowmanager::order(stack), stack);
+        if (sequenceRefuses)
+            sequence->cell(0)->setText(QStringLiteral("65"));
+        else
+            editor->setByteCell(0, QStringLiteral("3G"));
+        {
+            RealBoxes boxes(b.services, b.frmMain.get(), [](QMessageBox& box) { RealBoxes::key(box, Qt::Key_Return); });
+            QTest::keyClick(refusing->windowHandle(), Qt::Key_Return);  // the default button
+            QCOMPARE(boxes.shown, 1);
+            QCOMPARE(boxes.answered, 1);
+        }
+        QCOMPARE(b.services.messages.last(), sequenceRefuses ? QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")
+                                                             : QStringLiteral("'3G' is not a valid hexadecimal value."));
+        QTRY_COMPARE(QApplication::activeWindow(), refusing);
+        if (sequenceRefuses) {
+            QCOMPARE(QApplication::focusWidget(), sequence->cell(0));
+        } else {
+            QCOMPARE(QApplication::focusWidget(), editor->grdWrite);
+            QCOMPARE(editor->grdWrite->currentColumn(), 0);
+        }
+        QTRY_COMPARE(windowmanager::order(stack), stack);
     }
 
     // A pasted cell of blanks only, or zero written in any way, is passed
@@ -1017,6 +1244,70 @@ private Q_SLOTS:
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
         QCOMPARE(b.services.messages, QStringList{});
         QVERIFY(!e->isVisible());
+        QCOMPARE(b.w->sequence(), sequence);
+        b.a.adapter->clearTranscript();
+        b.w->btnSequence->click();
+        QByteArrayList sent;
+        for (const Bytes& packet : b.sent())
+            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+        QCOMPARE(sent, wire);
+    }
+
+    // A pasted cell is read whole by the cell rule, however long it is:
+    // blanks around a number fall away, a number over 64 gets the maximum
+    // message, and text with anything but digits, a sign and blanks (a NUL
+    // among them) is refused. Send Sequence sends what was stored. Message n
+    // holds the byte n.
+    void sequenceEditorTakesWholePaste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");  // none: taken
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QByteArrayList>("wire");
+        const QByteArray one = QByteArray::fromHex("01000001B001");
+        const QByteArray two = QByteArray::fromHex("01000001B002");
+        const QByteArray three = QByteArray::fromHex("01000001B003");
+        const QByteArray twelve = QByteArray::fromHex("01000001B00C");
+        const QByteArray last = QByteArray::fromHex("01000001B040");
+        const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
+        QTest::newRow("'  12'") << QStringLiteral("  12") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("'12  '") << QStringLiteral("12  ") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("' +64'") << QStringLiteral(" +64") << QString() << "01,64,03" << QByteArrayList{one, last, three};
+        QTest::newRow("'0012'") << QStringLiteral("0012") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
+        QTest::newRow("' 100'") << QStringLiteral(" 100") << maximum << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
+                                 << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
+                                 << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
+                                << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
+                                << "01,02,03" << QByteArrayList{one, two, three};
+        QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
+                                         << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
+                                         << QByteArrayList{one, two, three};
+    }
+    void sequenceEditorTakesWholePaste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        QFETCH(QString, sequence);
+        QFETCH(QByteArrayList, wire);
+        ExpertBench b;
+        std::vector<TGridRecord> rows;
+        for (int n = 1; n <= 64; ++n)
+            rows.push_back({"B0", "Write", QString::asprintf("%02X", n), "Yes", "0", ""});
+        b.load(rows, "01,02,03");
+        b.w->edtSequenceDblClick();
+        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->cell(1)->setFocus();
+        e->cell(1)->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->cell(1)->text(), pasted);
+        b.services.clear();
+        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
+        QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(e->isVisible(), !message.isEmpty());
         QCOMPARE(b.w->sequence(), sequence);
         b.a.adapter->clearTranscript();
         b.w->btnSequence->click();
