@@ -348,7 +348,12 @@ void LargeMemoryWindow::eepromWrite(uint8_t device, int size, int pageSize, int 
     const auto sendPage = [&](int n) {
         const uint32_t address = uint32_t(n * pageSize);
         const Target t = target(device, address, split);
-        std::vector<uint8_t> bytes{uint8_t(t.address >> 8), uint8_t(t.address)};
+        // Reserved whole: one allocation (a braced pair grown by insert
+        // draws a false -Warray-bounds from GCC 12).
+        std::vector<uint8_t> bytes;
+        bytes.reserve(size_t(2 + pageSize));
+        bytes.push_back(uint8_t(t.address >> 8));
+        bytes.push_back(uint8_t(t.address));
         bytes.insert(bytes.end(), buffer.begin() + address, buffer.begin() + address + pageSize);
         return send(cmd::write(t.device, bytes));
     };
@@ -360,7 +365,10 @@ void LargeMemoryWindow::ramWrite(uint8_t device, int size)
     ProgressScope progress = reportingProgress();
     const std::vector<uint8_t> buffer = image().imageCopy();
     const auto sendBlock = [&](int b) {
-        std::vector<uint8_t> bytes{uint8_t(16 * b), 0};
+        std::vector<uint8_t> bytes;   // reserved whole, as a page above
+        bytes.reserve(2 + kRamBlock);
+        bytes.push_back(uint8_t(16 * b));
+        bytes.push_back(0);
         bytes.insert(bytes.end(), buffer.begin() + b * kRamBlock, buffer.begin() + (b + 1) * kRamBlock);
         return send(cmd::write(device, bytes));
     };

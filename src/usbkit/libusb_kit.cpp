@@ -61,8 +61,12 @@ std::string locationOf(libusb_device* device)
     std::string s = std::to_string(libusb_get_bus_number(device));
     if (n <= 0)
         return s + "-" + std::to_string(libusb_get_device_address(device));
-    for (int i = 0; i < n; ++i)
-        s += (i == 0 ? "-" : ".") + std::to_string(ports[size_t(i)]);
+    // Appended in place: `"." + std::to_string(...)` draws a false
+    // -Wrestrict from GCC 12.
+    for (int i = 0; i < n; ++i) {
+        s += i == 0 ? '-' : '.';
+        s += std::to_string(ports[size_t(i)]);
+    }
     return s;
 }
 

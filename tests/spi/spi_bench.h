@@ -154,6 +154,39 @@ private:
     bool m_armed = true;
 };
 
+// The user closes the program while an operation sets itself up after the
+// status read (its progress bar shows, its window turns disabled): the close
+// is posted to the main window's top-level window, once, when `watched`
+// first gets an event of `type`.
+class CloseOnEvent : public QObject {
+public:
+    CloseOnEvent(QObject& watched, QEvent::Type type, QWidget& mainWindow)
+        : m_watched(&watched), m_type(type), m_main(&mainWindow)
+    {
+        watched.installEventFilter(this);
+    }
+    ~CloseOnEvent() override
+    {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_watched && event->type() == m_type && !m_closed && m_main) {
+            m_closed = true;
+            QCoreApplication::postEvent(m_main->windowHandle(), new QCloseEvent);
+        }
+        return false;
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    QPointer<QObject> m_watched;
+    QEvent::Type m_type;
+    QPointer<QWidget> m_main;
+    bool m_closed = false;
+};
+
 // Starts the part's chip erase (WREN, then C7) on its lines, as another
 // master would: it stays busy for its erase time.
 inline void startChipErase(sim::SpiMemory& part)

@@ -341,18 +341,21 @@ private Q_SLOTS:
     // flash erasing for 13 s; the window waits up to 25 s) before Bulk Erase
     // or Write All: at a poll, the wait ends there; during the status read
     // that finds the part ready, the close is taken in only as the wait's
-    // run ends. Either way nothing more goes out (no WREN, C7 or page) and
-    // the program closes.
+    // run ends. With a part ready at once (no wait), a close during that
+    // read is taken in just before the first command. Either way nothing
+    // more goes out (no WREN, C7 or page) and the program closes.
     void closeEndsWaitForBusyPart_data()
     {
         QTest::addColumn<bool>("writeAll");
         QTest::addColumn<bool>("atReadyRead");
         QTest::addColumn<int>("reads");
-        QTest::addColumn<int>("waits");
+        QTest::addColumn<int>("waits");   // 0: the part is ready at the first read
         QTest::newRow("Bulk Erase, close at the second poll") << false << false << 2 << 2;
         QTest::newRow("Write All, close at the second poll") << true << false << 2 << 2;
         QTest::newRow("Bulk Erase, close during the ready read") << false << true << 4 << 3;
         QTest::newRow("Write All, close during the ready read") << true << true << 4 << 3;
+        QTest::newRow("Bulk Erase, part ready, close during its read") << false << true << 1 << 0;
+        QTest::newRow("Write All, part ready, close during its read") << true << true << 1 << 0;
     }
     void closeEndsWaitForBusyPart()
     {
@@ -360,6 +363,7 @@ private Q_SLOTS:
         QFETCH(bool, atReadyRead);
         QFETCH(int, reads);
         QFETCH(int, waits);
+        const bool busy = waits > 0;
         Bench3sa b("M25P16");
         b.frmMain->resize(1100, 760);
         b.frmMain->show();
@@ -370,12 +374,14 @@ private Q_SLOTS:
             part = std::make_shared<CloseAtReadyRead>(b.chip, *b.frmMain);
             b.plugged.adapter->attach(0, part);
         }
-        startChipErase(*b.chip);
+        if (busy)
+            startChipErase(*b.chip);
         b.chip->fill(0x5A);
         b.settle();
         int waited = 0;
         if (atReadyRead) {
-            b.clock.advanceMs(12750);   // ready at the fourth read
+            if (busy)
+                b.clock.advanceMs(12750);   // ready at the fourth read
         } else {
             b.services.sleepHook = [&](int ms) {
                 b.clock.advanceMs(uint64_t(ms));
@@ -396,8 +402,10 @@ private Q_SLOTS:
         QCOMPARE(b.chip->writeCycles(), cycles);
         QCOMPARE(b.chip->byte(0), uint8_t(0x5A));
         QCOMPARE(b.bar().panelText(kMessage),
-                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended the "
-                                "wait</FONT>"));
+                 busy ? QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended "
+                                       "the wait</FONT>")
+                      : QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the program was "
+                                       "asked to close</FONT>"));
         QVERIFY(b.services.messages.isEmpty());
         b.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -553,23 +553,35 @@ private Q_SLOTS:
         QCOMPARE(b.plugged.adapter->protocolErrors(), std::vector<std::string>{});
     }
 
-    // The close comes during the status read that finds the part ready (it
-    // is taken in only as the wait's run ends): Write All and Bulk Erase
-    // still send nothing after the reads, and the program closes. Cancel to
-    // "Save changes?" in another child keeps the program open and cancels
-    // the close: the next wait for a busy part is not cut short by it.
+    // The close comes during the status read that finds the part ready:
+    // after a wait for the busy part (it is taken in only as the wait's run
+    // ends), or at the first read (no wait: it is taken in just before the
+    // first command). Or it comes after that read, while the operation sets
+    // itself up (Write All's progress shows, Bulk Erase's window turns
+    // disabled). Write All and Bulk Erase still send nothing after the
+    // reads, and the program closes. Cancel to "Save changes?" in another
+    // child keeps the program open and cancels the close: the next wait for
+    // a busy part is not cut short by it.
     void closeDuringReadyReadEndsWait_data()
     {
         QTest::addColumn<bool>("writeAll");
+        QTest::addColumn<bool>("busy");   // erasing at the click, ready at the fourth read
         QTest::addColumn<bool>("cancelled");
-        QTest::newRow("Write All") << true << false;
-        QTest::newRow("Bulk Erase") << false << false;
-        QTest::newRow("Write All, close cancelled") << true << true;
+        QTest::addColumn<bool>("atSetUp");   // else during the ready read
+        QTest::newRow("Write All") << true << true << false << false;
+        QTest::newRow("Bulk Erase") << false << true << false << false;
+        QTest::newRow("Write All, close cancelled") << true << true << true << false;
+        QTest::newRow("Write All, part ready") << true << false << false << false;
+        QTest::newRow("Bulk Erase, part ready") << false << false << false << false;
+        QTest::newRow("Write All, part ready, close as the progress shows") << true << false << false << true;
+        QTest::newRow("Bulk Erase, part ready, close as the window turns disabled") << false << false << false << true;
     }
     void closeDuringReadyReadEndsWait()
     {
         QFETCH(bool, writeAll);
+        QFETCH(bool, busy);
         QFETCH(bool, cancelled);
+        QFETCH(bool, atSetUp);
         FlashBench b("M25P128");   // erases for 105 s
         b.frmMain->resize(1100, 760);
         b.frmMain->show();
@@ -584,29 +596,41 @@ private Q_SLOTS:
         QPointer<spi::TfrmLargeFlash> w = b.open();
         const QString path = writeFile(b.dir, QStringLiteral("fw.bin"), 1000);
         w->setFile(path);
-        auto part = std::make_shared<CloseAtReadyRead>(b.flash, *b.frmMain);
-        b.plugged.adapter->attach(0, part);
-        startChipErase(*b.flash);
+        std::shared_ptr<CloseAtReadyRead> part;
+        std::unique_ptr<CloseOnEvent> atStart;
+        if (!atSetUp) {
+            part = std::make_shared<CloseAtReadyRead>(b.flash, *b.frmMain);
+            b.plugged.adapter->attach(0, part);
+        } else if (writeAll) {
+            atStart = std::make_unique<CloseOnEvent>(*b.bar().findChild<QProgressBar*>(), QEvent::Show, *b.frmMain);
+        } else {
+            atStart = std::make_unique<CloseOnEvent>(*w, QEvent::EnabledChange, *b.frmMain);
+        }
+        if (busy)
+            startChipErase(*b.flash);
         b.settle();
-        b.clock.advanceMs(104750);   // ready at the fourth read
+        if (busy)
+            b.clock.advanceMs(104750);   // ready at the fourth read
         const size_t cycles = b.flash->writeCycles();
         b.services.answers.enqueue(Services::Answer::Cancel);   // "Save changes?"
         QPushButton* button = writeAll ? w->btnWrite : w->instructions->btnWriteBE;
         QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
                           button->mapTo(b.frmMain.get(), button->rect().center()));
 
-        QVERIFY(part->closed());
+        QVERIFY(part ? part->closed() : atStart->closed());
         const Bytes rdsr{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF};
-        const std::vector<Bytes> reads(4, rdsr);
+        const std::vector<Bytes> reads(busy ? 4 : 1, rdsr);
         QCOMPARE(b.plugged.adapter->sentPackets(), reads);
-        QCOMPARE(b.services.sleeps, (QList<int>{100, 100, 100}));
+        QCOMPARE(b.services.sleeps, busy ? (QList<int>{100, 100, 100}) : QList<int>{});
         QCOMPARE(b.flash->writeCycles(), cycles);
         // With a second child the close is already carried out: the flash
         // window is gone and the panel is the Expert window's.
         if (!cancelled)
             QCOMPARE(b.bar().panelText(kMessage),
-                     QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close ended the "
-                                    "wait</FONT>"));
+                     busy ? QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the close "
+                                           "ended the wait</FONT>")
+                          : QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the program "
+                                           "was asked to close</FONT>"));
         QVERIFY(b.services.messages.isEmpty());
         b.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -603,6 +603,69 @@ private Q_SLOTS:
         QCOMPARE(b.chip->byte(0x11), uint8_t(0x4D));
     }
 
+    // The program closed after the status read that finds the part ready
+    // and before the first command: during that read, or as Write All's
+    // progress shows (the close is queued as the window system queues it).
+    // Write All and Write Byte send nothing after the read, and the program
+    // closes, instead of writing every page first.
+    void closeBeforeFirstCommandSendsNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("atProgress");   // else during the read
+        QTest::newRow("2 KB, Write All, ready read") << "mnu16K" << "25xx160D" << "btnWrite" << false;
+        QTest::newRow("2 KB, Write Byte, ready read") << "mnu16K" << "25xx160D" << "btnWriteOne" << false;
+        QTest::newRow("512 B, Write All, ready read") << "mnu4K" << "25xx040A" << "btnWrite" << false;
+        QTest::newRow("2 KB, Write All, progress shows") << "mnu16K" << "25xx160D" << "btnWrite" << true;
+        QTest::newRow("512 B, Write All, progress shows") << "mnu4K" << "25xx040A" << "btnWrite" << true;
+    }
+    void closeBeforeFirstCommandSendsNothing()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, part);
+        QFETCH(QString, button);
+        QFETCH(bool, atProgress);
+        EeBench b(part.toLatin1().constData());
+        b.frmMain->resize(1100, 760);
+        b.frmMain->show();
+        QPointer<spi::SpiMemoryWindow> w = b.open(item.toLatin1().constData());
+        const int size = w->deviceSize();
+        w->image().setImage(pattern(size));
+        w->grid().goTo(0x10);
+        w->NavBar->setCurrentWidget(w->pnlReadWrite);
+        std::shared_ptr<CloseAtReadyRead> reader;
+        std::unique_ptr<CloseOnEvent> onProgress;
+        if (atProgress) {
+            onProgress = std::make_unique<CloseOnEvent>(*b.bar().findChild<QProgressBar*>(), QEvent::Show, *b.frmMain);
+        } else {
+            reader = std::make_shared<CloseAtReadyRead>(b.chip, *b.frmMain);
+            b.plugged.adapter->attach(0, reader);
+        }
+        b.settle();
+        b.clear();
+        const std::vector<uint8_t> before = b.chip->contents();
+        QPushButton* click = w->findChild<QPushButton*>(button);
+        QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {},
+                          click->mapTo(b.frmMain.get(), click->rect().center()));
+
+        QVERIFY(atProgress ? onProgress->closed() : reader->closed());
+        const std::vector<Bytes> sent{{0x01, 0x70, 0x00, 0x02, 0x05, 0xFF}};
+        QCOMPARE(b.packets(), sent);
+        QCOMPARE(b.services.sleeps, QList<int>{});
+        QCOMPARE(b.chip->writeCycles(), size_t(0));
+        QVERIFY(b.chip->contents() == before);
+        QCOMPARE(b.bar().panelText(kMessage),
+                 QStringLiteral("<P align=\"center\"><FONT color=\"clRed\">Nothing sent: the program was asked to "
+                                "close</FONT>"));
+        QVERIFY(b.services.messages.isEmpty());
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!b.frmMain->isVisible());
+        QCOMPARE(b.packets(), sent);
+    }
+
     // Nothing on the chosen slave select: the status reads FF. Write All and
     // Write Byte of both windows refuse it and say what to check.
     void noPartAnswers_data()

@@ -279,6 +279,8 @@ void TfrmLargeFlash::btnWriteClick()
     LongRun run(host(), this);
     ProgressScope progress(host().pnlStatusBar(), 100, [this](uint8_t s) { host().ErrorMessage(s); },
                            kPanelWidth, kPanelWidth);
+    if (instructions->closeCameFirst())
+        return;
     std::vector<uint8_t> data(size_t(P), 0);
     uint8_t status = core::status::SpiComplete;
     int shown = -1;

@@ -205,6 +205,25 @@ bool InstructionSet::partWritable(qint64 deviceSize, int panelWidth, QWidget* wi
     return true;
 }
 
+bool InstructionSet::closeCameFirst()
+{
+    // No event was handled since the status read, and setting the operation
+    // up (its progress painted) takes a while: a close that came meanwhile
+    // would be taken in only at the first wait, and then held until every
+    // page is written. Taken in now, within a run (so that it is asked for,
+    // not carried out under the window), it sends nothing.
+    {
+        LongRun run(m_host);
+        run.pump();
+    }
+    if (!LongRun::closeRequested())
+        return false;
+    m_host.pnlStatusBar().setPanelText(
+        HtmlStatusBar::StatusPanelMessage,
+        core::panelHtml(QStringLiteral("Nothing sent: the program was asked to close"), QStringLiteral("clRed")));
+    return true;
+}
+
 void InstructionSet::refuse(const QString& panel, const QString& text)
 {
     m_host.pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage,
@@ -284,7 +303,7 @@ void InstructionSet::bulkEraseAndWait(qint64 deviceSize, int panelWidth, QWidget
     // The erase goes on in the part by itself: closing the program need not
     // wait for its end.
     run.endOnClose();
-    if (!sendBulkErase())
+    if (closeCameFirst() || !sendBulkErase())
         return;
     // A part still erasing ignores the next write: report only once it is ready.
     showReadyOutcome(waitUntilReady(run, maxEraseMs(deviceSize), panelWidth));

@@ -56,6 +56,11 @@ public:
     // (nothing drives MISO), a part still busy after the wait, and any
     // block-protect bit. A failed read shows its failure.
     bool partWritable(qint64 deviceSize, int panelWidth, QWidget* window);
+    // Asked after partWritable, once the operation is set up, just before
+    // its first command: handles the events queued since (in a run), and
+    // true when the program was asked to close, which then ends the
+    // operation with nothing sent (red message panel, no box).
+    bool closeCameFirst();
 
     void btnWriteWRENClick();
     void btnWriteWRDIClick();

@@ -197,7 +197,7 @@ void Tfrm3saEEPROM::btnWriteClick()
     transfer(Scope::WriteAll, {instructions->edtWREN, instructions->edtWriteOpCode}, true,
              [this, P](const Transfer& t) {
         m_writeTime = spnCycleTime->value();
-        ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
+        ProgressScope& progress = *t.progress;
         const std::vector<uint8_t> buffer = image().imageCopy();
         const int pages = t.size / P;
         uint8_t status = core::status::SpiComplete;

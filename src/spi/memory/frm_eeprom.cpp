@@ -117,7 +117,7 @@ void TfrmEEPROM::btnWriteClick()
             return;
         page = std::min(page, t.size);
         m_writeTime = spnCycleTime->value();
-        ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
+        ProgressScope& progress = *t.progress;
         const std::vector<uint8_t> buffer = image().imageCopy();
         const int pages = t.size / page;
         uint8_t status = core::status::SpiComplete;

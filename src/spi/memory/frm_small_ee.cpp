@@ -134,7 +134,7 @@ void TfrmSmallEE::btnWriteClick()
         // A page larger than the part is written as pages of the part's size.
         page = std::min(page, half);
         const int pages = half / page;
-        ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
+        ProgressScope& progress = *t.progress;
         const std::vector<uint8_t> buffer = image().imageCopy();
         uint8_t status = core::status::SpiComplete;
         for (int h = 0; h < halves && status == core::status::SpiComplete; ++h) {

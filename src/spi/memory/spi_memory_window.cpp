@@ -218,15 +218,28 @@ void SpiMemoryWindow::transfer(Scope scope, std::initializer_list<HexEdit*> edit
             return;
         t.opcodes.push_back(*op);
     }
-    if ((scope == Scope::WriteAll || scope == Scope::WriteByte) &&
-        !instructions->partWritable(t.size, kProgressWidth, this))
+    const bool writes = scope == Scope::WriteAll || scope == Scope::WriteByte;
+    if (writes && !instructions->partWritable(t.size, kProgressWidth, this))
         return;
-    // A whole memory is a long run; one byte is a single short transfer.
+    // A whole memory is a long run; one byte is a single short transfer. A
+    // write goes on only when no close came since the part was asked.
     const auto body = [&] {
-        if (!oneByte)
-            longRun([&] { run(t); });
-        else
-            run(t);
+        if (oneByte) {
+            if (!writes || !instructions->closeCameFirst())
+                run(t);
+            return;
+        }
+        longRun([&] {
+            if (!writes) {
+                run(t);
+                return;
+            }
+            // Shown before the check: painting it takes a while.
+            ProgressScope progress = writeProgress([this](uint8_t s) { host().ErrorMessage(s); });
+            t.progress = &progress;
+            if (!instructions->closeCameFirst())
+                run(t);
+        });
     };
     if (!disable) {
         body();

@@ -100,13 +100,16 @@ protected:
     // the byte address (for a one-byte operation) and the opcodes of `edits`
     // are read first, and a refused text ends it before any traffic; a
     // Write All or Write Byte then asks the part (InstructionSet::partWritable:
-    // protection, a busy part, no answer) and ends when it is refused; with
-    // `disable`, Disable and Enable come around run on every way out.
+    // protection, a busy part, no answer) and ends when it is refused; a
+    // Write All's progress is shown; a close of the program asked by then
+    // ends a write before its first command (InstructionSet::closeCameFirst);
+    // with `disable`, Disable and Enable come around run on every way out.
     enum class Scope { OneByte, WholeMemory, WriteAll, WriteByte };
     struct Transfer {
         uint32_t address = 0;        // one-byte operations
         int size = 0;                // the device size
         std::vector<uint8_t> opcodes;  // in the order of `edits`
+        ProgressScope* progress = nullptr;  // Write All's, with writeProgress's panels
     };
     void transfer(Scope scope, std::initializer_list<HexEdit*> edits, bool disable,
                   const std::function<void(const Transfer&)>& run);
