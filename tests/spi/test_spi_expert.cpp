@@ -6,6 +6,7 @@
 #include "spi/expert/frm_editors.h"
 #include "spi/expert/frm_message.h"
 #include "widgets/real_boxes.h"
+#include "widgets/expert_editor_checks.h"
 #include "widgets/window_manager.h"
 
 #include <QApplication>
@@ -957,10 +958,7 @@ private Q_SLOTS:
         b.w->edtSequenceDblClick();
         spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
         QVERIFY(QTest::qWaitForWindowExposed(e));
-        e->cell(1)->setFocus();
-        e->cell(1)->selectAll();
-        QApplication::clipboard()->setText(pasted);
-        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
         QCOMPARE(e->cell(1)->text(), pasted);
         b.services.clear();
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
@@ -1092,44 +1090,7 @@ private Q_SLOTS:
         QFETCH(bool, sequenceRefuses);
         ExpertBench b;
         b.load({"0,01"}, "01");
-        
-        spi::TfrmEditor* editor = nullptr;
-        spi::TfrmSequenceEditor* sequence = nullptr;
-        // The other editor opens first, the refusing one over it.
-        for (bool openSequence : {!sequenceRefuses, sequenceRefuses}) {
-            if (openSequence) {
-                b.w->edtSequenceDblClick();
-                sequence = b.w->frmSequenceEditor();
-            } else {
-                b.w->grdDataDblClick();
-                editor = b.w->frmEditor();
-            }
-        }
-        QWidget* refusing = sequenceRefuses ? static_cast<QWidget*>(sequence) : editor;
-        QWidget* other = sequenceRefuses ? static_cast<QWidget*>(editor) : sequence;
-        QVERIFY(QTest::qWaitForWindowActive(refusing));
-        const QList<const QWidget*> stack{b.frmMain.get(), other, refusing};
-        QTRY_COMPARE(windowmanager::order(stack), stack);
-        if (sequenceRefuses)
-            sequence->cell(0)->setText(QStringLiteral("65"));
-        else
-            editor->setByteCell(0, QStringLiteral("3G"));
-        {
-            RealBoxes boxes(b.services, b.frmMain.get(), [](QMessageBox& box) { RealBoxes::key(box, Qt::Key_Return); });
-            QTest::keyClick(refusing->windowHandle(), Qt::Key_Return);  // the default button
-            QCOMPARE(boxes.shown, 1);
-            QCOMPARE(boxes.answered, 1);
-        }
-        QCOMPARE(b.services.messages.last(), sequenceRefuses ? QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")
-                                                             : QStringLiteral("'3G' is not a valid hexadecimal value."));
-        QTRY_COMPARE(QApplication::activeWindow(), refusing);
-        if (sequenceRefuses) {
-            QCOMPARE(QApplication::focusWidget(), sequence->cell(0));
-        } else {
-            QCOMPARE(QApplication::focusWidget(), editor->grdWrite);
-            QCOMPARE(editor->grdWrite->currentColumn(), 0);
-        }
-        QTRY_COMPARE(windowmanager::order(stack), stack);
+        expertchecks::refusalLeavesTheOtherEditor(b, sequenceRefuses);
     }
 
     // A pasted cell is read whole by the cell rule, however long it is:
@@ -1179,10 +1140,7 @@ private Q_SLOTS:
         b.w->edtSequenceDblClick();
         spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
         QVERIFY(QTest::qWaitForWindowExposed(e));
-        e->cell(1)->setFocus();
-        e->cell(1)->selectAll();
-        QApplication::clipboard()->setText(pasted);
-        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
         QCOMPARE(e->cell(1)->text(), pasted);
         b.services.clear();
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close

@@ -7,6 +7,7 @@
 #include "shell/i2c/main_bench.h"
 #include "sim/expert_bench.h"
 #include "widgets/real_boxes.h"
+#include "widgets/expert_editor_checks.h"
 #include "widgets/window_manager.h"
 
 #include <QApplication>
@@ -1171,43 +1172,7 @@ private Q_SLOTS:
         ExpertBench b;
         b.load({W("B0", "10,11")}, "01");
         b.w->selectMessage(1);
-        TfrmEditor* editor = nullptr;
-        TfrmSequenceEditor* sequence = nullptr;
-        // The other editor opens first, the refusing one over it.
-        for (bool openSequence : {!sequenceRefuses, sequenceRefuses}) {
-            if (openSequence) {
-                b.w->edtSequenceDblClick();
-                sequence = b.w->frmSequenceEditor();
-            } else {
-                b.w->grdDataDblClick();
-                editor = b.w->frmEditor();
-            }
-        }
-        QWidget* refusing = sequenceRefuses ? static_cast<QWidget*>(sequence) : editor;
-        QWidget* other = sequenceRefuses ? static_cast<QWidget*>(editor) : sequence;
-        QVERIFY(QTest::qWaitForWindowActive(refusing));
-        const QList<const QWidget*> stack{b.frmMain.get(), other, refusing};
-        QTRY_COMPARE(windowmanager::order(stack), stack);
-        if (sequenceRefuses)
-            sequence->cell(0)->setText(QStringLiteral("65"));
-        else
-            editor->setByteCell(0, QStringLiteral("3G"));
-        {
-            RealBoxes boxes(b.services, b.frmMain.get(), [](QMessageBox& box) { RealBoxes::key(box, Qt::Key_Return); });
-            QTest::keyClick(refusing->windowHandle(), Qt::Key_Return);  // the default button
-            QCOMPARE(boxes.shown, 1);
-            QCOMPARE(boxes.answered, 1);
-        }
-        QCOMPARE(b.services.messages.last(), sequenceRefuses ? QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")
-                                                             : QStringLiteral("'3G' is not a valid hexadecimal value."));
-        QTRY_COMPARE(QApplication::activeWindow(), refusing);
-        if (sequenceRefuses) {
-            QCOMPARE(QApplication::focusWidget(), sequence->cell(0));
-        } else {
-            QCOMPARE(QApplication::focusWidget(), editor->grdWrite);
-            QCOMPARE(editor->grdWrite->currentColumn(), 0);
-        }
-        QTRY_COMPARE(windowmanager::order(stack), stack);
+        expertchecks::refusalLeavesTheOtherEditor(b, sequenceRefuses);
     }
 
     // A pasted cell of blanks only, or zero written in any way, is passed
@@ -1235,10 +1200,7 @@ private Q_SLOTS:
         b.w->edtSequenceDblClick();
         TfrmSequenceEditor* e = b.w->frmSequenceEditor();
         QVERIFY(QTest::qWaitForWindowExposed(e));
-        e->cell(1)->setFocus();
-        e->cell(1)->selectAll();
-        QApplication::clipboard()->setText(pasted);
-        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
         QCOMPARE(e->cell(1)->text(), pasted);
         b.services.clear();
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
@@ -1299,10 +1261,7 @@ private Q_SLOTS:
         b.w->edtSequenceDblClick();
         TfrmSequenceEditor* e = b.w->frmSequenceEditor();
         QVERIFY(QTest::qWaitForWindowExposed(e));
-        e->cell(1)->setFocus();
-        e->cell(1)->selectAll();
-        QApplication::clipboard()->setText(pasted);
-        QTest::keyClick(e->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
         QCOMPARE(e->cell(1)->text(), pasted);
         b.services.clear();
         QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
