@@ -2,6 +2,7 @@
 
 #include "core/expert_text.h"
 #include "widgets/expert_window.h"
+#include "widgets/grid_cells.h"
 #include "widgets/host.h"
 #include "widgets/services.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -100,6 +102,16 @@ ExpertMessageEditor::ExpertMessageEditor(ExpertWindow& owner, const QString& key
     grdWrite->verticalHeader()->hide();
     grdWrite->setHorizontalHeaderLabels(numbers(1));
     grdWrite->installEventFilter(this);
+    // Cells as wide as a byte and the header's widest number, and the grid
+    // as high as its header, one row and the scroll bar that many bytes
+    // bring: nothing of a byte is cut, whatever the font.
+    keepCellsFitted(*grdWrite, [this] {
+        grdWrite->horizontalHeader()->setDefaultSectionSize(
+            std::max(hexCellWidth(*grdWrite), grdWrite->fontMetrics().horizontalAdvance(QStringLiteral("129")) + 10));
+        grdWrite->verticalHeader()->setDefaultSectionSize(cellRowHeight(*grdWrite));
+        grdWrite->setFixedHeight(grdWrite->horizontalHeader()->sizeHint().height() + cellRowHeight(*grdWrite) +
+                                 grdWrite->horizontalScrollBar()->sizeHint().height() + 2 * grdWrite->frameWidth());
+    });
     connect(grdWrite, &QTableWidget::currentCellChanged, this, [this](int, int, int, int previousColumn) {
         if (previousColumn >= 0 && previousColumn < grdWrite->columnCount())
             grdWriteLeaveColumn(previousColumn);

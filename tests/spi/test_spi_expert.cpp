@@ -109,12 +109,7 @@ void clickOn(QWidget* widget)
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
 }
 
-// Cell `column` of a one-row grid shows in its viewport, its whole width.
-bool inView(const QTableWidget& grid, int column)
-{
-    const QRect cell = grid.visualRect(grid.model()->index(0, column));
-    return cell.left() >= 0 && cell.right() < grid.viewport()->width() && cell.intersects(grid.viewport()->rect());
-}
+using expertchecks::inView;
 
 bool isZero(const MessageRecord& r)
 {

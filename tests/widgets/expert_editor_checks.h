@@ -11,9 +11,18 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace expertchecks {
+
+// The whole of the byte cell `column` of a one-row grid is shown, none of
+// it cut by the viewport's edges.
+inline bool inView(const QTableWidget& grid, int column)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(0, column));
+    return !cell.isEmpty() && grid.viewport()->rect().contains(cell);
+}
 
 // The text on the clipboard, pasted with Ctrl+V over the whole of `cell`
 // of the sequence editor `editor`.

@@ -54,9 +54,7 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : ExpertMessageEditor(owner, kHexKeys
     cmbStop->setObjectName(QStringLiteral("cmbStop"));
     cmbStop->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
 
-    grdWrite->horizontalHeader()->setDefaultSectionSize(30);
     grdWrite->setItemDelegate(new ByteDelegate(this, grdWrite));
-    grdWrite->setFixedHeight(60);
 
     edtNotes = new QLineEdit(this);
     edtNotes->setObjectName(QStringLiteral("edtNotes"));

@@ -44,13 +44,6 @@ TfrmEditor::TfrmEditor(TfrmMessage& owner) : ExpertMessageEditor(owner, kHexKeys
     // A confirmed byte: empty means FF, one digit gets a 0 in front.
     grdWrite->setItemDelegate(new expertkit::ByteDelegate(
         this, grdWrite, [](const QString& t) { return normalisedByte(t, QStringLiteral("FF")); }));
-    keepCellsFitted(*grdWrite, [this] {
-        grdWrite->horizontalHeader()->setDefaultSectionSize(
-            std::max(hexCellWidth(*grdWrite), grdWrite->fontMetrics().horizontalAdvance(QStringLiteral("129")) + 10));
-        grdWrite->verticalHeader()->setDefaultSectionSize(cellRowHeight(*grdWrite));
-        grdWrite->setFixedHeight(grdWrite->horizontalHeader()->sizeHint().height() + cellRowHeight(*grdWrite) +
-                                 grdWrite->horizontalScrollBar()->sizeHint().height() + 2 * grdWrite->frameWidth());
-    });
 
     edtComments = new QLineEdit(this);
     edtComments->setObjectName(QStringLiteral("edtComments"));
