@@ -183,6 +183,11 @@ private Q_SLOTS:
             << std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, 0x40, 0x01, 0x0B}};
         QTest::newRow("I2C, Slave Device size, Alt+W")
             << false << "mnuSlaveDevice" << "edtSlaveSize" << "0" << QChar(u'W') << "1" << std::vector<Bytes>{};
+        // A decimal field with a rule of its own: with Auto Write on (as the
+        // window starts), leaving it writes TOS = 2.0 degrees to the chip.
+        QTest::newRow("I2C, PCT2075 TOS, Alt+O")
+            << false << "mnuPCT2075" << "edtTOS" << "2" << QChar(u'O') << "2"
+            << std::vector<Bytes>{{0x01, 0x00, 0x00, 0x03, 0x50, 0x03, 0x02, 0x00}};
         QTest::newRow("SPI, 64K WREN opcode, Alt+E")
             << true << "mnu64Kx8" << "edtWREN" << "b" << QChar(u'E') << "0B" << std::vector<Bytes>{};
         QTest::newRow("SPI, 64K copy start, Alt+W")

@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/temperature.h"
 #include "bus/i2c/i2c_bus.h"
+#include "widgets/field_exit.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/host.h"
 #include "widgets/services.h"
@@ -571,7 +572,9 @@ bool Lm75FamilyWindow::eventFilter(QObject* watched, QEvent* event)
             if (!key->text().isEmpty())
                 (edit == edtThyst ? ThystEdited : edit == edtTOS ? TOSEdited : TidleEdited) = true;
         } else if (event->type() == QEvent::FocusOut) {
-            evaluate();
+            // A menu or another program borrowing the focus is not leaving:
+            // a half-typed limit must not be written to the chip.
+            exitOnLeave(*edit, *static_cast<QFocusEvent*>(event), evaluate);
         }
     }
     return ChipWindow::eventFilter(watched, event);
