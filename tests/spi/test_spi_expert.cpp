@@ -1088,37 +1088,13 @@ private Q_SLOTS:
         expertchecks::refusalLeavesTheOtherEditor(b, sequenceRefuses);
     }
 
-    // A pasted cell is read whole by the cell rule, however long it is:
-    // blanks around a number fall away, a number over 64 gets the maximum
-    // message, and text with anything but digits, a sign and blanks (a NUL
-    // among them) is refused. Send Sequence sends what was stored. Message n
-    // holds the byte n.
+    // A pasted cell is read whole by the cell rule; Send Sequence sends
+    // what was stored.
     void sequenceEditorTakesWholePaste_data()
     {
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("message");  // none: taken
-        QTest::addColumn<QString>("sequence");
-        QTest::addColumn<QByteArrayList>("wire");
-        const QByteArray one = QByteArray::fromHex("0172000101");
-        const QByteArray two = QByteArray::fromHex("0172000102");
-        const QByteArray three = QByteArray::fromHex("0172000103");
-        const QByteArray twelve = QByteArray::fromHex("017200010C");
-        const QByteArray last = QByteArray::fromHex("0172000140");
-        const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
-        QTest::newRow("' 12'") << QStringLiteral(" 12") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
-        QTest::newRow("'12 '") << QStringLiteral("12 ") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
-        QTest::newRow("'+64'") << QStringLiteral("+64") << QString() << "01,64,03" << QByteArrayList{one, last, three};
-        QTest::newRow("'012'") << QStringLiteral("012") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
-        QTest::newRow("'100'") << QStringLiteral("100") << maximum << "01,02,03" << QByteArrayList{one, two, three};
-        QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
-                                 << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
-                                 << "01,02,03" << QByteArrayList{one, two, three};
-        QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
-                                << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
-                                << "01,02,03" << QByteArrayList{one, two, three};
-        QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
-                                         << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
-                                         << QByteArrayList{one, two, three};
+        expertchecks::wholePasteRows({QByteArray::fromHex("0172000101"), QByteArray::fromHex("0172000102"),
+                                      QByteArray::fromHex("0172000103"), QByteArray::fromHex("017200010C"),
+                                      QByteArray::fromHex("0172000140")});
     }
     void sequenceEditorTakesWholePaste()
     {

@@ -34,6 +34,41 @@ inline void pasteIntoCell(QWidget& editor, QLineEdit& cell, const QString& text)
     QTest::keyClick(editor.windowHandle(), Qt::Key_V, Qt::ControlModifier);
 }
 
+// The rows of a paste into sequence cell 2 (of "01,02,03", message n
+// holding the byte n), with the packets each message sends: a pasted cell
+// is read whole by the cell rule, however long it is: blanks around a
+// number fall away, a number over 64 gets the maximum message, and text
+// with anything but digits, a sign and blanks (a NUL among them) is refused.
+struct MessagePackets {
+    QByteArray one, two, three, twelve, sixtyFour;
+};
+inline void wholePasteRows(const MessagePackets& m)
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");  // none: taken
+    QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QByteArrayList>("wire");
+    const QByteArrayList unchanged{m.one, m.two, m.three};
+    const QByteArrayList twelve{m.one, m.twelve, m.three};
+    const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
+    for (const char* text : {" 12", "  12", "12 ", "12  ", "012", "0012"})
+        QTest::addRow("'%s'", text) << QString::fromLatin1(text) << QString() << "01,12,03" << twelve;
+    for (const char* text : {"+64", " +64"})
+        QTest::addRow("'%s'", text) << QString::fromLatin1(text) << QString() << "01,64,03"
+                                    << QByteArrayList{m.one, m.sixtyFour, m.three};
+    for (const char* text : {"100", " 100"})
+        QTest::addRow("'%s'", text) << QString::fromLatin1(text) << maximum << "01,02,03" << unchanged;
+    QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
+                             << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
+                             << "01,02,03" << unchanged;
+    QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
+                            << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
+                            << "01,02,03" << unchanged;
+    QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
+                                     << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
+                                     << unchanged;
+}
+
 // Both editors open, the refusing one over the other: its refusal box,
 // answered with Return, brings only that editor forward (never the main
 // window over the other one), and it is back at the refused cell.

@@ -1210,37 +1210,13 @@ private Q_SLOTS:
         QCOMPARE(sent, wire);
     }
 
-    // A pasted cell is read whole by the cell rule, however long it is:
-    // blanks around a number fall away, a number over 64 gets the maximum
-    // message, and text with anything but digits, a sign and blanks (a NUL
-    // among them) is refused. Send Sequence sends what was stored. Message n
-    // holds the byte n.
+    // A pasted cell is read whole by the cell rule; Send Sequence sends
+    // what was stored.
     void sequenceEditorTakesWholePaste_data()
     {
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("message");  // none: taken
-        QTest::addColumn<QString>("sequence");
-        QTest::addColumn<QByteArrayList>("wire");
-        const QByteArray one = QByteArray::fromHex("01000001B001");
-        const QByteArray two = QByteArray::fromHex("01000001B002");
-        const QByteArray three = QByteArray::fromHex("01000001B003");
-        const QByteArray twelve = QByteArray::fromHex("01000001B00C");
-        const QByteArray last = QByteArray::fromHex("01000001B040");
-        const QString maximum = QStringLiteral("The maximum Msg #\nis 64 in the Sequencer");
-        QTest::newRow("'  12'") << QStringLiteral("  12") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
-        QTest::newRow("'12  '") << QStringLiteral("12  ") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
-        QTest::newRow("' +64'") << QStringLiteral(" +64") << QString() << "01,64,03" << QByteArrayList{one, last, three};
-        QTest::newRow("'0012'") << QStringLiteral("0012") << QString() << "01,12,03" << QByteArrayList{one, twelve, three};
-        QTest::newRow("' 100'") << QStringLiteral(" 100") << maximum << "01,02,03" << QByteArrayList{one, two, three};
-        QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
-                                 << QStringLiteral("'2") + QChar(u'\0') + QStringLiteral("x' is not a valid integer value")
-                                 << "01,02,03" << QByteArrayList{one, two, three};
-        QTest::newRow("'1\\0'") << QStringLiteral("1") + QChar(u'\0')
-                                << QStringLiteral("'1") + QChar(u'\0') + QStringLiteral("' is not a valid integer value")
-                                << "01,02,03" << QByteArrayList{one, two, three};
-        QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
-                                         << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
-                                         << QByteArrayList{one, two, three};
+        expertchecks::wholePasteRows({QByteArray::fromHex("01000001B001"), QByteArray::fromHex("01000001B002"),
+                                      QByteArray::fromHex("01000001B003"), QByteArray::fromHex("01000001B00C"),
+                                      QByteArray::fromHex("01000001B040")});
     }
     void sequenceEditorTakesWholePaste()
     {
