@@ -103,11 +103,7 @@ struct ExpertBench : SpiBench {
 };
 
 // A click on `widget` as the window system delivers it: to its window.
-void clickOn(QWidget* widget)
-{
-    QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
-}
+using expertchecks::clickOn;
 
 using expertchecks::inView;
 
@@ -1027,40 +1023,9 @@ private Q_SLOTS:
         ExpertBench b;
         b.slaveSelect(2);
         b.load({"0,01", "0,02", "0,03"}, "01,02,03");
-        b.w->grdDataDblClick();
-        spi::TfrmEditor* other = b.w->frmEditor();
-        b.w->edtSequenceDblClick();
-        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
-        QVERIFY(QTest::qWaitForWindowActive(e));
-        QTableWidget& grid = *e->grdSequencer;
-        grid.scrollTo(grid.model()->index(0, 39));
-        clickOn(e->cell(39));
-        QTest::keyClick(e->windowHandle(), '6');
-        QTest::keyClick(e->windowHandle(), '5');
-        QCOMPARE(e->cell(39)->text(), QStringLiteral("65"));
-        grid.horizontalScrollBar()->setValue(0);
-        QVERIFY(!inView(grid, 39));
-        b.services.clear();
-        b.services.ownerActiveWhileModal(*b.frmMain);
-        clickOn(e->btnClose);
-        b.services.whileModal = nullptr;
-        QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
-        QCOMPARE(b.services.messageOwners, (QList<const QWidget*>{e}));
-        QVERIFY(b.services.ownerWasActive);
-        QVERIFY(e->isVisible() && other->isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), e);
-        QCOMPARE(QApplication::focusWidget(), e->cell(39));
-        QCOMPARE(grid.currentColumn(), 39);
-        QVERIFY(inView(grid, 39));
-        QVERIFY(e->cell(39)->isVisible());
-        QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
-        QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
-        QTest::keyClick(e->windowHandle(), '2');
-        QCOMPARE(e->cell(39)->text(), QStringLiteral("2"));
-        b.services.clear();
-        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
-        QCOMPARE(b.services.messages, QStringList{});
-        QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03,02"));
+        expertchecks::sequenceEditorBackAtRefusedCell(b);
+        if (QTest::currentTestFailed())
+            return;
         b.a.adapter->clearTranscript();
         b.w->btnSequence->click();
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01},

@@ -11,10 +11,18 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
 namespace expertchecks {
+
+// A click on `widget` as the window system sends it, to its window.
+inline void clickOn(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
 
 // The whole of the byte cell `column` of a one-row grid is shown, none of
 // it cut by the viewport's edges.
@@ -67,6 +75,50 @@ inline void wholePasteRows(const MessagePackets& m)
     QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
                                      << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
                                      << unchanged;
+}
+
+// With the Message Editor open, 65 typed into sequence cell 40, which is
+// then scrolled out of view: the box that refuses it on OK belongs to the
+// Sequence Editor, which comes back in front at that cell, in view, where a
+// typed 2 goes; the Message Editor stays open. The sequence stored is
+// "01,02,03,02" (of a loaded "01,02,03").
+template <class Bench>
+void sequenceEditorBackAtRefusedCell(Bench& b)
+{
+    b.w->grdDataDblClick();
+    QWidget* other = b.w->frmEditor();
+    b.w->edtSequenceDblClick();
+    auto* e = b.w->frmSequenceEditor();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QTableWidget& grid = *e->grdSequencer;
+    grid.scrollTo(grid.model()->index(0, 39));
+    clickOn(e->cell(39));
+    QTest::keyClick(e->windowHandle(), '6');
+    QTest::keyClick(e->windowHandle(), '5');
+    QCOMPARE(e->cell(39)->text(), QStringLiteral("65"));
+    grid.horizontalScrollBar()->setValue(0);
+    QVERIFY(!inView(grid, 39));
+    b.services.clear();
+    b.services.ownerActiveWhileModal(*b.frmMain);
+    clickOn(e->btnClose);  // OK (SPI: Close)
+    b.services.whileModal = nullptr;
+    QCOMPARE(b.services.messages, QStringList{QStringLiteral("The maximum Msg #\nis 64 in the Sequencer")});
+    QCOMPARE(b.services.messageOwners, (QList<const QWidget*>{e}));
+    QVERIFY(b.services.ownerWasActive);
+    QVERIFY(e->isVisible() && other->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), e);
+    QCOMPARE(QApplication::focusWidget(), e->cell(39));
+    QCOMPARE(grid.currentColumn(), 39);
+    QVERIFY(inView(grid, 39));
+    QVERIFY(e->cell(39)->isVisible());
+    QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+    QTest::keyClick(e->windowHandle(), Qt::Key_Backspace);
+    QTest::keyClick(e->windowHandle(), '2');
+    QCOMPARE(e->cell(39)->text(), QStringLiteral("2"));
+    b.services.clear();
+    QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // the default button
+    QCOMPARE(b.services.messages, QStringList{});
+    QCOMPARE(b.w->sequence(), QStringLiteral("01,02,03,02"));
 }
 
 // Both editors open, the refusing one over the other: its refusal box,
