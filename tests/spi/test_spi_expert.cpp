@@ -923,47 +923,6 @@ private Q_SLOTS:
         QCOMPARE(b.sent(), (std::vector<Bytes>{{1, 0x72, 0, 1, 0x01}, {1, 0x72, 0, 1, 0x02}, {1, 0x72, 0, 1, 0x03}}));
     }
 
-    // A pasted cell of blanks only, or zero written in any way, is passed
-    // over as "0" and "00" are, never refused with the maximum message (the
-    // I2C editor keeps the same rule).
-    void sequenceEditorPassesOverZeros_data()
-    {
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("sequence");
-        QTest::addColumn<QByteArrayList>("wire");
-        const QByteArray one = QByteArray::fromHex("0172000101");
-        const QByteArray two = QByteArray::fromHex("0172000102");
-        const QByteArray three = QByteArray::fromHex("0172000103");
-        for (const char* zero : {" 0", "0 ", "+0", "-0", "0", "00", "  ", " "})
-            QTest::addRow("'%s'", zero) << QString::fromLatin1(zero) << "01,03" << QByteArrayList{one, three};
-        QTest::newRow("'2 '") << QStringLiteral("2 ") << "01,02,03" << QByteArrayList{one, two, three};
-    }
-    void sequenceEditorPassesOverZeros()
-    {
-        QFETCH(QString, pasted);
-        QFETCH(QString, sequence);
-        QFETCH(QByteArrayList, wire);
-        ExpertBench b;
-        b.slaveSelect(2);
-        b.load({"0,01", "0,02", "0,03"}, "01,02,03");
-        b.w->edtSequenceDblClick();
-        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
-        QCOMPARE(e->cell(1)->text(), pasted);
-        b.services.clear();
-        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
-        QCOMPARE(b.services.messages, QStringList{});
-        QVERIFY(!e->isVisible());
-        QCOMPARE(b.w->sequence(), sequence);
-        b.a.adapter->clearTranscript();
-        b.w->btnSequence->click();
-        QByteArrayList sent;
-        for (const Bytes& packet : b.sent())
-            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
-        QCOMPARE(sent, wire);
-    }
-
     // After a refusal the Message Editor is in front again at the refused
     // byte (55 of 60, out of view at first; a paste gets "3G" past the key
     // filter), current, focused and in view, so that typing mends it. The
@@ -1063,32 +1022,13 @@ private Q_SLOTS:
     }
     void sequenceEditorTakesWholePaste()
     {
-        QFETCH(QString, pasted);
-        QFETCH(QString, message);
-        QFETCH(QString, sequence);
-        QFETCH(QByteArrayList, wire);
         ExpertBench b;
         b.slaveSelect(2);
         QStringList mosi;
         for (int n = 1; n <= 64; ++n)
             mosi << QString::asprintf("0,%02X", n);
         b.load(mosi, "01,02,03");
-        b.w->edtSequenceDblClick();
-        spi::TfrmSequenceEditor* e = b.w->frmSequenceEditor();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
-        QCOMPARE(e->cell(1)->text(), pasted);
-        b.services.clear();
-        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // Close
-        QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
-        QCOMPARE(e->isVisible(), !message.isEmpty());
-        QCOMPARE(b.w->sequence(), sequence);
-        b.a.adapter->clearTranscript();
-        b.w->btnSequence->click();
-        QByteArrayList sent;
-        for (const Bytes& packet : b.sent())
-            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
-        QCOMPARE(sent, wire);
+        expertchecks::wholePaste(b);
     }
 
     // The editors go with their window and never write into the next one.

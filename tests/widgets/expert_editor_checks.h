@@ -43,10 +43,11 @@ inline void pasteIntoCell(QWidget& editor, QLineEdit& cell, const QString& text)
 }
 
 // The rows of a paste into sequence cell 2 (of "01,02,03", message n
-// holding the byte n), with the packets each message sends: a pasted cell
+// holding the byte n), with the packets each message sends. A pasted cell
 // is read whole by the cell rule, however long it is: blanks around a
-// number fall away, a number over 64 gets the maximum message, and text
-// with anything but digits, a sign and blanks (a NUL among them) is refused.
+// number fall away; blanks only, or zero written in any way, are passed
+// over; a number over 64 gets the maximum message; text with anything but
+// digits, a sign and blanks (a NUL among them) is refused.
 struct MessagePackets {
     QByteArray one, two, three, twelve, sixtyFour;
 };
@@ -64,6 +65,10 @@ inline void wholePasteRows(const MessagePackets& m)
     for (const char* text : {"+64", " +64"})
         QTest::addRow("'%s'", text) << QString::fromLatin1(text) << QString() << "01,64,03"
                                     << QByteArrayList{m.one, m.sixtyFour, m.three};
+    for (const char* zero : {" 0", "0 ", "+0", "-0", "0", "00", "000", "   ", " "})
+        QTest::addRow("'%s'", zero) << QString::fromLatin1(zero) << QString() << "01,03"
+                                    << QByteArrayList{m.one, m.three};
+    QTest::newRow("'2 '") << QStringLiteral("2 ") << QString() << "01,02,03" << unchanged;
     for (const char* text : {"100", " 100"})
         QTest::addRow("'%s'", text) << QString::fromLatin1(text) << maximum << "01,02,03" << unchanged;
     QTest::newRow("'2\\0x'") << QStringLiteral("2") + QChar(u'\0') + QStringLiteral("x")
@@ -75,6 +80,34 @@ inline void wholePasteRows(const MessagePackets& m)
     QTest::newRow("Arabic-Indic 12") << QStringLiteral("\u0661\u0662")
                                      << QStringLiteral("'\u0661\u0662' is not a valid integer value") << "01,02,03"
                                      << unchanged;
+}
+
+// A row of wholePasteRows on a bench whose Expert window holds the 64
+// messages and the sequence "01,02,03": the cell shows the whole paste, OK
+// takes it or shows the refusal, and Send Sequence sends what was stored.
+template <class Bench>
+void wholePaste(Bench& b)
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+    QFETCH(QString, sequence);
+    QFETCH(QByteArrayList, wire);
+    b.w->edtSequenceDblClick();
+    auto* e = b.w->frmSequenceEditor();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    pasteIntoCell(*e, *e->cell(1), pasted);
+    QCOMPARE(e->cell(1)->text(), pasted);
+    b.services.clear();
+    QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // the default button
+    QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(e->isVisible(), !message.isEmpty());
+    QCOMPARE(b.w->sequence(), sequence);
+    b.a.adapter->clearTranscript();
+    b.w->btnSequence->click();
+    QByteArrayList sent;
+    for (const auto& packet : b.sent())
+        sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
+    QCOMPARE(sent, wire);
 }
 
 // With the Message Editor open, 65 typed into sequence cell 40, which is

@@ -1135,46 +1135,6 @@ private Q_SLOTS:
         expertchecks::refusalLeavesTheOtherEditor(b, sequenceRefuses);
     }
 
-    // A pasted cell of blanks only, or zero written in any way, is passed
-    // over as an empty cell is, never refused (the SPI editor keeps the
-    // same rule).
-    void sequenceEditorPassesOverZeros_data()
-    {
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("sequence");
-        QTest::addColumn<QByteArrayList>("wire");
-        const QByteArray one = QByteArray::fromHex("01000002B01011");
-        const QByteArray two = QByteArray::fromHex("01000002B02022");
-        const QByteArray three = QByteArray::fromHex("01000002B03033");
-        for (const char* zero : {" 0", "0 ", "+0", "-0", "0", "00", "000", "   ", " "})
-            QTest::addRow("'%s'", zero) << QString::fromLatin1(zero) << "01,03" << QByteArrayList{one, three};
-        QTest::newRow("'2 '") << QStringLiteral("2 ") << "01,02,03" << QByteArrayList{one, two, three};
-    }
-    void sequenceEditorPassesOverZeros()
-    {
-        QFETCH(QString, pasted);
-        QFETCH(QString, sequence);
-        QFETCH(QByteArrayList, wire);
-        ExpertBench b;
-        b.load({W("B0", "10,11"), W("B0", "20,22"), W("B0", "30,33")}, "01,02,03");
-        b.w->edtSequenceDblClick();
-        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
-        QCOMPARE(e->cell(1)->text(), pasted);
-        b.services.clear();
-        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
-        QCOMPARE(b.services.messages, QStringList{});
-        QVERIFY(!e->isVisible());
-        QCOMPARE(b.w->sequence(), sequence);
-        b.a.adapter->clearTranscript();
-        b.w->btnSequence->click();
-        QByteArrayList sent;
-        for (const Bytes& packet : b.sent())
-            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
-        QCOMPARE(sent, wire);
-    }
-
     // A pasted cell is read whole by the cell rule; Send Sequence sends
     // what was stored.
     void sequenceEditorTakesWholePaste_data()
@@ -1185,31 +1145,12 @@ private Q_SLOTS:
     }
     void sequenceEditorTakesWholePaste()
     {
-        QFETCH(QString, pasted);
-        QFETCH(QString, message);
-        QFETCH(QString, sequence);
-        QFETCH(QByteArrayList, wire);
         ExpertBench b;
         std::vector<TGridRecord> rows;
         for (int n = 1; n <= 64; ++n)
             rows.push_back({"B0", "Write", QString::asprintf("%02X", n), "Yes", "0", ""});
         b.load(rows, "01,02,03");
-        b.w->edtSequenceDblClick();
-        TfrmSequenceEditor* e = b.w->frmSequenceEditor();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        expertchecks::pasteIntoCell(*e, *e->cell(1), pasted);
-        QCOMPARE(e->cell(1)->text(), pasted);
-        b.services.clear();
-        QTest::keyClick(e->windowHandle(), Qt::Key_Return);  // OK
-        QCOMPARE(b.services.messages, message.isEmpty() ? QStringList{} : QStringList{message});
-        QCOMPARE(e->isVisible(), !message.isEmpty());
-        QCOMPARE(b.w->sequence(), sequence);
-        b.a.adapter->clearTranscript();
-        b.w->btnSequence->click();
-        QByteArrayList sent;
-        for (const Bytes& packet : b.sent())
-            sent << QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
-        QCOMPARE(sent, wire);
+        expertchecks::wholePaste(b);
     }
 
     void triggerAndInputPin()
