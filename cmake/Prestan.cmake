@@ -45,20 +45,26 @@ function(prestan_test_on_x11 test)
     TIMEOUT 300)
 endfunction()
 
-# prestan_test_on_x11_wm(<test> [<function> ...])
+# prestan_test_on_x11_wm(<test> [SCREEN <width>x<height>] [<function> ...])
 # The same run under a window manager (openbox, started on the virtual
 # display by tests/with_window_manager.sh), which stacks, raises and
 # activates windows as a user's desktop does, where the machine has openbox
-# and xprop. The test sees PRESTAN_WINDOW_MANAGER set.
+# and xprop. The test sees PRESTAN_WINDOW_MANAGER set. SCREEN sets the
+# display's size (default 1400x900).
 find_program(PRESTAN_OPENBOX openbox)
 find_program(PRESTAN_XPROP xprop)
 function(prestan_test_on_x11_wm test)
   if(NOT PRESTAN_XVFB_RUN OR NOT PRESTAN_XAUTH OR NOT PRESTAN_OPENBOX OR NOT PRESTAN_XPROP)
     return()
   endif()
+  cmake_parse_arguments(ARG "" "SCREEN" "" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1400x900)
+  endif()
   add_test(NAME ${test}_x11_wm
-           COMMAND ${PRESTAN_XVFB_RUN} -a -s "-screen 0 1400x900x24"
-                   ${PROJECT_SOURCE_DIR}/tests/with_window_manager.sh $<TARGET_FILE:${test}> ${ARGN})
+           COMMAND ${PRESTAN_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24"
+                   ${PROJECT_SOURCE_DIR}/tests/with_window_manager.sh $<TARGET_FILE:${test}>
+                   ${ARG_UNPARSED_ARGUMENTS})
   set_tests_properties(${test}_x11_wm PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;${PRESTAN_TEST_CHECKS}"
     RESOURCE_LOCK x11

@@ -1,9 +1,12 @@
 // Both programs as a user starts them, on a screen of 1024x768 that is
 // smaller than their start size (1100x760): each real program runs on the
-// simulated bench under an X server of its own with a window manager that
-// puts a frame round the window, and the main window's frame, read from
-// the window system, lies inside the screen once the program has settled.
-// Settings, caches and runtime files live in a folder of the test's own.
+// simulated bench under X with a window manager that puts a frame round the
+// window (CTest starts both, prestan_test_on_x11_wm), and the main
+// window's frame, read from the window system, lies inside the screen once
+// the program has settled. Settings, caches and runtime files live in a
+// folder of the test's own.
+#include "widgets/window_manager.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -59,7 +62,9 @@ class TestProgramStart : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"})
+        if (!windowmanager::present())
+            QSKIP("runs under a window manager on a screen of 1024x768");
+        for (const char* tool : {"xprop", "xwininfo"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)")
                                      .arg(QString::fromLatin1(tool))));
@@ -70,25 +75,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("run")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-        // A display of its own: the server names the first free one.
-        m_server.process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_server.process->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                         QStringLiteral("-screen"), QStringLiteral("0"),
-                                                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                         QStringLiteral("tcp")});
-        QVERIFY(m_server.process->waitForStarted(kToolMs));
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_server.process->canReadLine() && waited.elapsed() < kToolMs &&
-               m_server.process->state() == QProcess::Running)
-            m_server.process->waitForReadyRead(200);
-        const QString display = QString::fromLatin1(m_server.process->readLine()).trimmed();
-        QVERIFY2(!display.isEmpty(), "the X server named no display");
-
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_env.remove(QStringLiteral("XAUTHORITY"));
-        m_env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display);
         m_env.insert(QStringLiteral("HOME"), home.path());
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         m_env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
@@ -101,25 +89,6 @@ private Q_SLOTS:
         QCOMPARE(QStringLiteral("%1x%2")
                      .arg(match(root, R"(^\s*Width: (\d+))").captured(1), match(root, R"(^\s*Height: (\d+))").captured(1)),
                  QStringLiteral("1024x768"));
-
-        m_windowManager.process->setProcessEnvironment(m_env);
-        m_windowManager.process->setStandardOutputFile(QProcess::nullDevice());
-        m_windowManager.process->setStandardErrorFile(QProcess::nullDevice());
-        m_windowManager.process->start(QStringLiteral("openbox"), {});
-        QVERIFY(m_windowManager.process->waitForStarted(kToolMs));
-        // It is there once it names itself on the root window.
-        waited.restart();
-        while (!query(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id")) &&
-               waited.elapsed() < kStartMs)
-            QTest::qWait(100);
-        QVERIFY2(waited.elapsed() < kStartMs, "the window manager did not start");
-    }
-
-    void cleanupTestCase()
-    {
-        m_windowManager.stop();
-        m_server.stop();
     }
 
     void mainWindowFrameInsideTheScreen_data()
@@ -232,8 +201,6 @@ private:
 
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
-    Child m_server;
-    Child m_windowManager;
 };
 
 QTEST_GUILESS_MAIN(TestProgramStart)
