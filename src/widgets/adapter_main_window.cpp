@@ -7,14 +7,21 @@
 #include "widgets/power_outputs.h"
 #include "widgets/web_update.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -41,6 +48,37 @@ private:
     QPointer<QMdiArea> m_area;
 };
 
+// Alt with a letter is a command key: it opens a menu or presses a button,
+// and where none has that letter it does nothing. Qt's editors would type
+// the letter (Alt+E into a hex field gives "E"); no field of the programs
+// takes it as text. Alt with Ctrl is AltGr on some keyboards and types.
+class AltLettersTypeNothing : public QObject {
+public:
+    explicit AltLettersTypeNothing(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("altLettersTypeNothing"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !takesText(watched))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        return (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+               !text.isEmpty() && text.at(0).isPrint();
+    }
+
+private:
+    // The fields and grids; a menu bar and its menus take Alt+letter as
+    // theirs once the keyboard is in them.
+    static bool takesText(QObject* w)
+    {
+        return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+               qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w);
+    }
+};
+
 } // namespace
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
@@ -57,6 +95,8 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     m_childCloseKeys = new ChildCloseKeys(*m_mdi, this);
+    if (!qApp->findChild<QObject*>(QStringLiteral("altLettersTypeNothing"), Qt::FindDirectChildrenOnly))
+        qApp->installEventFilter(new AltLettersTypeNothing(qApp));
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
 

@@ -2,44 +2,118 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 
 const char* const kWatchName = "fieldExitWatch";
 
-// Where the menu bar's keyboard focus goes next: back to the field, or on
-// to another control, which is leaving it.
-void awaitFromMenuBar(QWidget& field, const std::function<void()>& exitRule)
+// The window a control belongs to, as the user sees it: its MDI child, or
+// its top-level window.
+QWidget* windowOf(QWidget* w)
 {
-    if (field.findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly))
-        return;
-    auto* watch = new QObject(&field);
-    watch->setObjectName(QLatin1String(kWatchName));
-    QObject::connect(qApp, &QApplication::focusChanged, watch, [&field, watch, exitRule](QWidget*, QWidget* now) {
-        // No focus (another program is active), the bar or one of its menus: still away.
-        if (!now || qobject_cast<QMenuBar*>(now) || now->window()->windowType() == Qt::Popup)
-            return;
-        const std::function<void()> rule = exitRule;
-        delete watch;   // one answer: this connection goes with it
-        if (now != &field)
-            rule();
-    });
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
+            return p;
+    return nullptr;
 }
+
+// The field's window was shown and the field is no longer: it is being
+// hidden (the window closes, or changes its state when another child comes
+// to the front), and Qt moves the focus on.
+bool hiding(const QWidget& field)
+{
+    return !field.isVisible() && field.window()->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// Another control of the field's own window, shown. No focus (another
+// program is active, the window is going), the menu bar or one of its
+// menus, another window, or the window's frame (where the focus rests
+// during a run, or passes on its way back to the field): not that. Nor a
+// focus that Qt moves on while the window hides (closing, or changing its
+// state when another child comes to the front).
+bool otherControlOfItsWindow(QWidget& field, QWidget* now)
+{
+    if (!now || now == &field || qobject_cast<QMenuBar*>(now) || now->window()->windowType() == Qt::Popup ||
+        hiding(field) || !now->isVisible())
+        return false;
+    QWidget* window = windowOf(&field);
+    return now != window && windowOf(now) == window;
+}
+
+// What the user does to move the focus: a click, Tab and Shift+Tab, a
+// button's Alt letter. Anything else is Qt putting it somewhere.
+bool movedByTheUser(Qt::FocusReason reason)
+{
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+// Waits for where the focus comes in next: back in the field, nothing;
+// moved by the user to another control of its window, the rule runs. Qt
+// putting it on another control of the window (the child activated again
+// gives it to the control that took it while the window hid) gives it back
+// to the field.
+class ReturnWatch : public QObject {
+public:
+    ReturnWatch(QWidget& field, std::function<void()> exitRule)
+        : QObject(&field), m_field(&field), m_exitRule(std::move(exitRule))
+    {
+        setObjectName(QLatin1String(kWatchName));
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType() || !m_field)
+            return false;
+        auto* now = static_cast<QWidget*>(watched);
+        if (now == m_field) {
+            retire();
+            return false;
+        }
+        if (!otherControlOfItsWindow(*m_field, now))
+            return false;
+        if (movedByTheUser(static_cast<QFocusEvent*>(event)->reason())) {
+            const std::function<void()> rule = m_exitRule;
+            retire();
+            rule();
+        } else if (m_field->isEnabled() && m_field->focusPolicy() != Qt::NoFocus) {
+            m_field->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+
+private:
+    // Answered: it goes once the event it answered is through.
+    void retire()
+    {
+        m_field = nullptr;
+        setObjectName(QString());
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_field;
+    std::function<void()> m_exitRule;
+};
 
 } // namespace
 
 void exitOnLeave(QWidget& field, const QFocusEvent& event, const std::function<void()>& exitRule)
 {
-    switch (event.reason()) {
-    case Qt::PopupFocusReason:
-    case Qt::ActiveWindowFocusReason:
-        return;
-    case Qt::MenuBarFocusReason:
-        awaitFromMenuBar(field, exitRule);
-        return;
-    default:
+    // A wait from an earlier leave ends here: this leave answers for both.
+    delete field.findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
+    // The application's focus widget is already the one the focus goes to.
+    QWidget* now = QApplication::focusWidget();
+    const bool nowhere = !now || now == &field || qobject_cast<QMenuBar*>(now) ||
+                         now->window()->windowType() == Qt::Popup;
+    if (hiding(field))
+        new ReturnWatch(field, exitRule);
+    else if (nowhere ? movedByTheUser(event.reason()) : otherControlOfItsWindow(field, now))
         exitRule();
-    }
+    else
+        new ReturnWatch(field, exitRule);
 }

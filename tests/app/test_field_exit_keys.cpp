@@ -2,7 +2,10 @@
 // has the keyboard: Alt+letter (or a click on a menu's title), then Escape
 // twice, gives the focus back to a field whose exit rule has not run, and
 // nothing goes to the adapter. Leaving the field with Tab, or from the menu
-// bar with a click into another control, still runs the rule. The
+// bar with a click into another control, still runs the rule. Closing the
+// window or the program, or another child in front, runs nothing; back in
+// the window the field still holds what was typed. An Alt+letter that opens
+// no menu types nothing, and a limit field takes only a number. The
 // keys go to the main window as a desktop user presses them; CTest runs this
 // test on the offscreen platform and, where a virtual X server is at hand,
 // under xcb.
@@ -10,9 +13,14 @@
 #include "i2c/userdev/frm_long_i2c.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -219,6 +227,179 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != edit);
         QCOMPARE(edit->text(), left);
         QCOMPARE(b.adapter->sentPackets(), sentOnLeaving);
+    }
+
+    // A half-typed value, then the window or the program goes: nothing is
+    // written (TOS "1", meant as 110, would assert OS on a real board).
+    void halfTypedValueStaysWhenTheWindowGoes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("PCT2075 TOS, Ctrl+F4") << "mnuPCT2075" << "edtTOS" << "1" << "Ctrl+F4";
+        QTest::newRow("PCT2075 Thyst, Ctrl+F4") << "mnuPCT2075" << "edtThyst" << "6" << "Ctrl+F4";
+        QTest::newRow("PCT2075 TOS, File > Exit") << "mnuPCT2075" << "edtTOS" << "2" << "File > Exit";
+        QTest::newRow("PCT2075 TOS, the window manager closes the program")
+            << "mnuPCT2075" << "edtTOS" << "1" << "close";
+        QTest::newRow("PCF8563 Timer, Ctrl+F4") << "mnuPCF8563" << "edtTimer" << "7" << "Ctrl+F4";
+    }
+    void halfTypedValueStaysWhenTheWindowGoes()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        ProgramBench b(false);
+        QPointer<QLineEdit> edit = typeInto(b, item, qPrintable(field), typed);
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), typed);
+        // Auto Write on, as PCT2075 starts: leaving the field would write it.
+        auto* autoWrite = b.main->mdiArea()->activeSubWindow()->widget()->findChild<QCheckBox*>(
+            QStringLiteral("chbAutoWrite"));
+        QVERIFY(autoWrite);
+        autoWrite->setChecked(true);
+        b.adapter->clearTranscript();
+        if (how == u"Ctrl+F4") {
+            b.press(Qt::Key_F4, Qt::ControlModifier);
+            QVERIFY(!edit);
+        } else if (how == u"File > Exit") {
+            b.press(Qt::Key_F, Qt::AltModifier);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().constLast()->text(), QStringLiteral("Exit"));
+            b.press(Qt::Key_Up);   // from the first item round to the last
+            b.press(Qt::Key_Return);
+            QVERIFY(!b.main->isVisible());
+        } else {
+            // The window manager takes Alt+F4 and closes the program.
+            QCoreApplication::postEvent(b.main->windowHandle(), new QCloseEvent);
+            settleEvents();
+            QVERIFY(!b.main->isVisible());
+        }
+        QCOMPARE(b.adapter->sentPackets(), std::vector<Bytes>{});
+        QCOMPARE(b.services->messages, QStringList{});
+    }
+
+    // Another child comes to the front while Thyst holds a half-typed "6":
+    // nothing is written. Back in the PCT2075 window (Window menu) the field
+    // has the focus and its "6"; Tab then writes Thyst = 6.0 degrees.
+    void halfTypedValueWaitsWhileAnotherChildIsInFront_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Window menu") << "Window menu";
+        QTest::newRow("click into another child") << "click";
+    }
+    void halfTypedValueWaitsWhileAnotherChildIsInFront()
+    {
+        QFETCH(QString, how);
+        ProgramBench b(false);
+        QVERIFY(b.main->launch(QStringLiteral("mnuPCA9574")));
+        settleEvents();
+        QMdiSubWindow* other = b.main->mdiArea()->activeSubWindow();
+        QVERIFY(other);
+        QVERIFY(b.main->launch(QStringLiteral("mnuPCT2075")));
+        settleEvents();
+        QMdiSubWindow* own = b.main->mdiArea()->activeSubWindow();
+        QVERIFY(own && own != other);
+        // Side by side, so that a click can reach the other child.
+        if (how == u"click") {
+            b.main->mdiArea()->tileSubWindows();
+            settleEvents();
+        }
+        auto* edit = own->widget()->findChild<QLineEdit*>(QStringLiteral("edtThyst"));
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        b.press(Qt::Key_6);
+        QCOMPARE(edit->text(), QStringLiteral("6"));
+        QCOMPARE(b.main->mdiArea()->activeSubWindow(), own);
+        b.adapter->clearTranscript();
+
+        if (how == u"Window menu") {
+            b.press(Qt::Key_W, Qt::AltModifier);
+            QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            b.press(Qt::Key_1);
+        } else {
+            auto* target = other->widget()->findChild<QLineEdit*>(QStringLiteral("edtReg1"));
+            QVERIFY(target);
+            QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {},
+                              target->mapTo(b.main, target->rect().center()));
+            settleEvents();
+        }
+        QCOMPARE(b.main->mdiArea()->activeSubWindow(), other);
+        QCOMPARE(b.adapter->sentPackets(), std::vector<Bytes>{});
+        QCOMPARE(edit->text(), QStringLiteral("6"));
+
+        b.press(Qt::Key_W, Qt::AltModifier);
+        QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        b.press(Qt::Key_2);
+        QCOMPARE(b.main->mdiArea()->activeSubWindow(), own);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), QStringLiteral("6"));
+        QCOMPARE(b.adapter->sentPackets(), std::vector<Bytes>{});
+
+        b.press(Qt::Key_Tab);
+        QCOMPARE(edit->text(), QStringLiteral("6"));
+        QCOMPARE(b.adapter->sentPackets(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x03, 0x50, 0x02, 0x06, 0x00}}));
+    }
+
+    // Alt with a letter that opens no menu and presses no button types
+    // nothing into the field.
+    void altLetterTypesNothing_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QChar>("letter");
+        QTest::newRow("I2C Slave Control address, Alt+E")
+            << false << "mnuSlaveDevice" << "edtSlaveAddress" << "5" << QChar(u'E');
+        QTest::newRow("I2C PCT2075 TOS, Alt+X") << false << "mnuPCT2075" << "edtTOS" << "7" << QChar(u'X');
+        QTest::newRow("SPI 64K WREN opcode, Alt+B") << true << "mnu64Kx8" << "edtWREN" << "0" << QChar(u'B');
+    }
+    void altLetterTypesNothing()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QChar, letter);
+        ProgramBench b(spi);
+        QLineEdit* edit = typeInto(b, item, qPrintable(field), typed);
+        QVERIFY(edit);
+        b.adapter->clearTranscript();
+        b.press(Qt::Key(letter.unicode()), Qt::AltModifier);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(b.adapter->sentPackets(), std::vector<Bytes>{});
+    }
+
+    // PCT2075's limits are signed numbers with one decimal: keys that cannot
+    // make such a number are not taken.
+    void limitFieldTakesOnlyANumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a letter") << "x" << "80.0";
+        QTest::newRow("letters") << "ab" << "80.0";
+        QTest::newRow("a digit, then a letter") << "3a" << "3";
+        QTest::newRow("a negative number") << "-12.5" << "-12.5";
+        QTest::newRow("a second decimal") << "1.25" << "1.2";
+        QTest::newRow("a sign inside") << "1-" << "1";
+    }
+    void limitFieldTakesOnlyANumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ProgramBench b(false);
+        QLineEdit* edit = typeInto(b, QStringLiteral("mnuPCT2075"), "edtTOS", QString());
+        QVERIFY(edit);
+        for (QChar c : typed)
+            QTest::keyClick(b.main->windowHandle(), c.toLatin1());
+        settleEvents();
+        QCOMPARE(edit->text(), shown);
     }
 };
 

@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -203,6 +205,11 @@ QGroupBox* Lm75FamilyWindow::buildLimitGroup(bool tos)
         auto* edit = new QLineEdit(tos ? QStringLiteral("80.0") : QStringLiteral("75.0"), g);
         edit->setObjectName(QStringLiteral("edt%1").arg(name));
         edit->setMaxLength(7);
+        // A signed number with one decimal, in the user's notation: typing
+        // keeps to what such a number can be.
+        const QString point = QRegularExpression::escape(QLocale().decimalPoint());
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?[0-9]*(%1[0-9]?)?").arg(point)), edit));
         edit->setMaximumWidth(90);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, tos] { (tos ? TOSEdited : ThystEdited) = true; });
@@ -254,6 +261,8 @@ QGroupBox* Lm75FamilyWindow::buildTidleGroup()
     edtTidle = new QLineEdit(QStringLiteral("100"), grbTidle);
     edtTidle->setObjectName(QStringLiteral("edtTidle"));
     edtTidle->setMaxLength(4);
+    // A signed whole number.
+    edtTidle->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edtTidle));
     edtTidle->setMaximumWidth(90);
     edtTidle->installEventFilter(this);
     connect(edtTidle, &QLineEdit::textEdited, this, [this] { TidleEdited = true; });

@@ -37,12 +37,18 @@ struct ExpanderBench : WindowBench {
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-    // The edit loses the focus once, for real when it has it.
+    // The edit loses the focus once, for real when it has it: to the next
+    // control, as Tab moves it.
     static void leave(QWidget* w)
     {
         if (w->hasFocus()) {
-            w->clearFocus();
-            return;
+            QWidget* next = w->nextInFocusChain();
+            while (next != w && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled()))
+                next = next->nextInFocusChain();
+            if (next != w) {
+                next->setFocus(Qt::TabFocusReason);
+                return;
+            }
         }
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &out);

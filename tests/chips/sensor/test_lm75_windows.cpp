@@ -220,29 +220,34 @@ private Q_SLOTS:
         w->edtTOSCalculate();
         QVERIFY(b->sent().empty());
         // Text that is no number is refused; leaving again retries.
-        type(w->edtTOS, QStringLiteral("abc"));
-        QCOMPARE(b->services.messages, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
+        type(w->edtTOS, QStringLiteral("-"));
+        QCOMPARE(b->services.messages, QStringList{QStringLiteral("'-' is not a valid floating point value")});
         QVERIFY(w->TOSEdited);
         QCOMPARE(w->TOSShadow, 160);
         QVERIFY(b->sent().empty());
     }
 
-    // A text the number parser reads as a value that is no number is
-    // refused like any other bad text: nothing is clamped or written.
+    // Words the number parser would read as a value that is no number
+    // cannot be typed: the field takes only a signed number with one
+    // decimal, and nothing is clamped or written.
     void pct2075NonFiniteLimitsAreRefused_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("nan") << "nan";
-        QTest::newRow("inf") << "inf";
-        QTest::newRow("-inf") << "-inf";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nan") << "nan" << "80.0";
+        QTest::newRow("inf") << "inf" << "80.0";
+        QTest::newRow("-inf") << "-inf" << "-";
     }
     void pct2075NonFiniteLimitsAreRefused()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, shown);
         auto* w = pct2075();
         QVERIFY(w->chbAutoWrite->isChecked());
-        type(w->edtTOS, typed);
-        QCOMPARE(b->services.messages, QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(typed)});
+        w->edtTOS->setFocus();
+        w->edtTOS->selectAll();
+        QTest::keyClicks(w->edtTOS, typed);
+        QCOMPARE(w->edtTOS->text(), shown);
         QVERIFY(b->sent().empty());
         QCOMPARE(w->TOSShadow, 160);
         QCOMPARE(w->txtTOSHex->text(), QStringLiteral("0x5000"));
