@@ -4,6 +4,7 @@
 #include "widgets/grid_cells.h"
 #include "widgets/hex_edit.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace memory {
 
@@ -530,7 +532,21 @@ void MemoryGrid::setColumnWidths(int headerWidth, int dataWidth)
 
 void MemoryGrid::setBusy(bool busy)
 {
-    m_hex->setEnabled(!busy);
+    if (busy) {
+        // Qt would hand the focus of the disabled hex grid to the text grid,
+        // where the next keys after the operation change another byte. It
+        // rests nowhere meanwhile and comes back to the hex cell it left.
+        QWidget* focus = QApplication::focusWidget();
+        if (m_hex->isEnabled() && focus && (focus == m_hex || m_hex->isAncestorOf(focus))) {
+            m_focusBackToHex = true;
+            focus->clearFocus();
+        }
+        m_hex->setEnabled(false);
+        return;
+    }
+    m_hex->setEnabled(true);
+    if (std::exchange(m_focusBackToHex, false) && m_hex->isVisible())
+        m_hex->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace memory

@@ -157,7 +157,8 @@ public:
     // The launcher's widths; a hex column is never narrower than the
     // font needs to show any byte.
     void setColumnWidths(int headerWidth, int dataWidth);
-    // While busy the hex grid takes no input.
+    // While busy the hex grid takes no input; the focus it had comes back
+    // to it afterwards.
     void setBusy(bool busy);
 
 Q_SIGNALS:
@@ -177,6 +178,7 @@ private:
     MemoryGridView* m_hex = nullptr;
     MemoryGridView* m_text = nullptr;
     bool m_syncing = false;
+    bool m_focusBackToHex = false;
 };
 
 } // namespace memory

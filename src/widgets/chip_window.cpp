@@ -26,6 +26,15 @@ std::vector<ChipWindow*>& liveWindows()
     static std::vector<ChipWindow*> windows;
     return windows;
 }
+
+// The chip window that came to the front last. The program's coming back
+// from another program activates that window again; that is no activation
+// of another window.
+QPointer<ChipWindow>& lastActivated()
+{
+    static QPointer<ChipWindow> window;
+    return window;
+}
 } // namespace
 
 ChipWindow::ChipWindow(Host& host, QWidget* parent) : QWidget(parent), m_host(host)
@@ -153,6 +162,14 @@ void ChipWindow::exitProgram()
         close();
 }
 
+void ChipWindow::activated()
+{
+    if (lastActivated() == this)
+        return;
+    lastActivated() = this;
+    FormActivate();
+}
+
 void ChipWindow::FormActivate()
 {
     if (m_hostAlive)
@@ -169,7 +186,7 @@ bool ChipWindow::event(QEvent* event)
         // Only a free-standing window gets this for itself; inside an MDI
         // area the sub-window's activation counts (watchSubWindow).
         if (isWindow())
-            FormActivate();
+            activated();
         break;
     default:
         break;
@@ -216,6 +233,6 @@ void ChipWindow::watchSubWindow()
     connect(sub, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                 if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
-                    FormActivate();
+                    activated();
             });
 }

@@ -43,8 +43,11 @@ public:
     static void forgetHost(const Host& host);
 
 protected:
-    // Runs each time the window becomes the active child. Windows that do
-    // more (maximize themselves) override it and call this one.
+    // Runs each time the window becomes the program's active window after
+    // another of its windows was: not when the program as a whole comes
+    // back from another program to the same window, nor when a box of the
+    // window closes. Windows that do more (maximize themselves) override it
+    // and call this one.
     virtual void FormActivate();
 
     // A window whose status text outlives it leaves the panel alone when it goes.
@@ -55,6 +58,8 @@ protected:
 
 private:
     void watchSubWindow();
+    // The window became the active child, or the active free-standing window.
+    void activated();
     // The first time the window shows in the main window, laid out: Tab
     // follows the screen and passes read-only fields by, and a button gives
     // up an Alt letter that the menu bar or an earlier button has.
