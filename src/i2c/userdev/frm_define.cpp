@@ -17,7 +17,10 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace i2c {
 
@@ -28,6 +31,25 @@ QString hex2(int v)
 {
     return QString::fromStdString(core::hexByte(uint8_t(v)));
 }
+
+// A length limit for typing only: a name set from code (the device's own
+// title) stays whole, and typing can shorten it but not lengthen it beyond
+// the limit. QLineEdit's own limit would cut the text set.
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(QLineEdit& edit, int limit) : QValidator(&edit), m_limit(limit), m_room(limit)
+    {
+        connect(&edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_room = std::max(m_limit, std::min(m_room, int(text.size()))); });
+    }
+    // The next text set may be this long.
+    void allow(int length) { m_room = std::max(m_limit, length); }
+    State validate(QString& input, int&) const override { return input.size() <= m_room ? Acceptable : Invalid; }
+
+private:
+    int m_limit;
+    int m_room;
+};
 } // namespace
 
 TfrmDefine::TfrmDefine(TfrmLongI2C& device)
@@ -40,7 +62,8 @@ TfrmDefine::TfrmDefine(TfrmLongI2C& device)
     auto* form = new QFormLayout;
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMaxLength(20);
+    m_nameLimit = new TypingLimit(*edtName, 20);
+    edtName->setValidator(m_nameLimit);
     form->addRow(QStringLiteral("Device Name:"), edtName);
     edtAddress = new HexEdit(this, 2);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
@@ -210,7 +233,7 @@ void TfrmDefine::edtFillChange(const QString& text)
 void TfrmDefine::prepareNewDevice()
 {
     edtAddress->setText(QStringLiteral("AE"));
-    edtName->setText(QStringLiteral("New Device"));
+    showName(QStringLiteral("New Device"));
     setWindowTitle(QStringLiteral("Define New Device"));
     for (int r = 0; r < kUserDeviceRegisters; ++r) {
         setDescription(r, kUndefined);
@@ -230,12 +253,18 @@ void TfrmDefine::prepareCurrentDevice()
         setRows(m_device->MaxRegister + 1);
     else
         edtSpin->setText(count);
-    edtName->setText(m_device->windowTitle());
+    showName(m_device->windowTitle());
     for (int r = 0; r <= m_device->MaxRegister; ++r) {
         setDescription(r, m_device->RegisterDescriptions[size_t(r)]);
         setValue(r, m_device->cellText(r));
     }
     setWindowTitle(QStringLiteral("Edit Current Device"));
+}
+
+void TfrmDefine::showName(const QString& name)
+{
+    static_cast<TypingLimit*>(m_nameLimit)->allow(int(name.size()));
+    edtName->setText(name);
 }
 
 void TfrmDefine::btnReadCATClick()

@@ -7,6 +7,7 @@
 
 class HexEdit;
 class QLineEdit;
+class QValidator;
 class QTableWidget;
 class QToolButton;
 
@@ -51,8 +52,11 @@ private:
     void edtAddressChange(const QString& text);
     void setRows(int rows);
     void fillEmpty(int row);
+    // The name field's text set from code, whole even beyond what typing may reach.
+    void showName(const QString& name);
 
     QPointer<TfrmLongI2C> m_device;
+    QValidator* m_nameLimit = nullptr;
     int m_rows = 256;
 };
 

@@ -429,6 +429,38 @@ private Q_SLOTS:
         QVERIFY(f.w->DeviceChanged);
     }
 
+    // The window's own title (21 characters) goes through Edit > Current
+    // Device and OK whole; typing can shorten it but stays within 20
+    // characters.
+    void currentDeviceKeepsItsWholeName()
+    {
+        Fixture f;
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("User Definable Device"));
+        TfrmDefine* d = f.w->mnuCurrentDeviceClick();
+        QCOMPARE(d->edtName->text(), QStringLiteral("User Definable Device"));
+        d->edtName->setFocus();
+        d->edtName->end(false);
+        QTest::keyClick(d->edtName, Qt::Key_X);
+        QCOMPARE(d->edtName->text(), QStringLiteral("User Definable Device"));
+        d->btnReadCATClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("User Definable Device"));
+
+        d = f.w->mnuCurrentDeviceClick();
+        d->edtName->setFocus();
+        d->edtName->end(false);
+        QTest::keyClick(d->edtName, Qt::Key_Backspace);
+        QTest::keyClick(d->edtName, Qt::Key_S);
+        QTest::keyClick(d->edtName, Qt::Key_X);
+        QCOMPARE(d->edtName->text(), QStringLiteral("User Definable Devic"));
+        d->edtName->clear();
+        QTest::keyClicks(d->edtName, QStringLiteral("abcdefghijklmnopqrstu"));
+        QCOMPARE(d->edtName->text(), QStringLiteral("abcdefghijklmnopqrst"));
+        d->btnReadCATClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("abcdefghijklmnopqrst"));
+    }
+
     void saveOpenAndRecentFiles()
     {
         QTemporaryDir dir;
