@@ -4,15 +4,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <QtEndian>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -29,9 +26,9 @@ constexpr const char* kAccessAcl = "system.posix_acl_access";
 // Syncs the folder's entries, so that the rename itself reaches the disk.
 // Its result changes nothing: the new file is in place and whole, and
 // should the rename be lost in a crash the old file is still whole.
-void syncFolder(const QByteArray& folder)
+void syncFolder(int dir)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -42,12 +39,13 @@ void syncFolder(const QByteArray& folder)
 // unnamed file into its folder, and the path of what a descriptor leads to.
 QByteArray descriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
-// What the link at path holds; empty, with errno set, when it cannot be read.
-QByteArray readLink(const QByteArray& path)
+// What the link name in folder dir holds; empty, with errno set, when it
+// cannot be read.
+QByteArray readLink(int dir, const QByteArray& name)
 {
     QByteArray text(256, Qt::Uninitialized);
     for (;;) {
-        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+        const ssize_t n = ::readlinkat(dir, name.constData(), text.data(), size_t(text.size()));
         if (n < 0)
             return QByteArray();
         if (n < text.size())
@@ -56,38 +54,98 @@ QByteArray readLink(const QByteArray& path)
     }
 }
 
-// The folder part of an absolute path.
-QByteArray folderOf(const QByteArray& path)
+QString movedReason() { return QStringLiteral("The file was moved while it was being saved"); }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Closes fd when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// The folder, held open, and the name there of what path leads to: every
+// link on the way is followed by its text, from the folder that holds it,
+// as the system follows it. *entry: what stands there (no link). Empty
+// reason: found. Run after the system's own open of path, which applied its
+// rules to the same links; a path changed in between leads elsewhere, and
+// the caller compares *entry with what that open found.
+QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct stat* entry)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
+    QByteArray rest = path;
+    Descriptor base;
+    for (int links = 0;; ++links) {
+        const qsizetype slash = rest.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : rest.left(slash);
+        *name = rest.mid(slash + 1);
+        if (name->isEmpty() || *name == "." || *name == "..")
+            return movedReason();   // a folder: the system's open found a file
+        const int next = ::openat(base.get() >= 0 ? base.get() : AT_FDCWD, folder.constData(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0)
+            return qt_error_string(errno);
+        base.reset(next);
+        if (::fstatat(base.get(), name->constData(), entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return qt_error_string(errno);
+        if (!S_ISLNK(entry->st_mode)) {
+            dir->reset(base.release());
+            return QString();
+        }
+        if (links == 40)
+            return qt_error_string(ELOOP);
+        rest = readLink(base.get(), *name);
+        if (rest.isEmpty())
+            return qt_error_string(errno);
+    }
 }
 
-// Where the open fd really is, as a path without links: as the system
-// tells it, or where it cannot (no /proc), as realpath() finds the name
-// that was opened. Taken only when the file there is fd's own: one moved
-// in the meantime is not replaced by mistake. Empty, with *reason set,
-// otherwise.
-QByteArray realPathOf(int fd, const QByteArray& name, QString* reason)
+// Removes the empty file open as fd (made, as it was made) that a refused
+// save made, found where the system says it is, if it is still there.
+void removeMade(int fd, const struct stat& made)
 {
-    QByteArray path = readLink(descriptorPath(fd));
-    if (!path.startsWith('/')) {
-        char* found = ::realpath(name.constData(), nullptr);
-        path = found ? QByteArray(found) : QByteArray();
-        ::free(found);
-    }
-    struct stat opened {};
+    QByteArray path(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(descriptorPath(fd).constData(), path.data(), size_t(path.size()));
+    if (n <= 0 || n >= path.size() || path[0] != '/')
+        return;
+    path.truncate(n);
+    const qsizetype slash = path.lastIndexOf('/');
+    const Descriptor dir(::open(slash == 0 ? "/" : path.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray name = path.mid(slash + 1);
     struct stat there {};
-    if (path.isEmpty() || ::fstat(fd, &opened) != 0 || ::stat(path.constData(), &there) != 0) {
-        *reason = qt_error_string(errno);
-        return QByteArray();
-    }
-    if (opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
-        *reason = QStringLiteral("The file was moved while it was being saved");
-        return QByteArray();
-    }
-    return path;
+    if (dir.get() >= 0 && ::fstatat(dir.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(there, made) && there.st_size == 0)
+        ::unlinkat(dir.get(), name.constData(), 0);
 }
+
+// Test seams, inert unless a test sets them.
+SafeSaveTestSeams& seams()
+{
+    static SafeSaveTestSeams instance;
+    return instance;
+}
+
+// Where a save to a name goes: its folder, held open from the lookup on,
+// and the name there; what stood there at the lookup.
+struct Target {
+    Descriptor dir;
+    QByteArray name;
+    bool exists = false;
+    struct stat old {};
+};
 
 // What a save to a name replaces or makes, found as the system's own open
 // of the name for writing finds it: the system itself follows every link
@@ -96,70 +154,93 @@ QByteArray realPathOf(int fd, const QByteArray& name, QString* reason)
 // (fs.protected_symlinks). The links stay; the file they lead to is
 // replaced, or made where the name leads to no file yet. Empty reason:
 // found. A name that changes under the search is looked up again, a few
-// times.
-QString findTarget(const QByteArray& name, QByteArray* target, struct stat* old, bool* exists, int tries = 3)
+// times; an existing file that is no longer there once its folder is held
+// is refused.
+QString findTarget(const QByteArray& name, Target* target, int tries = 3)
 {
     if (tries == 0)
-        return QStringLiteral("The file was moved while it was being saved");
-    QString reason;
-    *exists = false;
-    int fd = ::open(name.constData(), O_PATH | O_CLOEXEC);
-    if (fd >= 0) {
-        *exists = ::fstat(fd, old) == 0;
-        if (!*exists)
-            reason = qt_error_string(errno);
-        else
-            *target = realPathOf(fd, name, &reason);
+        return movedReason();
+    target->exists = false;
+    target->dir.reset();
+    // "folder/" names no file to make, "" nothing: the system's own create
+    // says why (it makes nothing for such names).
+    if (name.isEmpty() || name.endsWith('/')) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return qt_error_string(errno);
         ::close(fd);
-        return reason;
+        return qt_error_string(EISDIR);
+    }
+    Descriptor fd(::open(name.constData(), O_PATH | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        if (::fstat(fd.get(), &target->old) != 0)
+            return qt_error_string(errno);
+        target->exists = true;
+        if (!S_ISREG(target->old.st_mode))
+            return QString();   // refused by the caller, which names it
+        if (seams().afterLookup)
+            seams().afterLookup();
+        struct stat there {};
+        const QString reason = follow(name, &target->dir, &target->name, &there);
+        if (!reason.isEmpty())
+            return reason;
+        if (!sameFile(there, target->old)) {
+            target->dir.reset();
+            return movedReason();
+        }
+        return QString();
     }
     if (errno != ENOENT)
         return qt_error_string(errno);
 
     // Nothing there yet. A plain name is made in its folder, as the system
     // finds that folder.
-    fd = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    fd.reset(::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
         if (errno != ENOENT)
             return qt_error_string(errno);
         const qsizetype slash = name.lastIndexOf('/');
-        const QByteArray last = name.mid(slash + 1);
-        if (last.isEmpty())   // "folder/" names no file to make, "" nothing
-            return qt_error_string(name.isEmpty() ? ENOENT : EISDIR);
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
-        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        target->dir.reset(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (target->dir.get() < 0)
             return qt_error_string(errno);
-        const QByteArray real = realPathOf(fd, folder, &reason);
-        ::close(fd);
-        if (!real.isEmpty())
-            *target = (real.endsWith('/') ? real : real + '/') + last;
-        return reason;
+        target->name = name.mid(slash + 1);
+        return QString();
     }
     struct stat link {};
-    const bool isLink = ::fstat(fd, &link) == 0 && S_ISLNK(link.st_mode);
-    ::close(fd);
+    const bool isLink = ::fstat(fd.get(), &link) == 0 && S_ISLNK(link.st_mode);
+    fd.reset();
     if (!isLink)
-        return findTarget(name, target, old, exists, tries - 1);   // made meanwhile
+        return findTarget(name, target, tries - 1);   // made meanwhile
 
     // A link to no file yet: the file it leads to is made, where the
     // system's own create through the link makes it, by the same rules.
     // That create tells the place; the empty file it leaves goes at once
-    // and the save makes its own there.
-    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // and the save makes its own there. Should the save be refused after
+    // the create, the file it made goes too.
+    fd.reset(::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
         return qt_error_string(errno);
-    *target = realPathOf(fd, name, &reason);
     struct stat made {};
-    const bool ours = !target->isEmpty() && ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_size == 0 &&
-                      made.st_uid == ::geteuid();
-    ::close(fd);
-    if (!ours)
-        return target->isEmpty() ? reason : findTarget(name, target, old, exists, tries - 1);
+    if (::fstat(fd.get(), &made) != 0)
+        return qt_error_string(errno);
+    const bool ours = S_ISREG(made.st_mode) && made.st_size == 0 && made.st_uid == ::geteuid();
+    if (seams().afterLookup)
+        seams().afterLookup();
     struct stat there {};
-    if (::lstat(target->constData(), &there) == 0 && there.st_dev == made.st_dev && there.st_ino == made.st_ino)
-        ::unlink(target->constData());
-    return reason;
+    QString reason = follow(name, &target->dir, &target->name, &there);
+    if (reason.isEmpty() && !sameFile(there, made))
+        reason = movedReason();
+    if (!reason.isEmpty()) {
+        target->dir.reset();
+        if (ours)
+            removeMade(fd.get(), made);
+        return reason;
+    }
+    if (!ours)
+        return findTarget(name, target, tries - 1);   // another's file, made meanwhile
+    ::unlinkat(target->dir.get(), target->name.constData(), 0);
+    return QString();
 }
 
 // The system's rule for opening an existing file to write in a sticky
@@ -167,14 +248,17 @@ QString findTarget(const QByteArray& name, QByteArray* target, struct stat* old,
 // folder owner's is refused in a folder open to all, and at level 2 in one
 // open to its group too. The save keeps the rule: it writes there as that
 // open would.
-bool refusedInStickyFolder(const struct stat& file, const QByteArray& folder)
+bool refusedInStickyFolder(const struct stat& file, int folder)
 {
     struct stat dir {};
-    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) || file.st_uid == dir.st_uid ||
+    if (::fstat(folder, &dir) != 0 || !(dir.st_mode & S_ISVTX) || file.st_uid == dir.st_uid ||
         file.st_uid == ::geteuid())
         return false;
-    QFile setting(QStringLiteral("/proc/sys/fs/protected_regular"));
-    const int level = setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 0;
+    int level = seams().protectedRegular;
+    if (level < 0) {
+        QFile setting(QStringLiteral("/proc/sys/fs/protected_regular"));
+        level = setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 0;
+    }
     return (level >= 1 && (dir.st_mode & S_IWOTH)) || (level >= 2 && (dir.st_mode & S_IWGRP));
 }
 
@@ -199,40 +283,54 @@ bool readAccessAcl(const QByteArray& path, QByteArray* acl)
     }
 }
 
-// Narrows the owning group's entry of a stored list to the rights of
-// others: the file goes to another group, which must not get the old
-// group's rights. Named users and groups keep theirs.
-void narrowGroupEntry(QByteArray* acl)
+// A short working name, so that a target whose name is as long as the
+// folder allows can still be saved.
+QByteArray workingName()
 {
-    const qsizetype header = qsizetype(sizeof(posix_acl_xattr_header));
-    const qsizetype entrySize = qsizetype(sizeof(posix_acl_xattr_entry));
-    const auto entryAt = [&](qsizetype at) {
-        posix_acl_xattr_entry entry {};
-        std::memcpy(&entry, acl->constData() + at, sizeof entry);
-        return entry;
-    };
-    quint16 others = 0;
-    for (qsizetype at = header; at + entrySize <= acl->size(); at += entrySize)
-        if (qFromLittleEndian(entryAt(at).e_tag) == ACL_OTHER)
-            others = qFromLittleEndian(entryAt(at).e_perm);
-    for (qsizetype at = header; at + entrySize <= acl->size(); at += entrySize) {
-        posix_acl_xattr_entry entry = entryAt(at);
-        if (qFromLittleEndian(entry.e_tag) == ACL_GROUP_OBJ) {
-            entry.e_perm = qToLittleEndian(quint16(qFromLittleEndian(entry.e_perm) & others));
-            std::memcpy(acl->data() + at, &entry, sizeof entry);
+    return ".save-" + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+}
+
+// Writes bytes whole into fd from its start and cuts it there; false, with
+// errno set, when it could not.
+bool writeWhole(int fd, QByteArrayView bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
         }
+        done += n;
+    }
+    return ::ftruncate(fd, off_t(bytes.size())) == 0;
+}
+
+// The whole contents of fd; false, with errno set, when it cannot be read.
+bool readWhole(int fd, QByteArray* bytes)
+{
+    bytes->clear();
+    char block[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes->append(block, n);
+        at += n;
     }
 }
 
-// A short working name in folder, so that a target whose name is as long
-// as the folder allows can still be saved.
-QByteArray workingName(const QByteArray& folder)
-{
-    return folder + "/.save-" +
-           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-}
-
 } // namespace
+
+SafeSaveTestSeams& SafeSave::testSeams() { return seams(); }
 
 SafeSave::SafeSave(const QString& path) : m_path(path) {}
 
@@ -247,32 +345,47 @@ bool SafeSave::open(OpenMode mode)
     drop();
     m_failed = false;
 
-    struct stat old {};
-    bool exists = false;
-    const QString refusal = findTarget(QFile::encodeName(m_path), &m_target, &old, &exists);
+    Target target;
+    const QString refusal = findTarget(QFile::encodeName(m_path), &target);
     if (!refusal.isEmpty()) {
         fail(refusal);
         return false;
     }
-    m_folder = folderOf(m_target);
-    if (exists && !S_ISREG(old.st_mode)) {
+    const bool exists = target.exists;
+    m_old = target.old;
+    m_exists = exists;
+    if (exists && !S_ISREG(m_old.st_mode)) {
         // A rename would put a regular file in the place of a pipe or a device.
         fail(notRegularFileReason());
         return false;
     }
-    if (exists && refusedInStickyFolder(old, m_folder)) {
+    m_dir = target.dir.release();
+    m_name = target.name;
+    if (exists && refusedInStickyFolder(m_old, m_dir)) {
         fail(qt_error_string(EACCES));
+        drop();
         return false;
     }
     // A file the user may not write is not replaced behind its back.
-    if (exists && ::access(m_target.constData(), W_OK) != 0) {
+    if (exists && ::faccessat(m_dir, m_name.constData(), W_OK, 0) != 0) {
         failWithErrno();
+        drop();
         return false;
     }
     QByteArray oldAcl;
-    if (exists && !readAccessAcl(m_target, &oldAcl)) {
-        failWithErrno();
-        return false;
+    if (exists) {
+        Descriptor file(::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat now {};
+        if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || !readAccessAcl(descriptorPath(file.get()), &oldAcl)) {
+            failWithErrno();
+            drop();
+            return false;
+        }
+        if (!sameFile(now, m_old)) {
+            fail(movedReason());
+            drop();
+            return false;
+        }
     }
 
     // Nobody but the saver may open the new file until it has its final
@@ -285,64 +398,91 @@ bool SafeSave::open(OpenMode mode)
     // a killed save leaves nothing behind; it is linked in only to be
     // renamed, which needs /proc.
     const mode_t createMode = exists ? 0600 : 0666;
-    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (m_fd >= 0 && ::access(descriptorPath(m_fd).constData(), F_OK) != 0) {
         ::close(m_fd);
         m_fd = -1;
     }
     // Otherwise (a file system or a system without unnamed files) a named one.
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QByteArray name = workingName(m_folder);
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        const QByteArray name = workingName();
+        m_fd = ::openat(m_dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (m_fd >= 0)
             m_working = name;
         else if (errno != EEXIST)
             break;
     }
-    if (m_fd < 0 || (exists && !giveRights(old, oldAcl))) {
+    if (m_fd < 0) {
         failWithErrno();
+        drop();
+        return false;
+    }
+    const Rights rights = exists ? giveRights(oldAcl) : Rights::Given;
+    if (rights == Rights::Refused) {
+        failWithErrno();
+        drop();
+        return false;
+    }
+    if (rights == Rights::OwnerNotKept && !openInPlace()) {
         drop();
         return false;
     }
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
-bool SafeSave::giveRights(const struct stat& old, QByteArray acl)
+SafeSave::Rights SafeSave::giveRights(QByteArray acl)
 {
-    // The old file's owner and group where the system lets the saver give
-    // them (root both, an owner a group of its own); a refusal leaves the
-    // saver's, which is no reason to fail the save. Before the rights are
-    // set: a change of owner may clear some of them.
-    if (::fchown(m_fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(m_fd, uid_t(-1), old.st_gid);
+    // The old file's owner and group, before the rights are set: a change
+    // of owner may clear some of them. Where the system does not let the
+    // saver give both (another user's file, a group the saver is not in, a
+    // share that maps root to nobody), a new file would take the file from
+    // its owner: the save writes into the old file instead.
     struct stat now {};
-    const bool groupKept = ::fstat(m_fd, &now) == 0 && now.st_gid == old.st_gid;
+    if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0 || ::fstat(m_fd, &now) != 0 || now.st_uid != m_old.st_uid ||
+        now.st_gid != m_old.st_gid)
+        return Rights::OwnerNotKept;
     // The old rights without setuid and setgid, which would make the
-    // saver's file a program run as another user. Where the old group could
-    // not be kept, the saver's group takes its place, whose members had
-    // only what others get: the group's rights are cut to that.
-    mode_t mode = old.st_mode & 01777;
+    // saver's file a program run as another user.
+    mode_t mode = m_old.st_mode & 01777;
     if (acl.isEmpty()) {
         // The working file may have the folder's default list; the old file
         // had none, so neither has the new one. Gone before the mode is set:
         // that would widen the list's entries.
         if (::fremovexattr(m_fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
-            return false;
-        if (!groupKept)
-            mode = (mode & ~mode_t(S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+            return Rights::Refused;
     } else {
-        // The old list whole (its owning group's entry cut as above), set in
-        // one step from owner-only; the mode's permission bits are then the
-        // list's.
-        if (!groupKept)
-            narrowGroupEntry(&acl);
+        // The old list whole, set in one step from owner-only; the mode's
+        // permission bits are then the list's.
         if (::fsetxattr(m_fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0) != 0 || ::fstat(m_fd, &now) != 0)
-            return false;
-        mode = (now.st_mode & 0777) | (old.st_mode & S_ISVTX);
+            return Rights::Refused;
+        mode = (now.st_mode & 0777) | (m_old.st_mode & S_ISVTX);
     }
-    // A file system without Unix permissions refuses this; the save itself
-    // is still sound, so that is no reason to fail it.
-    (void)::fchmod(m_fd, mode);
+    // A file whose rights are not the old file's is no save of it.
+    if (::fchmod(m_fd, mode) != 0)
+        return Rights::Refused;
+    return Rights::Given;
+}
+
+bool SafeSave::openInPlace()
+{
+    // The new contents are collected and written into the old file only at
+    // commit; the working file is not needed.
+    ::close(m_fd);
+    m_fd = -1;
+    if (!m_working.isEmpty())
+        ::unlinkat(m_dir, m_working.constData(), 0);
+    m_working.clear();
+    m_file = ::openat(m_dir, m_name.constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat now {};
+    if (m_file < 0 || ::fstat(m_file, &now) != 0) {
+        failWithErrno();
+        return false;
+    }
+    if (!sameFile(now, m_old)) {
+        fail(movedReason());
+        return false;
+    }
+    m_data.clear();
     return true;
 }
 
@@ -364,16 +504,36 @@ void SafeSave::drop()
         ::close(m_fd);
     m_fd = -1;
     if (!m_working.isEmpty())
-        ::unlink(m_working.constData());
+        ::unlinkat(m_dir, m_working.constData(), 0);
     m_working.clear();
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
+    m_data.clear();
+    if (m_dir >= 0)
+        ::close(m_dir);
+    m_dir = -1;
+}
+
+bool SafeSave::stillThere()
+{
+    struct stat there {};
+    if (!m_exists || (::fstatat(m_dir, m_name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, m_old)))
+        return true;
+    fail(movedReason());
+    return false;
 }
 
 qint64 SafeSave::readData(char*, qint64) { return -1; }
 
 qint64 SafeSave::writeData(const char* data, qint64 size)
 {
-    if (m_failed || m_fd < 0)
+    if (m_failed || (m_fd < 0 && m_file < 0))
         return -1;
+    if (m_file >= 0) {
+        m_data.append(data, size);
+        return size;
+    }
     qint64 done = 0;
     while (done < size) {
         // A short write reports no reason; the next one meets the failure itself.
@@ -395,13 +555,45 @@ qint64 SafeSave::writeData(const char* data, qint64 size)
 
 bool SafeSave::commit()
 {
-    if (m_fd < 0) {
+    if (m_fd < 0 && m_file < 0) {
         // open() said why, or the save was already committed.
         if (!m_failed)
             fail(QStringLiteral("The file is not open"));
         QIODevice::close();
         return false;
     }
+    const bool done = m_file >= 0 ? commitInPlace() : commitReplace();
+    drop();
+    QIODevice::close();
+    return done;
+}
+
+bool SafeSave::commitInPlace()
+{
+    // The old contents are kept to be put back should the new ones not go
+    // in whole; nothing has changed until they are read.
+    QByteArray old;
+    if (m_failed || !stillThere())
+        return false;
+    if (!readWhole(m_file, &old)) {
+        failWithErrno();
+        return false;
+    }
+    if (writeWhole(m_file, m_data) && ::fsync(m_file) == 0)
+        return true;
+    failWithErrno();
+    if (!writeWhole(m_file, old)) {
+        const int error = errno;
+        fail(QStringLiteral("%1; the old contents could not be put back: %2")
+                 .arg(errorString(), qt_error_string(error)));
+        return false;
+    }
+    ::fsync(m_file);
+    return false;
+}
+
+bool SafeSave::commitReplace()
+{
     // The new file must be on the disk before it replaces the old one: a
     // disk that fails the sync (full, or failing) may have lost what the
     // writes took.
@@ -409,8 +601,8 @@ bool SafeSave::commit()
         failWithErrno();
     // An unnamed file gets a working name only now: a rename needs one.
     for (int attempt = 0; !m_failed && m_working.isEmpty(); ++attempt) {
-        const QByteArray name = workingName(m_folder);
-        if (::linkat(AT_FDCWD, descriptorPath(m_fd).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        const QByteArray name = workingName();
+        if (::linkat(AT_FDCWD, descriptorPath(m_fd).constData(), m_dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             m_working = name;
         else if (errno != EEXIST || attempt == 100)
             failWithErrno();
@@ -421,17 +613,15 @@ bool SafeSave::commit()
         if (::close(fd) != 0)
             failWithErrno();
     }
-    if (!m_failed && ::rename(m_working.constData(), m_target.constData()) != 0)
+    // Into the folder found at the start, over the file found there, or
+    // not at all.
+    if (!m_failed && stillThere() &&
+        ::renameat(m_dir, m_working.constData(), m_dir, m_name.constData()) != 0)
         failWithErrno();
-    if (m_failed) {
-        // The reason is kept above; the new file goes, the old one stays.
-        drop();
-        QIODevice::close();
-        return false;
-    }
+    if (m_failed)
+        return false;   // the reason is kept above; drop() takes the new file
     m_working.clear();
-    syncFolder(m_folder);
-    QIODevice::close();
+    syncFolder(m_dir);
     return true;
 }
 

@@ -22,14 +22,20 @@
 // links, links in linked folders, at most 40 links in all, and the
 // system's rules for links and others' files in sticky folders), and keeps
 // the links; where that open would refuse, the save refuses with the
-// system's reason. The new file keeps the old one's permissions, except
-// setuid and setgid, its access control list (or has none where it had
-// none), and its owner and group where the system lets the saver give
-// them; where the group cannot be kept, the saver's group gets no more
-// than others. A file that did not exist gets what any new file there gets
-// (the umask, or the folder's default access list). A target that exists
-// and is not a regular file (a pipe, a device, a folder, a socket) is
-// refused before anything is written: a rename would replace it.
+// system's reason. The folder found then is held open to the end: the new
+// file goes there or nowhere, and a name that no longer leads to the file
+// found at the start is refused. The new file keeps the old one's
+// permissions, except setuid and setgid, its access control list (or has
+// none where it had none), its owner and its group. Where the system does
+// not let the saver give it the old owner and group (another user's file,
+// a group the saver is not in, root on a share that maps it to nobody),
+// the save writes into the old file instead, as the system's own write
+// does, once every byte is there: should that fail part-way, the old
+// contents are written back. A file that did not exist gets what any new
+// file there gets (the umask, or the folder's default access list). A
+// target that exists and is not a regular file (a pipe, a device, a
+// folder, a socket) is refused before anything is written: a rename would
+// replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
@@ -47,6 +53,17 @@
 class QFile;
 
 namespace core {
+
+// For tests only: what a test cannot bring about on a real system at the
+// moment it matters. Inert unless set.
+struct SafeSaveTestSeams {
+    // Runs in open() once the target was found (an existing file, or the
+    // file the system made through a link to no file yet), before the save
+    // checks that the name still leads to it.
+    std::function<void()> afterLookup;
+    // The fs.protected_regular level the save applies; -1: the system's.
+    int protectedRegular = -1;
+};
 
 // A file being saved. Writers write into it as into any QIODevice; every
 // write goes out whole or fails. Nothing reaches the path until commit().
@@ -69,26 +86,39 @@ public:
     // write fails too.
     bool failed() const { return m_failed; }
 
+    static SafeSaveTestSeams& testSeams();
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    enum class Rights { Given, OwnerNotKept, Refused };
+
     void fail(const QString& reason);
     // Fails with the reason errno gives.
     void failWithErrno();
-    // Closes and removes the working file, if any.
+    // Closes and removes the working file, if any, and lets the folder go.
     void drop();
     // Gives the working file the old file's owner, group and rights, with
-    // its access control list acl (empty: none). False, with errno set,
-    // when the rights could not be given.
-    bool giveRights(const struct stat& old, QByteArray acl);
+    // its access control list acl (empty: none). Refused: errno says why.
+    Rights giveRights(QByteArray acl);
+    // Switches to writing into the old file, held open, at commit.
+    bool openInPlace();
+    // False, failing, when the name no longer leads to the file found at the start.
+    bool stillThere();
+    bool commitReplace();
+    bool commitInPlace();
 
     QString m_path;
-    QByteArray m_target;    // the file replaced: m_path with its links followed
-    QByteArray m_folder;    // m_target's folder, its links resolved
-    QByteArray m_working;   // the new file's name until it is renamed; empty while it has none
-    int m_fd = -1;
+    int m_dir = -1;         // the target's folder, held from the lookup on
+    QByteArray m_name;      // the target's name in m_dir
+    bool m_exists = false;  // a file was there at the start: m_old
+    struct stat m_old {};
+    QByteArray m_working;   // the new file's name in m_dir until it is renamed; empty while it has none
+    int m_fd = -1;          // the new file
+    int m_file = -1;        // the old file, when the save writes into it
+    QByteArray m_data;      // what goes into the old file at commit
     bool m_failed = false;
 };
 

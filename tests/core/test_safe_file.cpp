@@ -159,15 +159,19 @@ int setAcl(const QString& path, const char* attribute, const QString& text)
 
 // The same way, a watch on the files of one folder: what rights a file
 // there had as it was given its owner, its rights, its access list and its
-// bytes ("fchmod 0640", with the list after the mode when there is one), and a
-// close or rename there that fails once, or a process killed in the middle
-// of writing there. Files elsewhere (the test's own output) pass untouched.
+// bytes ("fchmod 0640", with the list after the mode when there is one), a
+// close or rename there that fails once, a change of owner or of rights
+// there that the system refuses (as a share that maps root to nobody
+// refuses a change of owner), or a process killed in the middle of writing
+// there. Files elsewhere (the test's own output) pass untouched.
 namespace {
 std::atomic<bool> watching{false};
 char watchedFolder[4096];   // real path, ending in '/'
 QStringList watchedSteps;   // "fchmod 0644": the call and the file's rights as it came
 std::atomic<int> closeFailure{0};
 std::atomic<int> renameFailure{0};
+std::atomic<int> chownFailure{0};   // every fchown there fails with it
+std::atomic<int> chmodFailure{0};   // every fchmod there fails with it
 int killAtWrite = 0;        // the write there that kills this process (a child), 1 the first
 
 bool watched(int fd)
@@ -216,6 +220,8 @@ public:
         watching = false;
         closeFailure = 0;
         renameFailure = 0;
+        chownFailure = 0;
+        chmodFailure = 0;
         killAtWrite = 0;
     }
     Watch(const Watch&) = delete;
@@ -226,16 +232,26 @@ public:
 extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept
 {
     static const auto fchownReal = real<int (*)(int, uid_t, gid_t)>("fchown");
-    if (watched(fd))
+    if (watched(fd)) {
         noteStep("fchown", fd);
+        if (const int error = chownFailure.load()) {
+            errno = error;
+            return -1;
+        }
+    }
     return fchownReal(fd, owner, group);
 }
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept
 {
     static const auto fchmodReal = real<int (*)(int, mode_t)>("fchmod");
-    if (watched(fd))
+    if (watched(fd)) {
         noteStep("fchmod", fd);
+        if (const int error = chmodFailure.load()) {
+            errno = error;
+            return -1;
+        }
+    }
     return fchmodReal(fd, mode);
 }
 
@@ -281,16 +297,29 @@ extern "C" int close(int fd)
     return -1;
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept
+// A rename from a name in the watched folder, given relative to a folder
+// held open, as the save gives it.
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
 {
-    static const auto renameReal = real<int (*)(const char*, const char*)>("rename");
+    static const auto renameatReal = real<int (*)(int, const char*, int, const char*)>("renameat");
     const int error = renameFailure.load();
-    if (error != 0 && watching && std::strncmp(from, watchedFolder, std::strlen(watchedFolder)) == 0) {
-        renameFailure = 0;
-        errno = error;
-        return -1;
+    if (error != 0 && watching) {
+        char link[64];
+        char folder[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fromDir);
+        const ssize_t n = fromDir == AT_FDCWD ? -1 : ::readlink(link, folder, sizeof folder - 2);
+        if (n > 0) {
+            folder[n] = '/';
+            folder[n + 1] = 0;
+        }
+        const char* path = from[0] == '/' ? from : n > 0 ? folder : "";
+        if (std::strncmp(path, watchedFolder, std::strlen(watchedFolder)) == 0) {
+            renameFailure = 0;
+            errno = error;
+            return -1;
+        }
     }
-    return renameReal(from, to);
+    return renameatReal(fromDir, from, toDir, to);
 }
 
 namespace {
@@ -530,6 +559,14 @@ private:
     QString m_path;
 };
 
+// In a child: becomes user uid with group gid, also in group other;
+// false when it could not.
+bool becomeUser(uid_t uid, gid_t gid, gid_t other)
+{
+    const gid_t groups[] = {other};
+    return ::setgroups(1, groups) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
 } // namespace
 
 class TestSafeFile : public QObject {
@@ -632,8 +669,9 @@ private Q_SLOTS:
     // The disk fails the sync that should put the new file on it (as a
     // full or failing disk does after every write was taken), or the close
     // of the new file (a network disk reports a failed write there), or
-    // the rename over the old file: the save is no success, the old file
-    // stays byte for byte and the new one goes.
+    // the rename over the old file, or the system refuses the new file the
+    // old one's rights: the save is no success, the old file stays byte for
+    // byte with its rights and the new one goes.
     void failedSyncCloseOrRenameKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("error");
@@ -655,6 +693,7 @@ private Q_SLOTS:
         QTest::newRow("ini file, ENOSPC") << ENOSPC << "No space left on device" << ini << "fsync";
         QTest::newRow("close, EDQUOT") << EDQUOT << "Disk quota exceeded" << bytes << "close";
         QTest::newRow("rename, EIO") << EIO << "Input/output error" << bytes << "rename";
+        QTest::newRow("fchmod, EIO") << EIO << "Input/output error" << bytes << "fchmod";
     }
     void failedSyncCloseOrRenameKeepsTheOldFile()
     {
@@ -665,6 +704,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.txt"));
         QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
         QString said;
         bool saved = true;
         bool met = false;
@@ -675,14 +715,17 @@ private Q_SLOTS:
                 closeFailure = error;
             else if (step == QLatin1String("rename"))
                 renameFailure = error;
+            else if (step == QLatin1String("fchmod"))
+                chmodFailure = error;
             saved = save(path, &said);
-            // The close or rename that fails once has failed.
-            met = closeFailure == 0 && renameFailure == 0;
+            // The close or rename that fails once has failed; the rights were set.
+            met = closeFailure == 0 && renameFailure == 0 && watchedSteps.contains(QLatin1String("fchmod 0600"));
         }
         QVERIFY(met);
         QVERIFY(!saved);
         QCOMPARE(said, reason);
         QCOMPARE(fileBytes(path), kOld);
+        QCOMPARE(modeOf(path), 0644);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
 
         // With a sound disk the same save syncs (through this test's own
@@ -691,6 +734,7 @@ private Q_SLOTS:
         QVERIFY(save(path, &said));
         QVERIFY(syncCalls > before);
         QVERIFY(fileBytes(path) != kOld);
+        QCOMPARE(modeOf(path), 0644);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
     }
 
@@ -937,9 +981,9 @@ private Q_SLOTS:
     // it had none (not the folder's default list), given before the first
     // byte while nobody else may open the new file; the steps show its
     // rights as each call met it. Where the saver cannot keep the file's
-    // group, that group's rights go to the saver's group no wider than
-    // others' (also the owning group's entry of a list). The saver is root
-    // or user 65534 in groups 65534 and 2000, in a child.
+    // group, the save writes into the old file, which keeps its owner,
+    // group, rights and list. The saver is root or user 65534 in groups
+    // 65534 and 2000, in a child.
     void oldRightsAreKept_data()
     {
         QTest::addColumn<QString>("folderDefault");   // empty: none
@@ -975,16 +1019,14 @@ private Q_SLOTS:
             << 0640 << reads1235 << "0:0";
         QTest::newRow("saver's own 0640 file of a group it is not in")
             << "" << 0640 << "none" << 2001 << 65534
-            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600 << "none"
-            << "65534:65534";
+            << QStringList{"fchown 0600", "write 0640"} << 0640 << "none" << "65534:2001";
         QTest::newRow("saver's own 0664 file of a group it is not in")
-            << "" << 0664 << "none" << 2001 << 65534
-            << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0644"} << 0644 << "none"
-            << "65534:65534";
+            << "" << 0664 << "none" << 2001 << 65534 << QStringList{"fchown 0600", "write 0664"} << 0664 << "none"
+            << "65534:2001";
         QTest::newRow("saver's own sticky file with a list, of a group it is not in")
             << "" << 01640 << "u::rw-,u:1234:r--,g::r--,m::r--,o::---" << 2001 << 65534
-            << QStringList{"fchown 0600", "fsetxattr 0600", "fchmod 0640 " + reads1234, "write 1640 " + reads1234}
-            << 01640 << reads1234 << "65534:65534";
+            << QStringList{"fchown 0600", "write 1640 u::rw-,u:1234:r--,g::r--,m::r--,o::---"} << 01640
+            << "u::rw-,u:1234:r--,g::r--,m::r--,o::---" << "65534:2001";
         QTest::newRow("saver's own 0640 file of its group 2000")
             << "" << 0640 << "none" << 2000 << 65534
             << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0640"} << 0640 << "none"
@@ -1101,6 +1143,10 @@ private Q_SLOTS:
             << QStringList{"real/", "real/data.bin: new", "sub/", "sub/a.bin -> @/real/data.bin"} << "";
         QTest::newRow("new name ending in a slash")
             << QStringList{"real/"} << "real/new.bin/" << "Is a directory" << QStringList{"real/"} << "";
+        QTest::newRow("name ending in a slash in missing folders")
+            << QStringList{"real/"} << "x/y/" << "No such file or directory" << QStringList{"real/"} << "";
+        QTest::newRow("file named with a slash at its end")
+            << QStringList{"f.bin: old"} << "f.bin/" << "Is a directory" << QStringList{"f.bin: old"} << "";
         QTest::newRow("loop") << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"} << "a.bin"
                               << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"}
                               << "";
@@ -1199,8 +1245,8 @@ private Q_SLOTS:
 
     // Saves by another user than the old file's (user 65534, in group
     // 2000). A file that is not theirs to write is not replaced, also where
-    // the folder lets them rename over it. Owner and group are kept as far
-    // as the system lets that user give them, and a refusal fails no save.
+    // the folder lets them rename over it. Owner and group are kept: one
+    // that user cannot give a new file is saved into the old file.
     // The suite may run as root, which passes every rights check, so the
     // save runs in a child that is user 65534; not as root, the test's own
     // user saves a file of its own.
@@ -1212,10 +1258,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QString>("owner");   // the file's after the save, as root runs it
         QTest::newRow("read-only file") << 0444 << 0 << QByteArray("refused: Permission denied") << kOld << "0:0";
-        QTest::newRow("file open to all") << 0666 << 0 << QByteArray("saved") << QByteArray("new\r\n")
-                                          << "65534:65534";
+        QTest::newRow("file open to all") << 0666 << 0 << QByteArray("saved") << QByteArray("new\r\n") << "0:0";
         QTest::newRow("file of the saver's group") << 0660 << 2000 << QByteArray("saved") << QByteArray("new\r\n")
-                                                   << "65534:2000";
+                                                   << "0:2000";
     }
     void saveByAnotherUser()
     {
@@ -1252,6 +1297,363 @@ private Q_SLOTS:
         if (root)
             QCOMPARE(ownerOf(path), owner);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
+    }
+
+    // A save by someone who may write another user's file but not give a
+    // new file that owner and group (or by root where the system refuses
+    // the change of owner, as a share that maps root to nobody does) goes
+    // into the old file, as the system's own write does: owner, group,
+    // rights and list stay, and the owner can still read, write and chmod
+    // it. Where the old contents cannot be read to be put back should the
+    // write fail, the save is refused and nothing changes. User 1235 owns
+    // the file in a 2775 folder of group 2000; 1236 is in group 2000.
+    void ownerAndGroupAreKept_data()
+    {
+        QTest::addColumn<int>("oldMode");
+        QTest::addColumn<QString>("oldAcl");
+        QTest::addColumn<int>("saver");
+        QTest::addColumn<bool>("chownRefused");
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("acl");
+        QTest::addColumn<QByteArray>("ownerMay");   // what 1235 can do with the file afterwards
+        QTest::newRow("1236 saves 1235's 0600 file that grants it rw")
+            << 0600 << "u::rw-,u:1236:rw-,g::---,m::rw-,o::---" << 1236 << false << QByteArray("saved")
+            << QByteArray("new\r\n") << 0660 << "u::rw-,u:1236:rw-,g::---,m::rw-,o::---"
+            << QByteArray("read new\r\n, write ok, chmod ok");
+        QTest::newRow("1236 saves 1235's 0640 file that grants it rw")
+            << 0640 << "u::rw-,u:1236:rw-,g::r--,m::rw-,o::---" << 1236 << false << QByteArray("saved")
+            << QByteArray("new\r\n") << 0660 << "u::rw-,u:1236:rw-,g::r--,m::rw-,o::---"
+            << QByteArray("read new\r\n, write ok, chmod ok");
+        QTest::newRow("1236 may write 1235's 0622 file but not read it")
+            << 0622 << "none" << 1236 << false << QByteArray("refused: Permission denied") << kOld << 0622 << "none"
+            << QByteArray("read old contents\r\n, write ok, chmod ok");
+        QTest::newRow("root, the system refuses the change of owner")
+            << 0600 << "none" << 0 << true << QByteArray("saved") << QByteArray("new\r\n") << 0600 << "none"
+            << QByteArray("read new\r\n, write ok, chmod ok");
+    }
+    void ownerAndGroupAreKept()
+    {
+        QFETCH(int, oldMode);
+        QFETCH(QString, oldAcl);
+        QFETCH(int, saver);
+        QFETCH(bool, chownRefused);
+        QFETCH(QByteArray, said);
+        QFETCH(QByteArray, after);
+        QFETCH(int, mode);
+        QFETCH(QString, acl);
+        QFETCH(QByteArray, ownerMay);
+        if (::getuid() != 0)
+            QSKIP("Only root may give files to other users");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString folder = dir.filePath(QStringLiteral("team"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 0, 2000) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+        const QString path = folder + QStringLiteral("/seq.txt");
+        QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 1235, 2000) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)) == 0);
+        if (oldAcl != QLatin1String("none")) {
+            const int refused = setAcl(path, kAccessAcl, oldAcl);
+            if (refused == EOPNOTSUPP)
+                QSKIP("The file system here has no access lists");
+            QCOMPARE(refused, 0);
+        }
+
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            if (saver != 0 && !becomeUser(uid_t(saver), uid_t(saver), 2000))
+                return "no user";
+            Watch watch(folder);
+            if (chownRefused)
+                chownFailure = EPERM;
+            QString reason;
+            return core::saveFile(path, QByteArray("new\r\n"), &reason) ? QByteArray("saved")
+                                                                         : "refused: " + reason.toUtf8();
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, said);
+        QCOMPARE(fileBytes(path), after);
+        QCOMPARE(ownerOf(path), QStringLiteral("1235:2000"));
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(mode, 8));
+        QCOMPARE(aclOf(path), acl);
+        QCOMPARE(names(folder), QStringList{QStringLiteral("seq.txt")});
+
+        const ChildEnd owner = inChild([&]() -> QByteArray {
+            if (!becomeUser(1235, 1235, 2000))
+                return "no user";
+            const QByteArray name = QFile::encodeName(path);
+            QByteArray may = "read ";
+            QFile file(path);
+            may += file.open(QIODevice::ReadOnly) ? file.readAll() : QFile::encodeName(file.errorString());
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            may += ", write " + (fd >= 0 ? QByteArray("ok") : QByteArray(std::strerror(errno)));
+            if (fd >= 0)
+                ::close(fd);
+            may += ", chmod " + (::chmod(name.constData(), mode_t(mode)) == 0 ? QByteArray("ok")
+                                                                             : QByteArray(std::strerror(errno)));
+            return may;
+        });
+        QCOMPARE(owner.end, QStringLiteral("exit 0"));
+        QCOMPARE(owner.said, ownerMay);
+    }
+
+    // A save into the old file that fails part-way (past a file size limit
+    // of 100 bytes, or at the final sync) writes the old contents back and
+    // says why; with a sound disk the same save goes through, in parts too
+    // (as a download comes). Root saves 1235's file where the change of
+    // owner is refused.
+    void failedSaveIntoTheOldFilePutsItBack_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("size limit") << "limit" << "File too large" << false;
+        QTest::newRow("size limit, in parts") << "limit" << "File too large" << true;
+        QTest::newRow("sync, EIO") << "sync" << "Input/output error" << false;
+    }
+    void failedSaveIntoTheOldFilePutsItBack()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QFETCH(bool, inParts);
+        if (::getuid() != 0)
+            QSKIP("Only root may give a file to another user");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 1235, 1235) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        const auto save = [&](QString* said) {
+            return core::saveFile(
+                path,
+                [inParts](QIODevice& out) {
+                    for (int i = 0; i < 3; ++i)
+                        if (out.write(QByteArray(inParts ? 100 : 300, char('a' + i))) != (inParts ? 100 : 300))
+                            return false;
+                    return true;
+                },
+                said);
+        };
+        QString said;
+        bool saved = true;
+        {
+            Watch watch(dir.path());
+            chownFailure = EPERM;
+            FailingWrites limit(fault == QLatin1String("limit") ? 100 : RLIM_INFINITY);
+            FailingSyncs syncs(fault == QLatin1String("sync") ? EIO : 0);
+            saved = save(&said);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(said, reason);
+        QCOMPARE(fileBytes(path), kOld);
+        QCOMPARE(ownerOf(path), QStringLiteral("1235:1235"));
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
+
+        {
+            Watch watch(dir.path());
+            chownFailure = EPERM;
+            saved = save(&said);
+        }
+        QVERIFY(saved);
+        QCOMPARE(fileBytes(path), inParts ? QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c')
+                                          : QByteArray(300, 'a') + QByteArray(300, 'b') + QByteArray(300, 'c'));
+        QCOMPARE(ownerOf(path), QStringLiteral("1235:1235"));
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
+    }
+
+    // User 1235 swaps their folder for a link to a folder of root's while
+    // root saves their file (between two writes, as during a download):
+    // the new file goes into the folder found at the start, keeps its owner
+    // and rights, and nothing reaches the other folder, as with the
+    // system's own open of the name at the start.
+    void folderSwappedForALinkWhileSaving()
+    {
+        if (::getuid() != 0)
+            QSKIP("Only root may give a folder to another user");
+        const QStringList before{"shared/ [mode 777]", "shared/userdir/ [mode 755] [owner 1235]",
+                                 "shared/userdir/notes.txt: old [mode 666] [owner 1235]", "rootonly/ [mode 755]"};
+        const QStringList after{"rootonly/", "shared/", "shared/userdir -> ../rootonly", "shared/userdir.old/",
+                                "shared/userdir.old/notes.txt: new"};
+        QTemporaryDir dir;
+        QTemporaryDir twin;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(twin.path()).constData(), 0755) == 0);
+        QVERIFY(makeTree(dir.path(), before));
+        QVERIFY(makeTree(twin.path(), before));
+        const auto swap = [](const QString& root) {
+            return inChild([&]() -> QByteArray {
+                if (!becomeUser(1235, 1235, 1235))
+                    return "no user";
+                const QByteArray folder = QFile::encodeName(root + QStringLiteral("/shared/userdir"));
+                if (::rename(folder.constData(), (folder + ".old").constData()) != 0 ||
+                    ::symlink("../rootonly", folder.constData()) != 0)
+                    return QByteArray(std::strerror(errno));
+                return "swapped";
+            });
+        };
+
+        core::SafeSave file(dir.filePath(QStringLiteral("shared/userdir/notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("ne"), qint64(2));
+        QCOMPARE(swap(dir.path()).said, QByteArray("swapped"));
+        QCOMPARE(file.write("w"), qint64(1));
+        QVERIFY(file.commit());
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+        const QString saved = dir.filePath(QStringLiteral("shared/userdir.old/notes.txt"));
+        QCOMPARE(ownerOf(saved), QStringLiteral("1235:1235"));
+        QCOMPARE(modeOf(saved), 0666);
+
+        const QByteArray twinName = QFile::encodeName(twin.filePath(QStringLiteral("shared/userdir/notes.txt")));
+        const int fd = ::open(twinName.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(swap(twin.path()).said, QByteArray("swapped"));
+        QCOMPARE(::write(fd, "new", 3), ssize_t(3));
+        ::close(fd);
+        QCOMPARE(treeOf(twin.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+    }
+
+    // A name that leads to another file of the same disk once the save
+    // has found its target (just after the lookup, or while the new
+    // contents are written) is refused, and that file stays; a file the
+    // system made through a link to no file yet goes again.
+    void nameLeadingToAnotherFileIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("atLookup");
+        QTest::addColumn<QString>("from");   // renamed onto to, at that moment
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("another file, just after the lookup")
+            << QStringList{"file.txt: old", "other.txt: other"} << "file.txt" << true << "other.txt" << "file.txt"
+            << QStringList{"file.txt: other"};
+        QTest::newRow("another file, while writing")
+            << QStringList{"file.txt: old", "other.txt: other"} << "file.txt" << false << "other.txt" << "file.txt"
+            << QStringList{"file.txt: other"};
+        QTest::newRow("link to no file yet turned to another file, just after the create")
+            << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
+            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"};
+    }
+    void nameLeadingToAnotherFileIsRefused()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(bool, atLookup);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        QVERIFY(makeTree(dir.path(), before));
+        const QString path = dir.filePath(name);
+        const auto move = [&] {
+            QCOMPARE(::rename(QFile::encodeName(dir.filePath(from)).constData(),
+                              QFile::encodeName(dir.filePath(to)).constData()),
+                     0);
+        };
+        core::SafeSaveTestSeams& seams = core::SafeSave::testSeams();
+        QString reason;
+        bool saved = true;
+        if (atLookup) {
+            seams.afterLookup = move;
+            saved = core::saveFile(path, QByteArray("new"), &reason);
+            seams.afterLookup = nullptr;
+        } else {
+            core::SafeSave save(path);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            QCOMPARE(save.write("new"), qint64(3));
+            move();
+            saved = save.commit();
+            reason = save.errorString();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(reason, QStringLiteral("The file was moved while it was being saved"));
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+    }
+
+    // The system's rule for writing into an existing file in a sticky
+    // folder (fs.protected_regular), at the level the save is told: level 1
+    // refuses a file that is neither the saver's nor the folder owner's in a
+    // folder open to all, level 2 also in one open to its group, level 0
+    // nowhere. The folder is user 1234's; root saves.
+    void stickyFolderRuleAtEachLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileOwner");
+        QTest::addColumn<QString>("reason");   // empty: saved
+        QTest::newRow("level 0, open to all, another user's file") << 0 << 01777 << 65534 << "";
+        QTest::newRow("level 1, open to all, another user's file") << 1 << 01777 << 65534 << "Permission denied";
+        QTest::newRow("level 1, open to its group, another user's file") << 1 << 01770 << 65534 << "";
+        QTest::newRow("level 2, open to all, another user's file") << 2 << 01777 << 65534 << "Permission denied";
+        QTest::newRow("level 2, open to its group, another user's file") << 2 << 01770 << 65534 << "Permission denied";
+        QTest::newRow("level 2, open to all, not sticky, another user's file") << 2 << 0777 << 65534 << "";
+        QTest::newRow("level 2, open to all, the folder owner's file") << 2 << 01777 << 1234 << "";
+        QTest::newRow("level 2, open to its group, the saver's own file") << 2 << 01770 << 0 << "";
+    }
+    void stickyFolderRuleAtEachLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(int, folderMode);
+        QFETCH(int, fileOwner);
+        QFETCH(QString, reason);
+        if (::getuid() != 0)
+            QSKIP("Only root may give files to other users");
+        QTemporaryDir dir;
+        const QString pub = QStringLiteral("pub/ [mode %1] [owner 1234]").arg(folderMode, 0, 8);
+        QVERIFY(makeTree(dir.path(), {pub, QStringLiteral("pub/x.bin: old [owner %1]").arg(fileOwner)}));
+        core::SafeSave::testSeams().protectedRegular = level;
+        QString said;
+        const bool saved = core::saveFile(dir.filePath(QStringLiteral("pub/x.bin")), QByteArray("new"), &said);
+        core::SafeSave::testSeams().protectedRegular = -1;
+        QCOMPARE(said, reason);
+        QCOMPARE(saved, reason.isEmpty());
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("pub/x.bin"))), QByteArray(saved ? "new" : "old"));
+        QCOMPARE(ownerOf(dir.filePath(QStringLiteral("pub/x.bin"))), QStringLiteral("%1:%1").arg(fileOwner));
+    }
+
+    // A name the saver reaches from its working folder, though not by the
+    // folder's full path (a folder above it is closed to the saver), is
+    // saved as the system's own open saves it: a file there, and a link
+    // there to no file yet. User 65534 saves in a 0777 folder inside a
+    // 0700 folder of root's.
+    void nameReachedOnlyFromTheWorkingFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("file") << "data.txt" << QStringList{"data.txt: new", "l.txt -> new.txt"};
+        QTest::newRow("link to no file yet")
+            << "l.txt" << QStringList{"data.txt: old", "l.txt -> new.txt", "new.txt: new"};
+    }
+    void nameReachedOnlyFromTheWorkingFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, after);
+        if (::getuid() != 0)
+            QSKIP("Only root may close a folder to another user");
+        QTemporaryDir dir;
+        QVERIFY(makeTree(dir.path(), {"outer/ [mode 700]", "outer/pub/ [mode 777]",
+                                      "outer/pub/data.txt: old [mode 644] [owner 65534]",
+                                      "outer/pub/l.txt -> new.txt"}));
+        const QString pub = dir.filePath(QStringLiteral("outer/pub"));
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            if (::chdir(QFile::encodeName(pub).constData()) != 0 || !becomeUser(65534, 65534, 65534))
+                return "no user";
+            ::umask(022);
+            QString reason;
+            return core::saveFile(name, QByteArray("new"), &reason) ? QByteArray("saved")
+                                                                     : "refused: " + reason.toUtf8();
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, QByteArray("saved"));
+        QCOMPARE(treeOf(pub).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
+        const QString saved =
+            pub + (name == QLatin1String("l.txt") ? QStringLiteral("/new.txt") : QStringLiteral("/data.txt"));
+        QCOMPARE(ownerOf(saved), QStringLiteral("65534:65534"));
+        QCOMPARE(modeOf(saved), 0644);
     }
 
     // A save killed in the middle of its bytes (here after the first half
