@@ -52,15 +52,14 @@ bool movedByTheUser(Qt::FocusReason reason)
            reason == Qt::ShortcutFocusReason;
 }
 
-// Waits for where the focus comes in next: back in the field, nothing;
-// moved by the user to another control of its window, the rule runs. Qt
-// putting it on another control of the window (the child activated again
-// gives it to the control that took it while the window hid) gives it back
-// to the field.
+// Waits for where the focus comes in next: back in the field, nothing; on
+// another control of its window, the rule runs. Except on the control Qt
+// moved the focus to while the window hid: the child activated again gives
+// the focus to that control, and it goes back to the field.
 class ReturnWatch : public QObject {
 public:
-    ReturnWatch(QWidget& field, std::function<void()> exitRule)
-        : QObject(&field), m_field(&field), m_exitRule(std::move(exitRule))
+    ReturnWatch(QWidget& field, std::function<void()> exitRule, QWidget* movedOnHiding)
+        : QObject(&field), m_field(&field), m_exitRule(std::move(exitRule)), m_movedOnHiding(movedOnHiding)
     {
         setObjectName(QLatin1String(kWatchName));
         qApp->installEventFilter(this);
@@ -75,15 +74,21 @@ public:
             retire();
             return false;
         }
+        if (hiding(*m_field)) {
+            if (windowOf(now) == windowOf(m_field))
+                m_movedOnHiding = now;
+            return false;
+        }
         if (!otherControlOfItsWindow(*m_field, now))
             return false;
-        if (movedByTheUser(static_cast<QFocusEvent*>(event)->reason())) {
-            const std::function<void()> rule = m_exitRule;
-            retire();
-            rule();
-        } else if (m_field->isEnabled() && m_field->focusPolicy() != Qt::NoFocus) {
+        if (now == m_movedOnHiding && !movedByTheUser(static_cast<QFocusEvent*>(event)->reason()) &&
+            m_field->isEnabled() && m_field->focusPolicy() != Qt::NoFocus) {
             m_field->setFocus(Qt::OtherFocusReason);
+            return false;
         }
+        const std::function<void()> rule = m_exitRule;
+        retire();
+        rule();
         return false;
     }
 
@@ -98,6 +103,7 @@ private:
 
     QPointer<QWidget> m_field;
     std::function<void()> m_exitRule;
+    QPointer<QWidget> m_movedOnHiding;
 };
 
 } // namespace
@@ -111,9 +117,9 @@ void exitOnLeave(QWidget& field, const QFocusEvent& event, const std::function<v
     const bool nowhere = !now || now == &field || qobject_cast<QMenuBar*>(now) ||
                          now->window()->windowType() == Qt::Popup;
     if (hiding(field))
-        new ReturnWatch(field, exitRule);
+        new ReturnWatch(field, exitRule, windowOf(now) == windowOf(&field) ? now : nullptr);
     else if (nowhere ? movedByTheUser(event.reason()) : otherControlOfItsWindow(field, now))
         exitRule();
     else
-        new ReturnWatch(field, exitRule);
+        new ReturnWatch(field, exitRule, nullptr);
 }

@@ -11,6 +11,9 @@
 // under xcb.
 #include "app/program_bench.h"
 #include "i2c/userdev/frm_long_i2c.h"
+#include "memory/goto_dialog.h"
+#include "memory/memory_grid.h"
+#include "widgets/hex_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -342,6 +346,45 @@ private Q_SLOTS:
         b.press(Qt::Key_Tab);
         QCOMPARE(edit->text(), QStringLiteral("6"));
         QCOMPARE(b.adapter->sentPackets(), (std::vector<Bytes>{{0x01, 0x00, 0x00, 0x03, 0x50, 0x02, 0x06, 0x00}}));
+    }
+
+    // A command of the window that puts the focus on another of its controls
+    // leaves the field too: Go To Byte puts it on the hex cell, and the half
+    // typed copy start "B" is written back with three digits there.
+    void commandMovingTheFocusLeavesTheField()
+    {
+        ProgramBench b(false);
+        QLineEdit* edit = typeInto(b, QStringLiteral("mnu64Kx8"), "edtCopyStart", QStringLiteral("b"));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("B"));
+        b.press(Qt::Key_E, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* goTo = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == u"mnuGoto")
+                goTo = a;
+        QVERIFY(goTo);
+        menu->setActiveAction(goTo);
+        b.press(Qt::Key_Return);
+        auto* dialog = memory::TfrmGoTo::current();
+        QVERIFY(dialog);
+        QCOMPARE(edit->text(), QStringLiteral("B"));
+        dialog->edtHex->setFocus();
+        dialog->edtHex->selectAll();
+        for (QChar c : QStringLiteral("48"))
+            QTest::keyClick(dialog->windowHandle(), Qt::Key(c.unicode()));
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        settleEvents();
+        auto* hex = edit->window()->findChild<QTableView*>(QStringLiteral("stgMemory"));
+        QVERIFY(hex);
+        // The dialog gone, the window system activates the main window again.
+        b.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.main));
+        settleEvents();
+        QCOMPARE(QApplication::focusWidget(), hex);
+        QCOMPARE(hex->currentIndex(), hex->model()->index(4, 8));
+        QCOMPARE(edit->text(), QStringLiteral("00B"));
     }
 
     // Alt with a letter that opens no menu and presses no button types
