@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include <fcntl.h>
@@ -262,18 +263,18 @@ bool refusedInStickyFolder(const struct stat& file, int folder)
     return (level >= 1 && (dir.st_mode & S_IWOTH)) || (level >= 2 && (dir.st_mode & S_IWGRP));
 }
 
-// The access control list of the file at path as the system stores it;
-// empty when it has none (or its file system has none). False, with errno
-// set, when it cannot be read.
-bool readAccessAcl(const QByteArray& path, QByteArray* acl)
+// An access control list as the system stores it, read with get (a
+// getxattr of it); empty when the file has none (or its file system has
+// none). False, with errno set, when it cannot be read.
+bool readAccessAcl(const std::function<ssize_t(void*, size_t)>& get, QByteArray* acl)
 {
     acl->clear();
     for (;;) {
-        const ssize_t size = ::getxattr(path.constData(), kAccessAcl, nullptr, 0);
+        const ssize_t size = get(nullptr, 0);
         if (size < 0)
             return errno == ENODATA || errno == EOPNOTSUPP;
         acl->resize(size);
-        const ssize_t n = ::getxattr(path.constData(), kAccessAcl, acl->data(), size_t(size));
+        const ssize_t n = get(acl->data(), size_t(size));
         if (n >= 0) {
             acl->truncate(n);
             return true;
@@ -281,6 +282,26 @@ bool readAccessAcl(const QByteArray& path, QByteArray* acl)
         if (errno != ERANGE)
             return false;
     }
+}
+
+// The same for the file open as the path-only descriptor fd, name in
+// folder dir: through /proc, or where there is none, through a descriptor
+// opened to read it (the file found as fd, or no list).
+bool readAccessAcl(int fd, int dir, const QByteArray& name, QByteArray* acl)
+{
+    const QByteArray path = descriptorPath(fd);
+    if (::access(path.constData(), F_OK) == 0 || errno != ENOENT)
+        return readAccessAcl([&](void* v, size_t n) { return ::getxattr(path.constData(), kAccessAcl, v, n); }, acl);
+    const Descriptor file(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    struct stat found {};
+    if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || ::fstat(fd, &found) != 0)
+        return false;
+    if (!sameFile(opened, found)) {
+        errno = ESTALE;
+        return false;
+    }
+    return readAccessAcl([&](void* v, size_t n) { return ::fgetxattr(file.get(), kAccessAcl, v, n); }, acl);
 }
 
 // A short working name, so that a target whose name is as long as the
@@ -376,7 +397,7 @@ bool SafeSave::open(OpenMode mode)
     if (exists) {
         Descriptor file(::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat now {};
-        if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || !readAccessAcl(descriptorPath(file.get()), &oldAcl)) {
+        if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || !readAccessAcl(file.get(), m_dir, m_name, &oldAcl)) {
             failWithErrno();
             drop();
             return false;

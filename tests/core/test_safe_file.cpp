@@ -322,6 +322,34 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     return renameatReal(fromDir, from, toDir, to);
 }
 
+// A system without /proc (a container or chroot that has none): what the
+// save would read through /proc/self/fd is not there.
+std::atomic<bool> noProc{false};
+
+namespace {
+bool throughProc(const char* path) { return noProc && std::strncmp(path, "/proc/self/fd/", 14) == 0; }
+} // namespace
+
+extern "C" int access(const char* path, int mode) noexcept
+{
+    static const auto accessReal = real<int (*)(const char*, int)>("access");
+    if (throughProc(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return accessReal(path, mode);
+}
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept
+{
+    static const auto getxattrReal = real<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+    if (throughProc(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return getxattrReal(path, name, value, size);
+}
+
 namespace {
 
 const QByteArray kOld("old contents\r\n");
@@ -672,6 +700,32 @@ private Q_SLOTS:
     // the rename over the old file, or the system refuses the new file the
     // old one's rights: the save is no success, the old file stays byte for
     // byte with its rights and the new one goes.
+    // Without /proc the old file's access list is read through a descriptor
+    // of the save's own, and kept.
+    void savesWithoutProc()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(kOld);
+        old.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        const QString list = QStringLiteral("u::rw-,u:1234:r--,g::r--,m::r--,o::---");
+        if (setAcl(path, kAccessAcl, list) != 0)
+            QSKIP("no access lists here");
+        QString reason;
+        noProc = true;
+        const bool saved = core::saveFile(path, QByteArray("new\r\n"), &reason);
+        noProc = false;
+        QVERIFY2(saved, qPrintable(reason));
+        QFile now(path);
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readAll(), QByteArray("new\r\n"));
+        QCOMPARE(aclOf(path), list);
+        QCOMPARE(modeOf(path), 0640);
+    }
+
     void failedSyncCloseOrRenameKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("error");
