@@ -68,11 +68,12 @@ public:
             m_inProcess.takeActivation();
         } else {
             m_client.start(QStringLiteral(OTHER_CLIENT), {});
-            if (!m_client.waitForStarted(5000))
+            // A sanitizer build on a busy machine starts slowly.
+            if (!m_client.waitForStarted(10000))
                 return QStringLiteral("the other client did not start");
             if (!QTest::qWaitFor([this] { return m_client.readAllStandardOutput().contains("active") ||
                                                  m_client.state() == QProcess::NotRunning; },
-                                 5000) ||
+                                 10000) ||
                 m_client.state() == QProcess::NotRunning)
                 return QStringLiteral("the other client did not become active");
         }
