@@ -33,12 +33,23 @@ set(PRESTAN_TEST_CHECKS "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTI
 # differs from the offscreen platform's. One such run at a time.
 find_program(PRESTAN_XVFB_RUN xvfb-run)
 find_program(PRESTAN_XAUTH xauth)
+# Each such test searches for a free display from a number of its own:
+# xvfb-run does not wait for its X server to end, so the next test taking
+# the same number could meet the server that is still going.
+set_property(GLOBAL PROPERTY PRESTAN_X11_DISPLAY 99)
+function(prestan_next_x11_display out)
+  get_property(number GLOBAL PROPERTY PRESTAN_X11_DISPLAY)
+  math(EXPR next "${number} + 3")
+  set_property(GLOBAL PROPERTY PRESTAN_X11_DISPLAY ${next})
+  set(${out} ${number} PARENT_SCOPE)
+endfunction()
 function(prestan_test_on_x11 test)
   if(NOT PRESTAN_XVFB_RUN OR NOT PRESTAN_XAUTH)
     return()
   endif()
+  prestan_next_x11_display(display)
   add_test(NAME ${test}_x11
-           COMMAND ${PRESTAN_XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:${test}> ${ARGN})
+           COMMAND ${PRESTAN_XVFB_RUN} -a -n ${display} -s "-screen 0 1400x900x24" $<TARGET_FILE:${test}> ${ARGN})
   set_tests_properties(${test}_x11 PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;${PRESTAN_TEST_CHECKS}"
     RESOURCE_LOCK x11
@@ -61,8 +72,9 @@ function(prestan_test_on_x11_wm test)
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN 1400x900)
   endif()
+  prestan_next_x11_display(display)
   add_test(NAME ${test}_x11_wm
-           COMMAND ${PRESTAN_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24"
+           COMMAND ${PRESTAN_XVFB_RUN} -a -n ${display} -s "-screen 0 ${ARG_SCREEN}x24"
                    ${PROJECT_SOURCE_DIR}/tests/with_window_manager.sh $<TARGET_FILE:${test}>
                    ${ARG_UNPARSED_ARGUMENTS})
   set_tests_properties(${test}_x11_wm PROPERTIES
