@@ -29,6 +29,13 @@ bool hiding(const QWidget& field)
     return !field.isVisible() && field.window()->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
+// No control has the focus: none at all, or the menu bar or one of its
+// menus, which only borrow it.
+bool noControl(const QWidget* w)
+{
+    return !w || qobject_cast<const QMenuBar*>(w) || w->window()->windowType() == Qt::Popup;
+}
+
 // Another control of the field's own window, shown. No focus (another
 // program is active, the window is going), the menu bar or one of its
 // menus, another window, or the window's frame (where the focus rests
@@ -37,8 +44,7 @@ bool hiding(const QWidget& field)
 // state when another child comes to the front).
 bool otherControlOfItsWindow(QWidget& field, QWidget* now)
 {
-    if (!now || now == &field || qobject_cast<QMenuBar*>(now) || now->window()->windowType() == Qt::Popup ||
-        hiding(field) || !now->isVisible())
+    if (noControl(now) || now == &field || hiding(field) || !now->isVisible())
         return false;
     QWidget* window = windowOf(&field);
     return now != window && windowOf(now) == window;
@@ -114,11 +120,11 @@ void exitOnLeave(QWidget& field, const QFocusEvent& event, const std::function<v
     delete field.findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
     // The application's focus widget is already the one the focus goes to.
     QWidget* now = QApplication::focusWidget();
-    const bool nowhere = !now || now == &field || qobject_cast<QMenuBar*>(now) ||
-                         now->window()->windowType() == Qt::Popup;
+    const bool left = (noControl(now) || now == &field) ? movedByTheUser(event.reason())
+                                                        : otherControlOfItsWindow(field, now);
     if (hiding(field))
         new ReturnWatch(field, exitRule, windowOf(now) == windowOf(&field) ? now : nullptr);
-    else if (nowhere ? movedByTheUser(event.reason()) : otherControlOfItsWindow(field, now))
+    else if (left)
         exitRule();
     else
         new ReturnWatch(field, exitRule, nullptr);
