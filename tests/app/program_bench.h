@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 struct ProgramBench {
     std::unique_ptr<MainBench> i2c;
@@ -41,6 +42,14 @@ struct ProgramBench {
         main->activateWindow();
         if (!QTest::qWaitForWindowActive(main))
             qWarning("the main window is not active");
+        settleEvents();
+    }
+
+    // A left click on w, at `at` in its own coordinates (its centre when
+    // none), as the window system sends it, to the main window.
+    void click(QWidget* w, std::optional<QPoint> at = std::nullopt)
+    {
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, w->mapTo(main, at.value_or(w->rect().center())));
         settleEvents();
     }
 

@@ -54,9 +54,7 @@ QString openAndCloseMenu(ProgramBench& b, QChar letter, bool click)
     if (!title)
         return QStringLiteral("no menu under Alt+%1").arg(letter);
     if (click) {
-        const QPoint at = bar->mapTo(b.main, bar->actionGeometry(title).center());
-        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {}, at);
-        settleEvents();
+        b.click(bar, bar->actionGeometry(title).center());
     } else {
         b.press(Qt::Key(letter.unicode()), Qt::AltModifier);
     }
@@ -171,9 +169,7 @@ private Q_SLOTS:
         auto* w = qobject_cast<i2c::TfrmLongI2C*>(b.main->form(QStringLiteral("frmLongI2C")));
         QVERIFY(w);
         const QRect cell = w->stgMemory->visualItemRect(w->stgMemory->item(2, 3));
-        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {},
-                          w->stgMemory->viewport()->mapTo(b.main, cell.center()));
-        settleEvents();
+        b.click(w->stgMemory->viewport(), cell.center());
         QCOMPARE(QApplication::focusWidget(), w->stgMemory);
         QCOMPARE(field->text(), QStringLiteral("0A"));
     }
@@ -327,9 +323,7 @@ private Q_SLOTS:
         } else {
             auto* target = other->widget()->findChild<QLineEdit*>(QStringLiteral("edtReg1"));
             QVERIFY(target);
-            QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {},
-                              target->mapTo(b.main, target->rect().center()));
-            settleEvents();
+            b.click(target);
         }
         QCOMPARE(b.main->mdiArea()->activeSubWindow(), other);
         QCOMPARE(b.adapter->sentPackets(), std::vector<Bytes>{});

@@ -219,8 +219,7 @@ private Q_SLOTS:
                          QApplication::activeWindow() == b.main, panelBefore,
                          b.main->pnlStatusBar().panelPlainText(HtmlStatusBar::StatusPanelMessage)};
         });
-        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {}, button->mapTo(b.main, button->rect().center()));
-        settleEvents();
+        b.click(button);
 
         if (closeAsked) {
             // The close follows the run.
@@ -280,8 +279,7 @@ private Q_SLOTS:
         QVERIFY(besideSub && sub && sub != besideSub);
         QPushButton* press = buttonOf(window, button);
         QVERIFY(press);
-        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {}, press->mapTo(b.main, press->rect().center()));
-        settleEvents();
+        b.click(press);
         QCOMPARE(b.main->pnlStatusBar().panelPlainText(HtmlStatusBar::StatusPanelMessage), outcome);
 
         AwayAndBack away(*b.main);
@@ -329,9 +327,7 @@ private Q_SLOTS:
         QVERIFY(hex);
         const QModelIndex cell = hex->model()->index(4, 8);   // address 0x48
         hex->scrollTo(cell);
-        QTest::mouseClick(b.main->windowHandle(), Qt::LeftButton, {},
-                          hex->viewport()->mapTo(b.main, hex->visualRect(cell).center()));
-        settleEvents();
+        b.click(hex->viewport(), hex->visualRect(cell).center());
         QCOMPARE(QApplication::focusWidget(), hex);
         QCOMPARE(hex->currentIndex(), cell);
         b.adapter->clearTranscript();

@@ -587,6 +587,14 @@ private:
     QString m_path;
 };
 
+// What a save of bytes to path says, as a child reports it: "saved", or
+// "refused: " and the reason.
+QByteArray saveOutcome(const QString& path, const QByteArray& bytes)
+{
+    QString reason;
+    return core::saveFile(path, bytes, &reason) ? QByteArray("saved") : "refused: " + reason.toUtf8();
+}
+
 // In a child: becomes user uid with group gid, also in group other;
 // false when it could not.
 bool becomeUser(uid_t uid, gid_t gid, gid_t other)
@@ -694,22 +702,13 @@ private Q_SLOTS:
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
     }
 
-    // The disk fails the sync that should put the new file on it (as a
-    // full or failing disk does after every write was taken), or the close
-    // of the new file (a network disk reports a failed write there), or
-    // the rename over the old file, or the system refuses the new file the
-    // old one's rights: the save is no success, the old file stays byte for
-    // byte with its rights and the new one goes.
     // Without /proc the old file's access list is read through a descriptor
     // of the save's own, and kept.
     void savesWithoutProc()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(kOld);
-        old.close();
+        QVERIFY(writeBytes(path, kOld));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
         const QString list = QStringLiteral("u::rw-,u:1234:r--,g::r--,m::r--,o::---");
         if (setAcl(path, kAccessAcl, list) != 0)
@@ -719,13 +718,17 @@ private Q_SLOTS:
         const bool saved = core::saveFile(path, QByteArray("new\r\n"), &reason);
         noProc = false;
         QVERIFY2(saved, qPrintable(reason));
-        QFile now(path);
-        QVERIFY(now.open(QIODevice::ReadOnly));
-        QCOMPARE(now.readAll(), QByteArray("new\r\n"));
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
         QCOMPARE(aclOf(path), list);
         QCOMPARE(modeOf(path), 0640);
     }
 
+    // The disk fails the sync that should put the new file on it (as a
+    // full or failing disk does after every write was taken), or the close
+    // of the new file (a network disk reports a failed write there), or
+    // the rename over the old file, or the system refuses the new file the
+    // old one's rights: the save is no success, the old file stays byte for
+    // byte with its rights and the new one goes.
     void failedSyncCloseOrRenameKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("error");
@@ -1335,14 +1338,11 @@ private Q_SLOTS:
         // The folder is the saver's to write in.
         QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
         const ChildEnd end = inChild([&]() -> QByteArray {
-            const gid_t groups[] = {2000};
-            if (root && (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            if (root && !becomeUser(65534, 65534, 2000))
                 return "no user 65534";
             if (::getuid() == 0)
                 return "still root";
-            QString reason;
-            return core::saveFile(path, QByteArray("new\r\n"), &reason) ? QByteArray("saved")
-                                                                         : "refused: " + reason.toUtf8();
+            return saveOutcome(path, QByteArray("new\r\n"));
         });
         QCOMPARE(end.end, QStringLiteral("exit 0"));
         QCOMPARE(end.said, said);
@@ -1423,9 +1423,7 @@ private Q_SLOTS:
             Watch watch(folder);
             if (chownRefused)
                 chownFailure = EPERM;
-            QString reason;
-            return core::saveFile(path, QByteArray("new\r\n"), &reason) ? QByteArray("saved")
-                                                                         : "refused: " + reason.toUtf8();
+            return saveOutcome(path, QByteArray("new\r\n"));
         });
         QCOMPARE(end.end, QStringLiteral("exit 0"));
         QCOMPARE(end.said, said);
@@ -1697,9 +1695,7 @@ private Q_SLOTS:
             if (::chdir(QFile::encodeName(pub).constData()) != 0 || !becomeUser(65534, 65534, 65534))
                 return "no user";
             ::umask(022);
-            QString reason;
-            return core::saveFile(name, QByteArray("new"), &reason) ? QByteArray("saved")
-                                                                     : "refused: " + reason.toUtf8();
+            return saveOutcome(name, QByteArray("new"));
         });
         QCOMPARE(end.end, QStringLiteral("exit 0"));
         QCOMPARE(end.said, QByteArray("saved"));
