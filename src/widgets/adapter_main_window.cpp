@@ -1,6 +1,7 @@
 #include "widgets/adapter_main_window.h"
 
 #include "core/status.h"
+#include "widgets/child_focus.h"
 #include "widgets/chip_window.h"
 #include "widgets/device_menu_kit.h"
 #include "widgets/long_run.h"
@@ -431,6 +432,7 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
         sub = m_mdi->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         keepLayoutWhole(*sub);
+        keepFocusOf(*sub);
         sub->setWindowTitle(window->windowTitle());
         // The window's own title changes (launchers set captions) show on its frame.
         connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);

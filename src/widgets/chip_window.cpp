@@ -1,6 +1,7 @@
 #include "widgets/chip_window.h"
 
 #include "widgets/accelerators.h"
+#include "widgets/child_focus.h"
 #include "widgets/host.h"
 #include "widgets/tab_order.h"
 
@@ -116,6 +117,7 @@ QMdiSubWindow* ChipWindow::showIn(QMdiArea& area, bool maximized)
         sub = area.addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         keepLayoutWhole(*sub);
+        keepFocusOf(*sub);
     }
     if (maximized)
         sub->showMaximized();

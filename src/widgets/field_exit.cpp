@@ -1,5 +1,7 @@
 #include "widgets/field_exit.h"
 
+#include "widgets/child_focus.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMdiSubWindow>
@@ -21,14 +23,6 @@ QWidget* windowOf(QWidget* w)
     return nullptr;
 }
 
-// The field's window was shown and the field is no longer: it is being
-// hidden (the window closes, or changes its state when another child comes
-// to the front), and Qt moves the focus on.
-bool hiding(const QWidget& field)
-{
-    return !field.isVisible() && field.window()->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
-
 // No control has the focus: none at all, or the menu bar or one of its
 // menus, which only borrow it.
 bool noControl(const QWidget* w)
@@ -40,11 +34,14 @@ bool noControl(const QWidget* w)
 // program is active, the window is going), the menu bar or one of its
 // menus, another window, or the window's frame (where the focus rests
 // during a run, or passes on its way back to the field): not that. Nor a
-// focus that Qt moves on while the window hides (closing, or changing its
-// state when another child comes to the front).
-bool otherControlOfItsWindow(QWidget& field, QWidget* now)
+// focus that Qt moves on while the window hides, changes its state or
+// comes to the front (widgets/child_focus.h); a click is the user's even
+// then. The field's own page hidden by a page change is a leave.
+bool otherControlOfItsWindow(QWidget& field, QWidget* now, Qt::FocusReason reason)
 {
-    if (noControl(now) || now == &field || hiding(field) || !now->isVisible())
+    if (noControl(now) || now == &field || !now->isVisible())
+        return false;
+    if (qtMovesFocusIn(field) && reason != Qt::MouseFocusReason)
         return false;
     QWidget* window = windowOf(&field);
     return now != window && windowOf(now) == window;
@@ -59,13 +56,15 @@ bool movedByTheUser(Qt::FocusReason reason)
 }
 
 // Waits for where the focus comes in next: back in the field, nothing; on
-// another control of its window, the rule runs. Except on the control Qt
-// moved the focus to while the window hid: the child activated again gives
-// the focus to that control, and it goes back to the field.
+// another control of its window, the rule runs. Where Qt moved the focus
+// while the window was away, the child gives it back to the field when it
+// comes to the front again (widgets/child_focus.h). The field's page
+// hidden while its window stays (a click on a tab puts the focus on the
+// window's frame first) is a leave too, and the rule runs then.
 class ReturnWatch : public QObject {
 public:
-    ReturnWatch(QWidget& field, std::function<void()> exitRule, QWidget* movedOnHiding)
-        : QObject(&field), m_field(&field), m_exitRule(std::move(exitRule)), m_movedOnHiding(movedOnHiding)
+    ReturnWatch(QWidget& field, std::function<void()> exitRule)
+        : QObject(&field), m_field(&field), m_exitRule(std::move(exitRule))
     {
         setObjectName(QLatin1String(kWatchName));
         qApp->installEventFilter(this);
@@ -73,32 +72,32 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::FocusIn || !watched->isWidgetType() || !m_field)
+        if (!m_field)
+            return false;
+        if (watched == m_field && event->type() == QEvent::Hide && !qtMovesFocusIn(*m_field)) {
+            run();
+            return false;
+        }
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
             return false;
         auto* now = static_cast<QWidget*>(watched);
         if (now == m_field) {
             retire();
             return false;
         }
-        if (hiding(*m_field)) {
-            if (windowOf(now) == windowOf(m_field))
-                m_movedOnHiding = now;
-            return false;
-        }
-        if (!otherControlOfItsWindow(*m_field, now))
-            return false;
-        if (now == m_movedOnHiding && !movedByTheUser(static_cast<QFocusEvent*>(event)->reason()) &&
-            m_field->isEnabled() && m_field->focusPolicy() != Qt::NoFocus) {
-            m_field->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-        const std::function<void()> rule = m_exitRule;
-        retire();
-        rule();
+        if (otherControlOfItsWindow(*m_field, now, static_cast<QFocusEvent*>(event)->reason()))
+            run();
         return false;
     }
 
 private:
+    void run()
+    {
+        const std::function<void()> rule = m_exitRule;
+        retire();
+        rule();
+    }
+
     // Answered: it goes once the event it answered is through.
     void retire()
     {
@@ -109,7 +108,6 @@ private:
 
     QPointer<QWidget> m_field;
     std::function<void()> m_exitRule;
-    QPointer<QWidget> m_movedOnHiding;
 };
 
 } // namespace
@@ -120,12 +118,13 @@ void exitOnLeave(QWidget& field, const QFocusEvent& event, const std::function<v
     delete field.findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
     // The application's focus widget is already the one the focus goes to.
     QWidget* now = QApplication::focusWidget();
-    const bool left = (noControl(now) || now == &field) ? movedByTheUser(event.reason())
-                                                        : otherControlOfItsWindow(field, now);
-    if (hiding(field))
-        new ReturnWatch(field, exitRule, windowOf(now) == windowOf(&field) ? now : nullptr);
-    else if (left)
+    // The field's page was hidden inside its shown window (a page change).
+    const bool pageLeft = !field.isVisible() && !qtMovesFocusIn(field);
+    const bool left = pageLeft || (noControl(now) || now == &field)
+                          ? movedByTheUser(event.reason()) && !qtMovesFocusIn(field)
+                          : otherControlOfItsWindow(field, now, event.reason());
+    if (left)
         exitRule();
     else
-        new ReturnWatch(field, exitRule, nullptr);
+        new ReturnWatch(field, exitRule);
 }

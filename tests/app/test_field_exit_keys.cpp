@@ -25,6 +25,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -379,6 +381,84 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), hex);
         QCOMPARE(hex->currentIndex(), hex->model()->index(4, 8));
         QCOMPARE(edit->text(), QStringLiteral("00B"));
+    }
+
+    // Changing the page within the window leaves the field on the page
+    // left: its rule runs once, at the change, and with Auto Write on the
+    // value goes to the chip. Coming back to the page and into the field
+    // runs nothing more.
+    void pageChangeLeavesTheField_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<std::vector<Bytes>>("sent");
+        QTest::newRow("PCAL6524 register 04, Auto Write")
+            << "mnuPCAL6524" << "edtRegister4" << "3" << "4Ch-4Eh/50h-56h/5C" << "03"
+            << std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, 0x40, 0x04, 0x03}};
+    }
+    void pageChangeLeavesTheField()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, page);
+        QFETCH(QString, shown);
+        QFETCH(std::vector<Bytes>, sent);
+        ProgramBench b(false);
+        QWidget* window = b.main->launch(item);
+        QVERIFY(window);
+        settleEvents();
+        if (auto* autoWrite = window->findChild<QCheckBox*>(QStringLiteral("chbAutoWrite"));
+            autoWrite && !autoWrite->isChecked()) {
+            b.click(autoWrite);
+            QVERIFY(autoWrite->isChecked());
+        }
+        auto* edit = window->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        for (auto* pages : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(edit))
+                    pages->setCurrentIndex(i);
+        settleEvents();
+        QVERIFY(edit->isVisible());
+        b.click(edit);
+        edit->selectAll();
+        for (QChar c : typed)
+            b.press(Qt::Key(c.unicode()));
+        QCOMPARE(edit->text(), typed);
+        b.adapter->clearTranscript();
+        QTabBar* tabs = nullptr;
+        int index = -1;
+        QStringList seen;
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (seen << bar->tabText(i); bar->tabText(i).remove(u'&') == page && bar->isVisible()) {
+                    tabs = bar;
+                    index = i;
+                }
+        QVERIFY2(tabs, qPrintable(seen.join(u',')));
+        b.click(tabs, tabs->tabRect(index).center());
+        QCOMPARE(tabs->currentIndex(), index);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(b.adapter->sentPackets(), sent);
+
+        // Back on the field's page and into the field: nothing more.
+        for (int i = 0; i < tabs->count(); ++i)
+            if (i != index && tabs->isTabVisible(i)) {
+                auto* pages = qobject_cast<QTabWidget*>(tabs->parentWidget());
+                if (pages && pages->widget(i)->isAncestorOf(edit)) {
+                    b.click(tabs, tabs->tabRect(i).center());
+                    break;
+                }
+            }
+        QVERIFY(edit->isVisible());
+        b.click(edit);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(b.adapter->sentPackets(), sent);
     }
 
     // Alt with a letter that opens no menu and presses no button types

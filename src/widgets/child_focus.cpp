@@ -1,0 +1,165 @@
+#include "widgets/child_focus.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+class ChildFocus;
+
+// The sub-window a control lies in, if any.
+QMdiSubWindow* subOf(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(const_cast<QWidget*>(p)))
+            return sub;
+        if (p->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+ChildFocus* keeperOf(const QMdiSubWindow* sub);
+
+// Sees every focus that comes in, for the keeper of the child it lands in.
+class FocusInWatch : public QObject {
+public:
+    static void ensure()
+    {
+        static QPointer<FocusInWatch> watch;
+        if (!watch && qApp) {
+            watch = new FocusInWatch(qApp);
+            qApp->installEventFilter(watch);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+// One per sub-window: the control the user left the child on, and whether
+// the child is in front and settled there (so that a focus move in it is
+// the user's or the program's, not Qt's).
+class ChildFocus : public QObject {
+public:
+    explicit ChildFocus(QMdiSubWindow& sub) : QObject(&sub), m_sub(&sub)
+    {
+        setObjectName(QStringLiteral("childFocus"));
+        sub.installEventFilter(this);
+        connect(&sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    if ((oldState & Qt::WindowActive) && !(newState & Qt::WindowActive))
+                        m_settled = false;
+                    else if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
+                        comeBack();
+                });
+        FocusInWatch::ensure();
+    }
+
+    // Qt is moving the focus of this child, not the user.
+    bool qtMoves() const
+    {
+        return !m_settled || m_changing || !m_sub->isVisible() || m_sub->isMinimized() ||
+               (m_sub->widget() && !m_sub->widget()->isVisible());
+    }
+
+    void focusIn(QWidget* now, Qt::FocusReason reason)
+    {
+        if (now == m_sub)
+            return;  // the frame: where a run parks the focus, no control
+        m_lastIn = now;
+        m_lastReason = reason;
+        if (!qtMoves() && now->isVisible())
+            m_left = now;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_sub && event->type() == QEvent::WindowStateChange &&
+            !static_cast<QWindowStateChangeEvent*>(event)->isOverride() && !m_changing) {
+            // Qt hides and shows the child while it changes its state and
+            // moves the focus meanwhile; once that is through, it goes back.
+            m_changing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_changing = false;
+                    if (QMdiArea* area = m_sub->mdiArea(); area && area->activeSubWindow() == m_sub)
+                        comeBack();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    // The child is in front: the focus goes back where the user left it,
+    // unless the user clicked into one of its controls to come back.
+    void comeBack()
+    {
+        if (m_changing || !m_sub->isVisible() || m_sub->isMinimized())
+            return;
+        QWidget* now = QApplication::focusWidget();
+        const bool inside = now && now != m_sub && m_sub->isAncestorOf(now);
+        const bool clicked = inside && now == m_lastIn && m_lastReason == Qt::MouseFocusReason;
+        if (!clicked && m_left && m_left != now && usable(*m_left))
+            m_left->setFocus(Qt::OtherFocusReason);
+        m_settled = true;
+        now = QApplication::focusWidget();
+        if (now && now != m_sub && m_sub->isAncestorOf(now))
+            m_left = now;
+    }
+
+    bool usable(const QWidget& w) const
+    {
+        return m_sub->isAncestorOf(&w) && w.isVisible() && w.isEnabled() && w.focusPolicy() != Qt::NoFocus;
+    }
+
+    QMdiSubWindow* m_sub;
+    QPointer<QWidget> m_left;
+    QPointer<QWidget> m_lastIn;
+    Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
+    bool m_settled = false;
+    bool m_changing = false;
+};
+
+ChildFocus* keeperOf(const QMdiSubWindow* sub)
+{
+    return sub ? sub->findChild<ChildFocus*>(QStringLiteral("childFocus"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool FocusInWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto* now = static_cast<QWidget*>(watched);
+        if (ChildFocus* keeper = keeperOf(subOf(now)))
+            keeper->focusIn(now, static_cast<QFocusEvent*>(event)->reason());
+    }
+    return false;
+}
+
+} // namespace
+
+void keepFocusOf(QMdiSubWindow& sub)
+{
+    if (!keeperOf(&sub))
+        new ChildFocus(sub);
+}
+
+bool qtMovesFocusIn(const QWidget& control)
+{
+    QMdiSubWindow* sub = subOf(&control);
+    if (ChildFocus* keeper = keeperOf(sub))
+        return keeper->qtMoves();
+    // A free-standing window, or a child without a keeper: only its hiding.
+    const QWidget* window = sub ? static_cast<const QWidget*>(sub) : control.window();
+    return !window->isVisible() || window->isMinimized();
+}
