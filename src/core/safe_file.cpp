@@ -692,16 +692,30 @@ bool mayOpen(const QString& path)
 
 bool openForReading(QFile& file, QString* reason)
 {
-    if (!mayOpen(file.fileName())) {
+    const auto refuse = [reason](const QString& why) {
         if (reason)
-            *reason = notRegularFileReason();
+            *reason = why;
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
+    };
+    if (!mayOpen(file.fileName()))
+        return refuse(notRegularFileReason());
+    if (seams().afterLookup)
+        seams().afterLookup();
+    // The path may lead elsewhere by now: opened without waiting for a
+    // writer, and then checked again.
+    Descriptor fd(::open(QFile::encodeName(file.fileName()).constData(),
+                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return refuse(qt_error_string(errno));
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return refuse(qt_error_string(errno));
+    if (!S_ISREG(opened.st_mode))
+        return refuse(notRegularFileReason());
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return refuse(file.errorString());
+    fd.release();
     return true;
 }
 

@@ -39,7 +39,7 @@
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
-// may never end.
+// may never end. It then opens without waiting and checks what it opened.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -58,8 +58,9 @@ namespace core {
 // moment it matters. Inert unless set.
 struct SafeSaveTestSeams {
     // Runs in open() once the target was found (an existing file, or the
-    // file the system made through a link to no file yet), before the save
-    // checks that the name still leads to it.
+    // place a link to no file yet leads to), before the save checks that
+    // the name still leads to it; in openForReading() between the check of
+    // the path and its open.
     std::function<void()> afterLookup;
     // The fs.protected_regular level the save applies; -1: the system's.
     int protectedRegular = -1;
@@ -139,8 +140,10 @@ QString cannotOpenText(const QString& path, const QString& reason);
 // True when path names no file at all, or a regular file (also through a
 // link): it is checked without opening it.
 bool mayOpen(const QString& path);
-// Opens file read-only when its path passes mayOpen. False, with the
-// reason in *reason (the system's, or notRegularFileReason()), otherwise.
+// Opens file read-only when its path passes mayOpen and what it opened is
+// a regular file, on the descriptor it checked (file.fileName() is then
+// empty). False, with the reason in *reason (the system's, or
+// notRegularFileReason()), otherwise.
 bool openForReading(QFile& file, QString* reason);
 
 } // namespace core

@@ -1782,6 +1782,7 @@ private Q_SLOTS:
         QCOMPARE(reason, QStringLiteral("No such file or directory"));
         QFile plain(regular);
         QVERIFY(core::openForReading(plain, &reason));
+        QCOMPARE(plain.size(), qint64(10));
         QCOMPARE(plain.readAll(), QByteArray("[A]\r\nk=v\r\n"));
 
         // The definition files' reader.
@@ -1789,6 +1790,28 @@ private Q_SLOTS:
         QVERIFY(!ini.load());
         QCOMPARE(ini.errorString(), QStringLiteral("Not a regular file"));
         QVERIFY(!watchdog.fired());
+    }
+    // A file swapped for a named pipe between the check and the open is
+    // refused as well, without waiting for a writer.
+    void fileSwappedForAPipeIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.txt"));
+        QVERIFY(writeBytes(path, QByteArray("[A]\r\nk=v\r\n")));
+        FifoWatchdog watchdog(path);
+        core::SafeSave::testSeams().afterLookup = [&] {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(!makeFifo(path).isEmpty());
+        };
+        QString reason;
+        QFile file(path);
+        const bool opened = core::openForReading(file, &reason);
+        core::SafeSave::testSeams().afterLookup = nullptr;
+        QVERIFY(!watchdog.fired());
+        QVERIFY(!opened);
+        QCOMPARE(reason, QStringLiteral("Not a regular file"));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(kindAt(path), QStringLiteral("fifo"));
     }
 };
 
