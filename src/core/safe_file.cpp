@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -56,6 +57,12 @@ QByteArray readLink(int dir, const QByteArray& name)
 }
 
 QString movedReason() { return QStringLiteral("The file was moved while it was being saved"); }
+
+// The largest file a save writes into: its old contents are held in memory
+// to be put back. The programs' own files are a few megabytes at most.
+constexpr off_t kInPlaceLimit = off_t(64) << 20;
+
+QString tooLargeReason() { return QStringLiteral("The file is too large to be overwritten safely"); }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -292,7 +299,12 @@ bool readAccessAcl(int fd, int dir, const QByteArray& name, QByteArray* acl)
     const QByteArray path = descriptorPath(fd);
     if (::access(path.constData(), F_OK) == 0 || errno != ENOENT)
         return readAccessAcl([&](void* v, size_t n) { return ::getxattr(path.constData(), kAccessAcl, v, n); }, acl);
-    const Descriptor file(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // The list is read through any descriptor that may read or write it:
+    // the saver's own write-only file is theirs to save.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor file(::openat(dir, name.constData(), O_RDONLY | flags));
+    if (file.get() < 0 && errno == EACCES)
+        file.reset(::openat(dir, name.constData(), O_WRONLY | flags));
     struct stat opened {};
     struct stat found {};
     if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || ::fstat(fd, &found) != 0)
@@ -312,8 +324,8 @@ QByteArray workingName()
 }
 
 // Writes bytes whole into fd from its start and cuts it there; false, with
-// errno set, when it could not.
-bool writeWhole(int fd, QByteArrayView bytes)
+// errno set, when it could not. *changed is set once the file has changed.
+bool writeWhole(int fd, QByteArrayView bytes, bool* changed)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
@@ -326,9 +338,13 @@ bool writeWhole(int fd, QByteArrayView bytes)
                 errno = EIO;
             return false;
         }
+        *changed = true;
         done += n;
     }
-    return ::ftruncate(fd, off_t(bytes.size())) == 0;
+    if (::ftruncate(fd, off_t(bytes.size())) != 0)
+        return false;
+    *changed = true;
+    return true;
 }
 
 // The whole contents of fd; false, with errno set, when it cannot be read.
@@ -434,6 +450,16 @@ bool SafeSave::open(OpenMode mode)
             break;
     }
     if (m_fd < 0) {
+        // A folder the saver may not write in, holding a file they may
+        // write: the system's own write goes into the file, and so does the
+        // save.
+        if (exists && (errno == EACCES || errno == EPERM)) {
+            if (!openInPlace()) {
+                drop();
+                return false;
+            }
+            return QIODevice::open(WriteOnly | Unbuffered);
+        }
         failWithErrno();
         drop();
         return false;
@@ -458,9 +484,15 @@ SafeSave::Rights SafeSave::giveRights(QByteArray acl)
     // saver give both (another user's file, a group the saver is not in, a
     // share that maps root to nobody), a new file would take the file from
     // its owner: the save writes into the old file instead.
+    // Only a refusal goes that way: any other failure (a failing disk) fails
+    // the save, as a write into the old file is the one a crash can leave
+    // mixed.
     struct stat now {};
-    if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0 || ::fstat(m_fd, &now) != 0 || now.st_uid != m_old.st_uid ||
-        now.st_gid != m_old.st_gid)
+    if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0)
+        return errno == EPERM ? Rights::OwnerNotKept : Rights::Refused;
+    if (::fstat(m_fd, &now) != 0)
+        return Rights::Refused;
+    if (now.st_uid != m_old.st_uid || now.st_gid != m_old.st_gid)
         return Rights::OwnerNotKept;
     // The old rights without setuid and setgid, which would make the
     // saver's file a program run as another user.
@@ -488,7 +520,8 @@ bool SafeSave::openInPlace()
 {
     // The new contents are collected and written into the old file only at
     // commit; the working file is not needed.
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
     if (!m_working.isEmpty())
         ::unlinkat(m_dir, m_working.constData(), 0);
@@ -552,7 +585,14 @@ qint64 SafeSave::writeData(const char* data, qint64 size)
     if (m_failed || (m_fd < 0 && m_file < 0))
         return -1;
     if (m_file >= 0) {
-        m_data.append(data, size);
+        try {
+            m_data.append(data, size);
+        } catch (const std::bad_alloc&) {
+            m_data.clear();
+            m_data.squeeze();
+            fail(tooLargeReason());
+            return -1;
+        }
         return size;
     }
     qint64 done = 0;
@@ -592,23 +632,45 @@ bool SafeSave::commit()
 bool SafeSave::commitInPlace()
 {
     // The old contents are kept to be put back should the new ones not go
-    // in whole; nothing has changed until they are read.
-    QByteArray old;
+    // in whole; nothing has changed until they are read. A file too large
+    // to keep in memory is not written over.
     if (m_failed || !stillThere())
         return false;
-    if (!readWhole(m_file, &old)) {
+    struct stat before {};
+    if (::fstat(m_file, &before) != 0) {
         failWithErrno();
         return false;
     }
-    if (writeWhole(m_file, m_data) && ::fsync(m_file) == 0)
+    if (before.st_size > kInPlaceLimit) {
+        fail(tooLargeReason());
+        return false;
+    }
+    QByteArray old;
+    try {
+        old.reserve(qsizetype(before.st_size));
+        if (!readWhole(m_file, &old)) {
+            failWithErrno();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        fail(tooLargeReason());
+        return false;
+    }
+    bool changed = false;
+    if (writeWhole(m_file, m_data, &changed) && ::fsync(m_file) == 0)
         return true;
     failWithErrno();
-    if (!writeWhole(m_file, old)) {
+    if (!changed)
+        return false;   // the first write failed whole: the old contents never left
+    if (!writeWhole(m_file, old, &changed)) {
         const int error = errno;
         fail(QStringLiteral("%1; the old contents could not be put back: %2")
                  .arg(errorString(), qt_error_string(error)));
         return false;
     }
+    // The old contents are back, and so is the time they were written.
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ::futimens(m_file, times);
     ::fsync(m_file);
     return false;
 }

@@ -31,8 +31,10 @@
 // a group the saver is not in, root on a share that maps it to nobody),
 // the save writes into the old file instead, as the system's own write
 // does, once every byte is there: should that fail part-way, the old
-// contents are written back. A file that did not exist gets what any new
-// file there gets (the umask, or the folder's default access list). A
+// contents are written back. So does a save of a file the saver may write
+// in a folder where they may make no file. A file that did not exist gets
+// what any new file there gets (the umask, or the folder's default access
+// list). A
 // target that exists and is not a regular file (a pipe, a device, a
 // folder, a socket) is refused before anything is written: a rename would
 // replace it.
