@@ -91,15 +91,20 @@ private:
 // as the system follows it. *entry: what stands there (no link). Empty
 // reason: found. Run after the system's own open of path, which applied its
 // rules to the same links; a path changed in between leads elsewhere, and
-// the caller compares *entry with what that open found.
-QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct stat* entry)
+// the caller compares *entry with what that open found. With missing, a
+// name that leads to no file yet is found too (*missing set).
+QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct stat* entry, bool* missing = nullptr)
 {
+    if (missing)
+        *missing = false;
     QByteArray rest = path;
     Descriptor base;
     for (int links = 0;; ++links) {
         const qsizetype slash = rest.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : rest.left(slash);
         *name = rest.mid(slash + 1);
+        if (missing && name->isEmpty())
+            return qt_error_string(EISDIR);   // a link to "folder/": the system's create says so
         if (name->isEmpty() || *name == "." || *name == "..")
             return movedReason();   // a folder: the system's open found a file
         const int next = ::openat(base.get() >= 0 ? base.get() : AT_FDCWD, folder.constData(),
@@ -107,8 +112,13 @@ QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct
         if (next < 0)
             return qt_error_string(errno);
         base.reset(next);
-        if (::fstatat(base.get(), name->constData(), entry, AT_SYMLINK_NOFOLLOW) != 0)
-            return qt_error_string(errno);
+        if (::fstatat(base.get(), name->constData(), entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (!missing || errno != ENOENT)
+                return qt_error_string(errno);
+            *missing = true;
+            dir->reset(base.release());
+            return QString();
+        }
         if (!S_ISLNK(entry->st_mode)) {
             dir->reset(base.release());
             return QString();
@@ -119,24 +129,6 @@ QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct
         if (rest.isEmpty())
             return qt_error_string(errno);
     }
-}
-
-// Removes the empty file open as fd (made, as it was made) that a refused
-// save made, found where the system says it is, if it is still there.
-void removeMade(int fd, const struct stat& made)
-{
-    QByteArray path(4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink(descriptorPath(fd).constData(), path.data(), size_t(path.size()));
-    if (n <= 0 || n >= path.size() || path[0] != '/')
-        return;
-    path.truncate(n);
-    const qsizetype slash = path.lastIndexOf('/');
-    const Descriptor dir(::open(slash == 0 ? "/" : path.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const QByteArray name = path.mid(slash + 1);
-    struct stat there {};
-    if (dir.get() >= 0 && ::fstatat(dir.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(there, made) && there.st_size == 0)
-        ::unlinkat(dir.get(), name.constData(), 0);
 }
 
 // Test seams, inert unless a test sets them.
@@ -153,6 +145,7 @@ struct Target {
     QByteArray name;
     bool exists = false;
     struct stat old {};
+    Descriptor file;   // the existing file, held so that its inode number is not given to another meanwhile
 };
 
 // What a save to a name replaces or makes, found as the system's own open
@@ -196,6 +189,7 @@ QString findTarget(const QByteArray& name, Target* target, int tries = 3)
             target->dir.reset();
             return movedReason();
         }
+        target->file.reset(fd.release());
         return QString();
     }
     if (errno != ENOENT)
@@ -221,33 +215,31 @@ QString findTarget(const QByteArray& name, Target* target, int tries = 3)
     if (!isLink)
         return findTarget(name, target, tries - 1);   // made meanwhile
 
-    // A link to no file yet: the file it leads to is made, where the
-    // system's own create through the link makes it, by the same rules.
-    // That create tells the place; the empty file it leaves goes at once
-    // and the save makes its own there. Should the save be refused after
-    // the create, the file it made goes too.
-    fd.reset(::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        return qt_error_string(errno);
-    struct stat made {};
-    if (::fstat(fd.get(), &made) != 0)
-        return qt_error_string(errno);
-    const bool ours = S_ISREG(made.st_mode) && made.st_size == 0 && made.st_uid == ::geteuid();
+    // A link to no file yet. The system's open above followed it by its
+    // rules (fs.protected_symlinks) and found no file; the file goes where
+    // the link leads, found by its text. Nothing is made there until the
+    // new file is renamed to it, which must not replace a file made there
+    // meanwhile: a refused save leaves nothing behind.
+    struct stat there {};
+    bool missing = false;
+    QString reason = follow(name, &target->dir, &target->name, &there, &missing);
+    if (!reason.isEmpty())
+        return reason;
+    if (!missing)
+        return findTarget(name, target, tries - 1);   // made meanwhile
     if (seams().afterLookup)
         seams().afterLookup();
-    struct stat there {};
-    QString reason = follow(name, &target->dir, &target->name, &there);
-    if (reason.isEmpty() && !sameFile(there, made))
-        reason = movedReason();
-    if (!reason.isEmpty()) {
+    // The name must still lead there.
+    Descriptor again;
+    QByteArray nameAgain;
+    struct stat held {};
+    struct stat found {};
+    reason = follow(name, &again, &nameAgain, &there, &missing);
+    if (!reason.isEmpty() || !missing || nameAgain != target->name || ::fstat(again.get(), &found) != 0 ||
+        ::fstat(target->dir.get(), &held) != 0 || !sameFile(found, held)) {
         target->dir.reset();
-        if (ours)
-            removeMade(fd.get(), made);
-        return reason;
+        return reason.isEmpty() ? movedReason() : reason;
     }
-    if (!ours)
-        return findTarget(name, target, tries - 1);   // another's file, made meanwhile
-    ::unlinkat(target->dir.get(), target->name.constData(), 0);
     return QString();
 }
 
@@ -398,6 +390,7 @@ bool SafeSave::open(OpenMode mode)
     }
     m_dir = target.dir.release();
     m_name = target.name;
+    m_held = target.file.release();
     if (exists && refusedInStickyFolder(m_old, m_dir)) {
         fail(qt_error_string(EACCES));
         drop();
@@ -564,6 +557,9 @@ void SafeSave::drop()
         ::close(m_file);
     m_file = -1;
     m_data.clear();
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = -1;
     if (m_dir >= 0)
         ::close(m_dir);
     m_dir = -1;
@@ -697,15 +693,38 @@ bool SafeSave::commitReplace()
             failWithErrno();
     }
     // Into the folder found at the start, over the file found there, or
-    // not at all.
-    if (!m_failed && stillThere() &&
-        ::renameat(m_dir, m_working.constData(), m_dir, m_name.constData()) != 0)
-        failWithErrno();
+    // not at all; where there was none, over nothing made there meanwhile.
+    if (!m_failed && stillThere()) {
+        if (m_exists) {
+            if (::renameat(m_dir, m_working.constData(), m_dir, m_name.constData()) != 0)
+                failWithErrno();
+        } else {
+            placeNew();
+        }
+    }
     if (m_failed)
         return false;   // the reason is kept above; drop() takes the new file
     m_working.clear();
     syncFolder(m_dir);
     return true;
+}
+
+void SafeSave::placeNew()
+{
+    if (::renameat2(m_dir, m_working.constData(), m_dir, m_name.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    // A file system without that rename: a link fails just as well where
+    // the name is taken.
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::linkat(m_dir, m_working.constData(), m_dir, m_name.constData(), 0) == 0) {
+            ::unlinkat(m_dir, m_working.constData(), 0);
+            return;
+        }
+    }
+    if (errno == EEXIST)
+        fail(movedReason());
+    else
+        failWithErrno();
 }
 
 bool saveFile(const QString& path, QByteArrayView bytes, QString* reason)

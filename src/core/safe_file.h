@@ -34,7 +34,7 @@
 // contents are written back. So does a save of a file the saver may write
 // in a folder where they may make no file. A file that did not exist gets
 // what any new file there gets (the umask, or the folder's default access
-// list). A
+// list), and does not replace a file made at its name meanwhile. A
 // target that exists and is not a regular file (a pipe, a device, a
 // folder, a socket) is refused before anything is written: a rename would
 // replace it.
@@ -112,12 +112,16 @@ private:
     bool stillThere();
     bool commitReplace();
     bool commitInPlace();
+    // Renames the new file to a name that held no file at the start,
+    // failing where one was made there meanwhile.
+    void placeNew();
 
     QString m_path;
     int m_dir = -1;         // the target's folder, held from the lookup on
     QByteArray m_name;      // the target's name in m_dir
     bool m_exists = false;  // a file was there at the start: m_old
     struct stat m_old {};
+    int m_held = -1;        // m_old, held open (O_PATH) from the lookup on
     QByteArray m_working;   // the new file's name in m_dir until it is renamed; empty while it has none
     int m_fd = -1;          // the new file
     int m_file = -1;        // the old file, when the save writes into it

@@ -350,6 +350,17 @@ extern "C" ssize_t getxattr(const char* path, const char* name, void* value, siz
     return getxattrReal(path, name, value, size);
 }
 
+// The test's own watch reads /proc too: a test that hides it watches nothing.
+extern "C" ssize_t readlink(const char* path, char* buffer, size_t size) noexcept
+{
+    static const auto readlinkReal = real<ssize_t (*)(const char*, char*, size_t)>("readlink");
+    if (throughProc(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return readlinkReal(path, buffer, size);
+}
+
 namespace {
 
 const QByteArray kOld("old contents\r\n");
@@ -1712,15 +1723,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");   // renamed onto to, at that moment
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("withoutProc");
         QTest::newRow("another file, just after the lookup")
             << QStringList{"file.txt: old", "other.txt: other"} << "file.txt" << true << "other.txt" << "file.txt"
-            << QStringList{"file.txt: other"};
+            << QStringList{"file.txt: other"} << false;
         QTest::newRow("another file, while writing")
             << QStringList{"file.txt: old", "other.txt: other"} << "file.txt" << false << "other.txt" << "file.txt"
-            << QStringList{"file.txt: other"};
-        QTest::newRow("link to no file yet turned to another file, just after the create")
+            << QStringList{"file.txt: other"} << false;
+        // Removed and made again: the file system may give the new file the
+        // old one's inode number.
+        QTest::newRow("file removed and made again, while writing")
+            << QStringList{"file.txt: old"} << "file.txt" << false << "" << "file.txt"
+            << QStringList{"file.txt: other"} << false;
+        QTest::newRow("new name, another file put there while writing")
+            << QStringList{"other.txt: other"} << "new.txt" << false << "other.txt" << "new.txt"
+            << QStringList{"new.txt: other"} << false;
+        QTest::newRow("new name, a link put there while writing")
+            << QStringList{"m.txt -> t.txt"} << "new.txt" << false << "m.txt" << "new.txt"
+            << QStringList{"new.txt -> t.txt"} << false;
+        QTest::newRow("link to no file yet turned to another file, just after the lookup")
             << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
-            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"};
+            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << false;
+        QTest::newRow("link to no file yet turned to another file, without /proc")
+            << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
+            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << true;
     }
     void nameLeadingToAnotherFileIsRefused()
     {
@@ -1730,20 +1756,28 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QStringList, after);
+        QFETCH(bool, withoutProc);
         QTemporaryDir dir;
         QVERIFY(makeTree(dir.path(), before));
         const QString path = dir.filePath(name);
+        // from onto to; no from: to removed and made again.
         const auto move = [&] {
-            QCOMPARE(::rename(QFile::encodeName(dir.filePath(from)).constData(),
-                              QFile::encodeName(dir.filePath(to)).constData()),
-                     0);
+            const QByteArray target = QFile::encodeName(dir.filePath(to));
+            if (from.isEmpty()) {
+                QCOMPARE(::unlink(target.constData()), 0);
+                QVERIFY(writeBytes(dir.filePath(to), "other"));
+            } else {
+                QCOMPARE(::rename(QFile::encodeName(dir.filePath(from)).constData(), target.constData()), 0);
+            }
         };
         core::SafeSaveTestSeams& seams = core::SafeSave::testSeams();
         QString reason;
         bool saved = true;
         if (atLookup) {
             seams.afterLookup = move;
+            noProc = withoutProc;
             saved = core::saveFile(path, QByteArray("new"), &reason);
+            noProc = false;
             seams.afterLookup = nullptr;
         } else {
             core::SafeSave save(path);
