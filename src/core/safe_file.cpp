@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -57,6 +58,12 @@ QByteArray readLink(int dir, const QByteArray& name)
 
 QString movedReason() { return QStringLiteral("The file was moved while it was being saved"); }
 
+// The largest file a save writes into: its old contents are held in memory
+// to be put back. The programs' own files are a few megabytes at most.
+constexpr off_t kInPlaceLimit = off_t(64) << 20;
+
+QString tooLargeReason() { return QStringLiteral("The file is too large to be overwritten safely"); }
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Closes fd when it goes.
@@ -84,15 +91,20 @@ private:
 // as the system follows it. *entry: what stands there (no link). Empty
 // reason: found. Run after the system's own open of path, which applied its
 // rules to the same links; a path changed in between leads elsewhere, and
-// the caller compares *entry with what that open found.
-QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct stat* entry)
+// the caller compares *entry with what that open found. With missing, a
+// name that leads to no file yet is found too (*missing set).
+QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct stat* entry, bool* missing = nullptr)
 {
+    if (missing)
+        *missing = false;
     QByteArray rest = path;
     Descriptor base;
     for (int links = 0;; ++links) {
         const qsizetype slash = rest.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : rest.left(slash);
         *name = rest.mid(slash + 1);
+        if (missing && name->isEmpty())
+            return qt_error_string(EISDIR);   // a link to "folder/": the system's create says so
         if (name->isEmpty() || *name == "." || *name == "..")
             return movedReason();   // a folder: the system's open found a file
         const int next = ::openat(base.get() >= 0 ? base.get() : AT_FDCWD, folder.constData(),
@@ -100,8 +112,13 @@ QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct
         if (next < 0)
             return qt_error_string(errno);
         base.reset(next);
-        if (::fstatat(base.get(), name->constData(), entry, AT_SYMLINK_NOFOLLOW) != 0)
-            return qt_error_string(errno);
+        if (::fstatat(base.get(), name->constData(), entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (!missing || errno != ENOENT)
+                return qt_error_string(errno);
+            *missing = true;
+            dir->reset(base.release());
+            return QString();
+        }
         if (!S_ISLNK(entry->st_mode)) {
             dir->reset(base.release());
             return QString();
@@ -112,24 +129,6 @@ QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct
         if (rest.isEmpty())
             return qt_error_string(errno);
     }
-}
-
-// Removes the empty file open as fd (made, as it was made) that a refused
-// save made, found where the system says it is, if it is still there.
-void removeMade(int fd, const struct stat& made)
-{
-    QByteArray path(4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink(descriptorPath(fd).constData(), path.data(), size_t(path.size()));
-    if (n <= 0 || n >= path.size() || path[0] != '/')
-        return;
-    path.truncate(n);
-    const qsizetype slash = path.lastIndexOf('/');
-    const Descriptor dir(::open(slash == 0 ? "/" : path.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const QByteArray name = path.mid(slash + 1);
-    struct stat there {};
-    if (dir.get() >= 0 && ::fstatat(dir.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(there, made) && there.st_size == 0)
-        ::unlinkat(dir.get(), name.constData(), 0);
 }
 
 // Test seams, inert unless a test sets them.
@@ -146,6 +145,7 @@ struct Target {
     QByteArray name;
     bool exists = false;
     struct stat old {};
+    Descriptor file;   // the existing file, held so that its inode number is not given to another meanwhile
 };
 
 // What a save to a name replaces or makes, found as the system's own open
@@ -189,6 +189,7 @@ QString findTarget(const QByteArray& name, Target* target, int tries = 3)
             target->dir.reset();
             return movedReason();
         }
+        target->file.reset(fd.release());
         return QString();
     }
     if (errno != ENOENT)
@@ -214,33 +215,31 @@ QString findTarget(const QByteArray& name, Target* target, int tries = 3)
     if (!isLink)
         return findTarget(name, target, tries - 1);   // made meanwhile
 
-    // A link to no file yet: the file it leads to is made, where the
-    // system's own create through the link makes it, by the same rules.
-    // That create tells the place; the empty file it leaves goes at once
-    // and the save makes its own there. Should the save be refused after
-    // the create, the file it made goes too.
-    fd.reset(::open(name.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        return qt_error_string(errno);
-    struct stat made {};
-    if (::fstat(fd.get(), &made) != 0)
-        return qt_error_string(errno);
-    const bool ours = S_ISREG(made.st_mode) && made.st_size == 0 && made.st_uid == ::geteuid();
+    // A link to no file yet. The system's open above followed it by its
+    // rules (fs.protected_symlinks) and found no file; the file goes where
+    // the link leads, found by its text. Nothing is made there until the
+    // new file is renamed to it, which must not replace a file made there
+    // meanwhile: a refused save leaves nothing behind.
+    struct stat there {};
+    bool missing = false;
+    QString reason = follow(name, &target->dir, &target->name, &there, &missing);
+    if (!reason.isEmpty())
+        return reason;
+    if (!missing)
+        return findTarget(name, target, tries - 1);   // made meanwhile
     if (seams().afterLookup)
         seams().afterLookup();
-    struct stat there {};
-    QString reason = follow(name, &target->dir, &target->name, &there);
-    if (reason.isEmpty() && !sameFile(there, made))
-        reason = movedReason();
-    if (!reason.isEmpty()) {
+    // The name must still lead there.
+    Descriptor again;
+    QByteArray nameAgain;
+    struct stat held {};
+    struct stat found {};
+    reason = follow(name, &again, &nameAgain, &there, &missing);
+    if (!reason.isEmpty() || !missing || nameAgain != target->name || ::fstat(again.get(), &found) != 0 ||
+        ::fstat(target->dir.get(), &held) != 0 || !sameFile(found, held)) {
         target->dir.reset();
-        if (ours)
-            removeMade(fd.get(), made);
-        return reason;
+        return reason.isEmpty() ? movedReason() : reason;
     }
-    if (!ours)
-        return findTarget(name, target, tries - 1);   // another's file, made meanwhile
-    ::unlinkat(target->dir.get(), target->name.constData(), 0);
     return QString();
 }
 
@@ -292,7 +291,12 @@ bool readAccessAcl(int fd, int dir, const QByteArray& name, QByteArray* acl)
     const QByteArray path = descriptorPath(fd);
     if (::access(path.constData(), F_OK) == 0 || errno != ENOENT)
         return readAccessAcl([&](void* v, size_t n) { return ::getxattr(path.constData(), kAccessAcl, v, n); }, acl);
-    const Descriptor file(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // The list is read through any descriptor that may read or write it:
+    // the saver's own write-only file is theirs to save.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor file(::openat(dir, name.constData(), O_RDONLY | flags));
+    if (file.get() < 0 && errno == EACCES)
+        file.reset(::openat(dir, name.constData(), O_WRONLY | flags));
     struct stat opened {};
     struct stat found {};
     if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || ::fstat(fd, &found) != 0)
@@ -312,8 +316,8 @@ QByteArray workingName()
 }
 
 // Writes bytes whole into fd from its start and cuts it there; false, with
-// errno set, when it could not.
-bool writeWhole(int fd, QByteArrayView bytes)
+// errno set, when it could not. *changed is set once the file has changed.
+bool writeWhole(int fd, QByteArrayView bytes, bool* changed)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
@@ -326,9 +330,13 @@ bool writeWhole(int fd, QByteArrayView bytes)
                 errno = EIO;
             return false;
         }
+        *changed = true;
         done += n;
     }
-    return ::ftruncate(fd, off_t(bytes.size())) == 0;
+    if (::ftruncate(fd, off_t(bytes.size())) != 0)
+        return false;
+    *changed = true;
+    return true;
 }
 
 // The whole contents of fd; false, with errno set, when it cannot be read.
@@ -382,6 +390,7 @@ bool SafeSave::open(OpenMode mode)
     }
     m_dir = target.dir.release();
     m_name = target.name;
+    m_held = target.file.release();
     if (exists && refusedInStickyFolder(m_old, m_dir)) {
         fail(qt_error_string(EACCES));
         drop();
@@ -434,6 +443,16 @@ bool SafeSave::open(OpenMode mode)
             break;
     }
     if (m_fd < 0) {
+        // A folder the saver may not write in, holding a file they may
+        // write: the system's own write goes into the file, and so does the
+        // save.
+        if (exists && (errno == EACCES || errno == EPERM)) {
+            if (!openInPlace()) {
+                drop();
+                return false;
+            }
+            return QIODevice::open(WriteOnly | Unbuffered);
+        }
         failWithErrno();
         drop();
         return false;
@@ -458,9 +477,15 @@ SafeSave::Rights SafeSave::giveRights(QByteArray acl)
     // saver give both (another user's file, a group the saver is not in, a
     // share that maps root to nobody), a new file would take the file from
     // its owner: the save writes into the old file instead.
+    // Only a refusal goes that way: any other failure (a failing disk) fails
+    // the save, as a write into the old file is the one a crash can leave
+    // mixed.
     struct stat now {};
-    if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0 || ::fstat(m_fd, &now) != 0 || now.st_uid != m_old.st_uid ||
-        now.st_gid != m_old.st_gid)
+    if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0)
+        return errno == EPERM ? Rights::OwnerNotKept : Rights::Refused;
+    if (::fstat(m_fd, &now) != 0)
+        return Rights::Refused;
+    if (now.st_uid != m_old.st_uid || now.st_gid != m_old.st_gid)
         return Rights::OwnerNotKept;
     // The old rights without setuid and setgid, which would make the
     // saver's file a program run as another user.
@@ -488,7 +513,8 @@ bool SafeSave::openInPlace()
 {
     // The new contents are collected and written into the old file only at
     // commit; the working file is not needed.
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
     if (!m_working.isEmpty())
         ::unlinkat(m_dir, m_working.constData(), 0);
@@ -531,6 +557,9 @@ void SafeSave::drop()
         ::close(m_file);
     m_file = -1;
     m_data.clear();
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = -1;
     if (m_dir >= 0)
         ::close(m_dir);
     m_dir = -1;
@@ -552,7 +581,14 @@ qint64 SafeSave::writeData(const char* data, qint64 size)
     if (m_failed || (m_fd < 0 && m_file < 0))
         return -1;
     if (m_file >= 0) {
-        m_data.append(data, size);
+        try {
+            m_data.append(data, size);
+        } catch (const std::bad_alloc&) {
+            m_data.clear();
+            m_data.squeeze();
+            fail(tooLargeReason());
+            return -1;
+        }
         return size;
     }
     qint64 done = 0;
@@ -592,23 +628,45 @@ bool SafeSave::commit()
 bool SafeSave::commitInPlace()
 {
     // The old contents are kept to be put back should the new ones not go
-    // in whole; nothing has changed until they are read.
-    QByteArray old;
+    // in whole; nothing has changed until they are read. A file too large
+    // to keep in memory is not written over.
     if (m_failed || !stillThere())
         return false;
-    if (!readWhole(m_file, &old)) {
+    struct stat before {};
+    if (::fstat(m_file, &before) != 0) {
         failWithErrno();
         return false;
     }
-    if (writeWhole(m_file, m_data) && ::fsync(m_file) == 0)
+    if (before.st_size > kInPlaceLimit) {
+        fail(tooLargeReason());
+        return false;
+    }
+    QByteArray old;
+    try {
+        old.reserve(qsizetype(before.st_size));
+        if (!readWhole(m_file, &old)) {
+            failWithErrno();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        fail(tooLargeReason());
+        return false;
+    }
+    bool changed = false;
+    if (writeWhole(m_file, m_data, &changed) && ::fsync(m_file) == 0)
         return true;
     failWithErrno();
-    if (!writeWhole(m_file, old)) {
+    if (!changed)
+        return false;   // the first write failed whole: the old contents never left
+    if (!writeWhole(m_file, old, &changed)) {
         const int error = errno;
         fail(QStringLiteral("%1; the old contents could not be put back: %2")
                  .arg(errorString(), qt_error_string(error)));
         return false;
     }
+    // The old contents are back, and so is the time they were written.
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ::futimens(m_file, times);
     ::fsync(m_file);
     return false;
 }
@@ -635,15 +693,38 @@ bool SafeSave::commitReplace()
             failWithErrno();
     }
     // Into the folder found at the start, over the file found there, or
-    // not at all.
-    if (!m_failed && stillThere() &&
-        ::renameat(m_dir, m_working.constData(), m_dir, m_name.constData()) != 0)
-        failWithErrno();
+    // not at all; where there was none, over nothing made there meanwhile.
+    if (!m_failed && stillThere()) {
+        if (m_exists) {
+            if (::renameat(m_dir, m_working.constData(), m_dir, m_name.constData()) != 0)
+                failWithErrno();
+        } else {
+            placeNew();
+        }
+    }
     if (m_failed)
         return false;   // the reason is kept above; drop() takes the new file
     m_working.clear();
     syncFolder(m_dir);
     return true;
+}
+
+void SafeSave::placeNew()
+{
+    if (::renameat2(m_dir, m_working.constData(), m_dir, m_name.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    // A file system without that rename: a link fails just as well where
+    // the name is taken.
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::linkat(m_dir, m_working.constData(), m_dir, m_name.constData(), 0) == 0) {
+            ::unlinkat(m_dir, m_working.constData(), 0);
+            return;
+        }
+    }
+    if (errno == EEXIST)
+        fail(movedReason());
+    else
+        failWithErrno();
 }
 
 bool saveFile(const QString& path, QByteArrayView bytes, QString* reason)
@@ -692,16 +773,30 @@ bool mayOpen(const QString& path)
 
 bool openForReading(QFile& file, QString* reason)
 {
-    if (!mayOpen(file.fileName())) {
+    const auto refuse = [reason](const QString& why) {
         if (reason)
-            *reason = notRegularFileReason();
+            *reason = why;
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
+    };
+    if (!mayOpen(file.fileName()))
+        return refuse(notRegularFileReason());
+    if (seams().afterLookup)
+        seams().afterLookup();
+    // The path may lead elsewhere by now: opened without waiting for a
+    // writer, and then checked again.
+    Descriptor fd(::open(QFile::encodeName(file.fileName()).constData(),
+                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return refuse(qt_error_string(errno));
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return refuse(qt_error_string(errno));
+    if (!S_ISREG(opened.st_mode))
+        return refuse(notRegularFileReason());
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return refuse(file.errorString());
+    fd.release();
     return true;
 }
 

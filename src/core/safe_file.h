@@ -31,15 +31,17 @@
 // a group the saver is not in, root on a share that maps it to nobody),
 // the save writes into the old file instead, as the system's own write
 // does, once every byte is there: should that fail part-way, the old
-// contents are written back. A file that did not exist gets what any new
-// file there gets (the umask, or the folder's default access list). A
+// contents are written back. So does a save of a file the saver may write
+// in a folder where they may make no file. A file that did not exist gets
+// what any new file there gets (the umask, or the folder's default access
+// list), and does not replace a file made at its name meanwhile. A
 // target that exists and is not a regular file (a pipe, a device, a
 // folder, a socket) is refused before anything is written: a rename would
 // replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
-// may never end.
+// may never end. It then opens without waiting and checks what it opened.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -58,8 +60,9 @@ namespace core {
 // moment it matters. Inert unless set.
 struct SafeSaveTestSeams {
     // Runs in open() once the target was found (an existing file, or the
-    // file the system made through a link to no file yet), before the save
-    // checks that the name still leads to it.
+    // place a link to no file yet leads to), before the save checks that
+    // the name still leads to it; in openForReading() between the check of
+    // the path and its open.
     std::function<void()> afterLookup;
     // The fs.protected_regular level the save applies; -1: the system's.
     int protectedRegular = -1;
@@ -109,12 +112,16 @@ private:
     bool stillThere();
     bool commitReplace();
     bool commitInPlace();
+    // Renames the new file to a name that held no file at the start,
+    // failing where one was made there meanwhile.
+    void placeNew();
 
     QString m_path;
     int m_dir = -1;         // the target's folder, held from the lookup on
     QByteArray m_name;      // the target's name in m_dir
     bool m_exists = false;  // a file was there at the start: m_old
     struct stat m_old {};
+    int m_held = -1;        // m_old, held open (O_PATH) from the lookup on
     QByteArray m_working;   // the new file's name in m_dir until it is renamed; empty while it has none
     int m_fd = -1;          // the new file
     int m_file = -1;        // the old file, when the save writes into it
@@ -139,8 +146,10 @@ QString cannotOpenText(const QString& path, const QString& reason);
 // True when path names no file at all, or a regular file (also through a
 // link): it is checked without opening it.
 bool mayOpen(const QString& path);
-// Opens file read-only when its path passes mayOpen. False, with the
-// reason in *reason (the system's, or notRegularFileReason()), otherwise.
+// Opens file read-only when its path passes mayOpen and what it opened is
+// a regular file, on the descriptor it checked (file.fileName() is then
+// empty). False, with the reason in *reason (the system's, or
+// notRegularFileReason()), otherwise.
 bool openForReading(QFile& file, QString* reason);
 
 } // namespace core

@@ -350,6 +350,17 @@ extern "C" ssize_t getxattr(const char* path, const char* name, void* value, siz
     return getxattrReal(path, name, value, size);
 }
 
+// The test's own watch reads /proc too: a test that hides it watches nothing.
+extern "C" ssize_t readlink(const char* path, char* buffer, size_t size) noexcept
+{
+    static const auto readlinkReal = real<ssize_t (*)(const char*, char*, size_t)>("readlink");
+    if (throughProc(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return readlinkReal(path, buffer, size);
+}
+
 namespace {
 
 const QByteArray kOld("old contents\r\n");
@@ -434,6 +445,13 @@ int modeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The modification time of the file at path, in seconds.
+qint64 mtimeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_mtime) : -1;
 }
 
 // "uid:gid" of the file at path.
@@ -595,6 +613,18 @@ QByteArray saveOutcome(const QString& path, const QByteArray& bytes)
     return core::saveFile(path, bytes, &reason) ? QByteArray("saved") : "refused: " + reason.toUtf8();
 }
 
+// What the system's own write of bytes into path says (a shell's
+// "cat new > path"), in saveOutcome's words.
+QByteArray systemWriteOutcome(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "refused: " + QByteArray(std::strerror(errno));
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return written ? QByteArray("saved") : QByteArray("refused: short write");
+}
+
 // In a child: becomes user uid with group gid, also in group other;
 // false when it could not.
 bool becomeUser(uid_t uid, gid_t gid, gid_t other)
@@ -751,6 +781,11 @@ private Q_SLOTS:
         QTest::newRow("close, EDQUOT") << EDQUOT << "Disk quota exceeded" << bytes << "close";
         QTest::newRow("rename, EIO") << EIO << "Input/output error" << bytes << "rename";
         QTest::newRow("fchmod, EIO") << EIO << "Input/output error" << bytes << "fchmod";
+        QTest::newRow("fchmod, EPERM") << EPERM << "Operation not permitted" << bytes << "fchmod";
+        // Only a refused owner sends the save into the old file.
+        QTest::newRow("fchown, EIO") << EIO << "Input/output error" << bytes << "fchown";
+        QTest::newRow("fchown, ENOSPC") << ENOSPC << "No space left on device" << bytes << "fchown";
+        QTest::newRow("fchown, EINTR") << EINTR << "Interrupted system call" << bytes << "fchown";
     }
     void failedSyncCloseOrRenameKeepsTheOldFile()
     {
@@ -774,9 +809,13 @@ private Q_SLOTS:
                 renameFailure = error;
             else if (step == QLatin1String("fchmod"))
                 chmodFailure = error;
+            else if (step == QLatin1String("fchown"))
+                chownFailure = error;
             saved = save(path, &said);
             // The close or rename that fails once has failed; the rights were set.
-            met = closeFailure == 0 && renameFailure == 0 && watchedSteps.contains(QLatin1String("fchmod 0600"));
+            met = closeFailure == 0 && renameFailure == 0 &&
+                  watchedSteps.contains(step == QLatin1String("fchown") ? QLatin1String("fchown 0600")
+                                                                        : QLatin1String("fchmod 0600"));
         }
         QVERIFY(met);
         QVERIFY(!saved);
@@ -1353,6 +1392,61 @@ private Q_SLOTS:
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("old.txt")});
     }
 
+    // A file the saver may write is saved where the system's own write
+    // ("cat new > file") writes it, and one it may not write is refused
+    // unchanged, also in a folder the saver cannot write (no new file can
+    // be made there: the save writes into the old file) and without /proc.
+    // User 65534 saves in a folder of root's; each file is made twice, for
+    // the save and for the system's write.
+    void saverMayWriteAsTheSystemDoes_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileOwner");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("withoutProc");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("own 0644 file, folder closed to the saver") << 0755 << 65534 << 0644 << false << QByteArray("saved");
+        QTest::newRow("root's 0666 file, folder closed to the saver") << 0755 << 0 << 0666 << false << QByteArray("saved");
+        QTest::newRow("own read-only file") << 0777 << 65534 << 0444 << false
+                                            << QByteArray("refused: Permission denied");
+        QTest::newRow("own read-only file, folder closed to the saver")
+            << 0755 << 65534 << 0444 << false << QByteArray("refused: Permission denied");
+        QTest::newRow("own write-only file, without /proc") << 0777 << 65534 << 0200 << true << QByteArray("saved");
+    }
+    void saverMayWriteAsTheSystemDoes()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, fileOwner);
+        QFETCH(int, fileMode);
+        QFETCH(bool, withoutProc);
+        QFETCH(QByteArray, said);
+        if (::getuid() != 0)
+            QSKIP("Only root may give files to other users");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString entry = QStringLiteral(" [mode %1] [owner %2]").arg(fileMode, 0, 8).arg(fileOwner);
+        QVERIFY(makeTree(dir.path(), {QStringLiteral("saved/ [mode %1]").arg(folderMode, 0, 8),
+                                      QStringLiteral("saved/f.txt: old") + entry,
+                                      QStringLiteral("written/ [mode %1]").arg(folderMode, 0, 8),
+                                      QStringLiteral("written/f.txt: old") + entry}));
+        const QString path = dir.filePath(QStringLiteral("saved/f.txt"));
+        const QString twin = dir.filePath(QStringLiteral("written/f.txt"));
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            if (!becomeUser(65534, 65534, 65534))
+                return "no user";
+            noProc = withoutProc;
+            return saveOutcome(path, QByteArray("new")) + " / " + systemWriteOutcome(twin, QByteArray("new"));
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, said + " / " + said);
+        const QByteArray after = said == "saved" ? QByteArray("new") : QByteArray("old");
+        QCOMPARE(fileBytes(path), after);
+        QCOMPARE(fileBytes(twin), after);
+        QCOMPARE(ownerOf(path), QStringLiteral("%1:%1").arg(fileOwner));
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(fileMode, 8));
+        QCOMPARE(names(dir.filePath(QStringLiteral("saved"))), QStringList{QStringLiteral("f.txt")});
+    }
+
     // A save by someone who may write another user's file but not give a
     // new file that owner and group (or by root where the system refuses
     // the change of owner, as a share that maps root to nobody does) goes
@@ -1462,15 +1556,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("inParts");
-        QTest::newRow("size limit") << "limit" << "File too large" << false;
-        QTest::newRow("size limit, in parts") << "limit" << "File too large" << true;
-        QTest::newRow("sync, EIO") << "sync" << "Input/output error" << false;
+        QTest::addColumn<int>("limit");
+        QTest::newRow("size limit") << "limit" << "File too large" << false << 100;
+        QTest::newRow("size limit, in parts") << "limit" << "File too large" << true << 100;
+        // The first write fails whole: the old contents never left.
+        QTest::newRow("size limit below the old file") << "limit" << "File too large" << false << 0;
+        QTest::newRow("sync, EIO") << "sync" << "Input/output error" << false << 0;
     }
     void failedSaveIntoTheOldFilePutsItBack()
     {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         QFETCH(bool, inParts);
+        QFETCH(int, limit);
         if (::getuid() != 0)
             QSKIP("Only root may give a file to another user");
         QTemporaryDir dir;
@@ -1478,6 +1576,9 @@ private Q_SLOTS:
         QVERIFY(writeBytes(path, kOld));
         QVERIFY(::chown(QFile::encodeName(path).constData(), 1235, 1235) == 0);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        // 2001-09-09 01:46:40 UTC
+        const timespec oldTimes[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), oldTimes, 0), 0);
         const auto save = [&](QString* said) {
             return core::saveFile(
                 path,
@@ -1494,13 +1595,14 @@ private Q_SLOTS:
         {
             Watch watch(dir.path());
             chownFailure = EPERM;
-            FailingWrites limit(fault == QLatin1String("limit") ? 100 : RLIM_INFINITY);
+            FailingWrites limits(fault == QLatin1String("limit") ? rlim_t(limit) : RLIM_INFINITY);
             FailingSyncs syncs(fault == QLatin1String("sync") ? EIO : 0);
             saved = save(&said);
         }
         QVERIFY(!saved);
         QCOMPARE(said, reason);
         QCOMPARE(fileBytes(path), kOld);
+        QCOMPARE(mtimeOf(path), qint64(1000000000));
         QCOMPARE(ownerOf(path), QStringLiteral("1235:1235"));
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
 
@@ -1515,6 +1617,47 @@ private Q_SLOTS:
         QCOMPARE(ownerOf(path), QStringLiteral("1235:1235"));
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
+    }
+
+    // A save that must write into a file too large to hold its old
+    // contents in memory (3 GB, with room for 512 MB more) is refused with
+    // a reason and the file stays; the program goes on. The file is sparse
+    // and the change of owner is refused, as on a share that maps root to
+    // nobody.
+    void hugeFileIsNotWrittenInPlace()
+    {
+        if (::getuid() != 0)
+            QSKIP("Only root may give a file to another user");
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            QSKIP("No /proc to measure the address space with");
+        const rlim_t inUse = statm.readAll().split(' ').value(0).toULongLong() * rlim_t(::sysconf(_SC_PAGESIZE));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.bin"));
+        const qint64 size = qint64(3) << 30;
+        {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.write("old") == 3);
+            QVERIFY(huge.resize(size));
+        }
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 1235, 1235) == 0);
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            const rlimit room{inUse + (rlim_t(512) << 20), RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_AS, &room) != 0)
+                return "no limit";
+            Watch watch(dir.path());
+            chownFailure = EPERM;
+            return saveOutcome(path, QByteArray("new"));
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, QByteArray("refused: The file is too large to be overwritten safely"));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::ReadOnly));
+        QCOMPARE(huge.read(4), QByteArray("old\0", 4));
+        QCOMPARE(ownerOf(path), QStringLiteral("1235:1235"));
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("huge.bin")});
     }
 
     // User 1235 swaps their folder for a link to a folder of root's while
@@ -1580,15 +1723,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");   // renamed onto to, at that moment
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("withoutProc");
         QTest::newRow("another file, just after the lookup")
             << QStringList{"file.txt: old", "other.txt: other"} << "file.txt" << true << "other.txt" << "file.txt"
-            << QStringList{"file.txt: other"};
+            << QStringList{"file.txt: other"} << false;
         QTest::newRow("another file, while writing")
             << QStringList{"file.txt: old", "other.txt: other"} << "file.txt" << false << "other.txt" << "file.txt"
-            << QStringList{"file.txt: other"};
-        QTest::newRow("link to no file yet turned to another file, just after the create")
+            << QStringList{"file.txt: other"} << false;
+        // Removed and made again: the file system may give the new file the
+        // old one's inode number.
+        QTest::newRow("file removed and made again, while writing")
+            << QStringList{"file.txt: old"} << "file.txt" << false << "" << "file.txt"
+            << QStringList{"file.txt: other"} << false;
+        QTest::newRow("new name, another file put there while writing")
+            << QStringList{"other.txt: other"} << "new.txt" << false << "other.txt" << "new.txt"
+            << QStringList{"new.txt: other"} << false;
+        QTest::newRow("new name, a link put there while writing")
+            << QStringList{"m.txt -> t.txt"} << "new.txt" << false << "m.txt" << "new.txt"
+            << QStringList{"new.txt -> t.txt"} << false;
+        QTest::newRow("link to no file yet turned to another file, just after the lookup")
             << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
-            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"};
+            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << false;
+        QTest::newRow("link to no file yet turned to another file, without /proc")
+            << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
+            << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << true;
     }
     void nameLeadingToAnotherFileIsRefused()
     {
@@ -1598,20 +1756,28 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QStringList, after);
+        QFETCH(bool, withoutProc);
         QTemporaryDir dir;
         QVERIFY(makeTree(dir.path(), before));
         const QString path = dir.filePath(name);
+        // from onto to; no from: to removed and made again.
         const auto move = [&] {
-            QCOMPARE(::rename(QFile::encodeName(dir.filePath(from)).constData(),
-                              QFile::encodeName(dir.filePath(to)).constData()),
-                     0);
+            const QByteArray target = QFile::encodeName(dir.filePath(to));
+            if (from.isEmpty()) {
+                QCOMPARE(::unlink(target.constData()), 0);
+                QVERIFY(writeBytes(dir.filePath(to), "other"));
+            } else {
+                QCOMPARE(::rename(QFile::encodeName(dir.filePath(from)).constData(), target.constData()), 0);
+            }
         };
         core::SafeSaveTestSeams& seams = core::SafeSave::testSeams();
         QString reason;
         bool saved = true;
         if (atLookup) {
             seams.afterLookup = move;
+            noProc = withoutProc;
             saved = core::saveFile(path, QByteArray("new"), &reason);
+            noProc = false;
             seams.afterLookup = nullptr;
         } else {
             core::SafeSave save(path);
@@ -1782,6 +1948,7 @@ private Q_SLOTS:
         QCOMPARE(reason, QStringLiteral("No such file or directory"));
         QFile plain(regular);
         QVERIFY(core::openForReading(plain, &reason));
+        QCOMPARE(plain.size(), qint64(10));
         QCOMPARE(plain.readAll(), QByteArray("[A]\r\nk=v\r\n"));
 
         // The definition files' reader.
@@ -1789,6 +1956,29 @@ private Q_SLOTS:
         QVERIFY(!ini.load());
         QCOMPARE(ini.errorString(), QStringLiteral("Not a regular file"));
         QVERIFY(!watchdog.fired());
+    }
+
+    // A file swapped for a named pipe between the check and the open is
+    // refused as well, without waiting for a writer.
+    void fileSwappedForAPipeIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.txt"));
+        QVERIFY(writeBytes(path, QByteArray("[A]\r\nk=v\r\n")));
+        FifoWatchdog watchdog(path);
+        core::SafeSave::testSeams().afterLookup = [&] {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(!makeFifo(path).isEmpty());
+        };
+        QString reason;
+        QFile file(path);
+        const bool opened = core::openForReading(file, &reason);
+        core::SafeSave::testSeams().afterLookup = nullptr;
+        QVERIFY(!watchdog.fired());
+        QVERIFY(!opened);
+        QCOMPARE(reason, QStringLiteral("Not a regular file"));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(kindAt(path), QStringLiteral("fifo"));
     }
 };
 
