@@ -345,6 +345,42 @@ private Q_SLOTS:
         QCOMPARE(hex->model()->index(4, 8).data().toString(), QStringLiteral("3C"));
         QCOMPARE(hex->model()->index(0, 0).data().toString(), firstCell);
     }
+
+    // After a keyboard run, a run started by a click leaves the focus on
+    // the clicked button; and Alt+B with a hex cell's editor open gives the
+    // focus back to the grid at that cell.
+    void focusAfterMixedRuns()
+    {
+        ProgramBench b(false);
+        app::populateI2cBench(*b.i2cAdapter.adapter, b.i2c->clock);
+        QWidget* window = b.main->launch(QStringLiteral("mnu64Kx8"));
+        QVERIFY(window);
+        settleEvents();
+        auto* hex = window->findChild<QTableView*>(QStringLiteral("stgMemory"));
+        auto* readByte = window->findChild<QPushButton*>(QStringLiteral("btnReadOne"));
+        QVERIFY(hex && readByte);
+        const QModelIndex cell = hex->model()->index(4, 8);  // address 0x48
+        hex->scrollTo(cell);
+        b.click(hex->viewport(), hex->visualRect(cell).center());
+        QCOMPARE(QApplication::focusWidget(), hex);
+
+        // A cell's editor open, then Alt+B.
+        b.press(Qt::Key_3);
+        QVERIFY(QApplication::focusWidget() != hex && hex->isAncestorOf(QApplication::focusWidget()));
+        b.adapter->clearTranscript();
+        b.press(Qt::Key_B, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([&] { return !b.adapter->sentPackets().empty(); }, 3000));
+        settleEvents();
+        QCOMPARE(QApplication::focusWidget(), hex);
+        QCOMPARE(hex->currentIndex(), cell);
+
+        // Then Read Byte by a click: the focus stays on the button.
+        b.adapter->clearTranscript();
+        b.click(readByte);
+        QVERIFY(QTest::qWaitFor([&] { return !b.adapter->sentPackets().empty(); }, 3000));
+        settleEvents();
+        QCOMPARE(QApplication::focusWidget(), readByte);
+    }
 };
 
 QTEST_MAIN(TestRunInFront)
