@@ -111,6 +111,10 @@ TfrmPCA9698::TfrmPCA9698(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     AdvTabSet = new QTabBar(this);
     AdvTabSet->setObjectName(QStringLiteral("AdvTabSet"));
     AdvTabSet->setExpanding(false);
+    // A click on a tab takes the focus, as a desktop's tab control does:
+    // a bank edit being typed into is left there and then, while its own
+    // bank is still the one shown.
+    AdvTabSet->setFocusPolicy(Qt::StrongFocus);
     for (const char* t : {"Device Configuration", "Bank 0", "Bank 1", "Bank 2", "Bank 3", "Bank 4", "Device ID",
                           "Alert Response"})
         AdvTabSet->addTab(QString::fromLatin1(t));
@@ -207,12 +211,11 @@ QGroupBox* TfrmPCA9698::buildKind(Kind kind)
         stack->addWidget(e);
         m_edits[kind][size_t(b)] = e;
         // Only the user's edits (made while the edit has the focus) reach the
-        // change handler; values the window puts in never write.
+        // change handler; values the window puts in never write. An edit is
+        // left after its tab has gone when the user clicks another tab: its
+        // value still belongs to its own bank.
         if (kind != IP)
-            connect(e, &HexEdit::userChanged, this, [this, kind, e] {
-                if (e == m_edits[kind][size_t(std::max(selectedBank(), 0))])
-                    kindChange(kind);
-            });
+            connect(e, &HexEdit::userChanged, this, [this, kind, b] { kindChange(kind, b); });
     }
     layout->addLayout(stack);
     m_stacks[kind] = stack;
@@ -340,8 +343,9 @@ void TfrmPCA9698::setConfigValue(uint8_t reg, uint8_t value)
 
 void TfrmPCA9698::AdvTabSetChange(int NewTab)
 {
-    // Nothing a tab shows is written to the chip.
-    const AutoWriteBox::Suspend suspend(*btnAutoWrite);
+    // Nothing a tab shows is written to the chip. Auto Write itself stays
+    // as it is: a bank edit left by this change (its page hides) writes
+    // its own bank.
     const bool config = NewTab == 0;
     const bool bank = NewTab >= 1 && NewTab <= kBanks;
     grbOUTCONF->setVisible(config);
@@ -358,33 +362,40 @@ void TfrmPCA9698::AdvTabSetChange(int NewTab)
     for (int k = 0; k < kKinds; ++k) {
         m_groups[size_t(k)]->setTitle(QString::fromLatin1(kKindText[k].caption) + QString::number(b));
         m_stacks[size_t(k)]->setCurrentIndex(b);
-        runChange(Kind(k));
+        runSelectedChange(Kind(k), false);
     }
 }
 
-std::optional<uint8_t> TfrmPCA9698::runChange(Kind kind)
+std::optional<uint8_t> TfrmPCA9698::runChange(Kind kind, int bank, bool write)
 {
-    const int b = selectedBank();
-    if (b < 0)
-        return std::nullopt;
-    HexEdit* e = m_edits[kind][size_t(b)];
+    HexEdit* e = m_edits[kind][size_t(bank)];
     if (kind != IP && e->text().size() != 2)
         return std::nullopt;
     const auto v = e->checkedByte(host().services());
     if (!v)
         return std::nullopt;
-    m_bits[kind]->setValue(*v);
-    if (kind == IP || !btnAutoWrite->isChecked())
+    // The boxes belong to the selected bank.
+    if (bank == selectedBank())
+        m_bits[kind]->setValue(*v);
+    if (kind == IP || !write || !btnAutoWrite->isChecked())
         return std::nullopt;
     const auto a = address();
     if (!a)
         return std::nullopt;
-    return m_bus.I2CWriteByte(*a, uint8_t(base(kind) + b), *v);
+    return m_bus.I2CWriteByte(*a, uint8_t(base(kind) + bank), *v);
 }
 
-void TfrmPCA9698::kindChange(Kind kind)
+std::optional<uint8_t> TfrmPCA9698::runSelectedChange(Kind kind, bool write)
 {
-    runChange(kind);
+    const int b = selectedBank();
+    if (b < 0)
+        return std::nullopt;
+    return runChange(kind, b, write);
+}
+
+void TfrmPCA9698::kindChange(Kind kind, int bank)
+{
+    runChange(kind, bank, true);
 }
 
 void TfrmPCA9698::bitClick(Kind kind, int bit)
@@ -418,7 +429,7 @@ void TfrmPCA9698::btnReadRegisterClick(Kind kind)
     m_edits[kind][size_t(b)]->setByte(buffer[1]);
     // The change handler runs on purpose: with Auto Write on the value just
     // read goes back to the same register, even when it did not change.
-    runChange(kind);
+    runSelectedChange(kind);
 }
 
 void TfrmPCA9698::btnWriteRegistersClick(Kind kind)
@@ -555,7 +566,7 @@ void TfrmPCA9698::btnReadAllClick()
             m_edits[size_t(k)][size_t(b)]->setByte(buffer[b + 1]);
         // With a bank selected, the kind's boxes show it, and with Auto
         // Write on its value goes back before the next block is read.
-        if (const auto written = runChange(Kind(k)); written && *written != core::status::Success)
+        if (const auto written = runSelectedChange(Kind(k)); written && *written != core::status::Success)
             return;
     }
     for (uint8_t reg : {OUTCONF, ALLBNK, MODE}) {

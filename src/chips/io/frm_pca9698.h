@@ -46,8 +46,9 @@ public:
     void AdvTabSetChange(int NewTab);
     // OPClick, PIClick, IOCClick, MSKClick.
     void bitClick(Kind kind, int bit);
-    // edtIPChange ... edtMSKChange, with the selected bank's edit.
-    void kindChange(Kind kind);
+    // edtIPChange ... edtMSKChange, with bank `bank`'s edit: the user
+    // changed it (typed, or left it and its text was tidied).
+    void kindChange(Kind kind, int bank);
     void btnReadRegisterClick(Kind kind);
     void btnWriteRegistersClick(Kind kind);
     void OUTConfChange(int bit);
@@ -96,9 +97,12 @@ private:
     std::optional<uint8_t> address();
     void setConfigValue(uint8_t reg, uint8_t value);
     void setBankTexts(bool bsel);
-    // Runs the kind's change handler with the selected bank's edit, when a
-    // bank is selected; the status of the write it made, if any.
-    std::optional<uint8_t> runChange(Kind kind);
+    // The kind's change handler with bank `bank`'s edit: the boxes show it
+    // when that bank is selected, and with Auto Write on and `write` it goes
+    // to that bank's register. The status of the write it made, if any.
+    std::optional<uint8_t> runChange(Kind kind, int bank, bool write);
+    // The same with the selected bank's edit, when a bank is selected.
+    std::optional<uint8_t> runSelectedChange(Kind kind, bool write = true);
 
     I2cBus& m_bus;
     std::array<std::array<HexEdit*, kBanks>, kKinds> m_edits{};

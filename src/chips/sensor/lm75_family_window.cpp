@@ -202,7 +202,9 @@ QGroupBox* Lm75FamilyWindow::buildLimitGroup(bool tos)
     auto* hex = makeLamp(g, QStringLiteral("txt%1Hex").arg(name), tos ? QStringLiteral("0x5000") : QStringLiteral("0x4B00"));
     layout->addWidget(sensor::labelled(g, QStringLiteral("%1 Register").arg(name), hex));
     if (typedLimits()) {
-        auto* edit = new QLineEdit(tos ? QStringLiteral("80.0") : QStringLiteral("75.0"), g);
+        // The starting value in the user's notation, as a value read from
+        // the chip is shown, so that the typing rule below can edit it.
+        auto* edit = new QLineEdit(fixedText((tos ? TOSShadow : ThystShadow) * 0.5, 1), g);
         edit->setObjectName(QStringLiteral("edt%1").arg(name));
         edit->setMaxLength(7);
         // A signed number with one decimal, in the user's notation: typing
@@ -578,7 +580,9 @@ bool Lm75FamilyWindow::eventFilter(QObject* watched, QEvent* event)
                 evaluate();
                 return true;
             }
-            if (!key->text().isEmpty())
+            // Tab and Shift+Tab move on; they type nothing into the edit.
+            const bool moves = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (!moves && !key->text().isEmpty())
                 (edit == edtThyst ? ThystEdited : edit == edtTOS ? TOSEdited : TidleEdited) = true;
         } else if (event->type() == QEvent::FocusOut) {
             // A menu or another program borrowing the focus is not leaving:

@@ -9,6 +9,7 @@
 #include "widgets/auto_write_box.h"
 #include "widgets/hex_edit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,6 +40,39 @@ void choose(QComboBox* list, int index)
     Q_EMIT list->activated(index);   // the user's choice
 }
 
+// The main window at its start size, active, as a user has it.
+void showActive(ExpanderBench& b)
+{
+    b.frmMain->resize(1100, 760);
+    b.frmMain->show();
+    b.frmMain->activateWindow();
+    if (!QTest::qWaitForWindowActive(b.frmMain.get()))
+        qWarning("the main window is not active");
+    b.settle();
+}
+
+// A click at `at` in w, as the window system sends it: to the main window.
+void userClick(ExpanderBench& b, QWidget* w, QPoint at)
+{
+    QTest::mouseClick(b.frmMain->windowHandle(), Qt::LeftButton, {}, w->mapTo(b.frmMain.get(), at));
+    b.settle();
+}
+void userClick(ExpanderBench& b, QWidget* w)
+{
+    userClick(b, w, w->rect().center());
+}
+void userKey(ExpanderBench& b, Qt::Key key)
+{
+    QTest::keyClick(b.frmMain->windowHandle(), key);
+    b.settle();
+}
+
+QString focusName()
+{
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName() : QStringLiteral("(none)");
+}
+
 } // namespace
 
 class TestPca9698Window : public QObject {
@@ -52,6 +86,9 @@ private Q_SLOTS:
     void configurationLists();
     void deviceIdAlertAndLauncherList();
     void badTextLeftBehindNeverWritesTwice();
+    void typedValueGoesToItsOwnBank_data();
+    void typedValueGoesToItsOwnBank();
+    void exitRuleAfterThePageChangedWritesItsOwnBank();
 };
 
 void TestPca9698Window::startStateAndTabs()
@@ -294,6 +331,85 @@ void TestPca9698Window::badTextLeftBehindNeverWritesTwice()
     b.adapter().clearTranscript();
     click(w->bits(K::OP)->box(1));
     QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 02 5C 08 02")});
+}
+
+void TestPca9698Window::typedValueGoesToItsOwnBank_data()
+{
+    QTest::addColumn<QString>("leave");   // "Tab", or the field of Bank 1 clicked after its tab
+    QTest::addColumn<QString>("focus");
+    // Tab goes on to the output boxes (which one is the window's Tab order).
+    QTest::newRow("Tab") << "Tab" << "OP*";
+    QTest::newRow("Bank 1 tab, its output field") << "edtOP1" << "edtOP1";
+    QTest::newRow("Bank 1 tab, its polarity field") << "edtPOL01" << "edtPOL01";
+}
+
+// A value typed into a bank's field is written to that bank's register
+// once, when the user leaves the field, whichever bank is selected by then.
+void TestPca9698Window::typedValueGoesToItsOwnBank()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, focus);
+    ExpanderBench b;
+    showActive(b);
+    auto* w = openAt(b, "0x5C");
+    auto chip = b.chip<sim::Pca9698Chip>(0x5C);
+    chip->setReg(0x09, 0x21);   // output bank 1
+    userClick(b, w->AdvTabSet, w->AdvTabSet->tabRect(1).center());   // Bank 0
+    QCOMPARE(w->selectedBank(), 0);
+    userClick(b, w->bankEdit(K::OP, 0));
+    QCOMPARE(focusName(), QStringLiteral("edtOP0"));
+    // Select all, with the text X gives Ctrl+A.
+    QTest::sendKeyEvent(QTest::Click, b.frmMain->windowHandle(), Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+    userKey(b, Qt::Key_5);
+    QCOMPARE(w->bankEdit(K::OP, 0)->text(), QStringLiteral("5"));
+    QVERIFY(b.sent().empty());
+
+    if (leave == QLatin1String("Tab")) {
+        userKey(b, Qt::Key_Tab);
+    } else {
+        userClick(b, w->AdvTabSet, w->AdvTabSet->tabRect(2).center());   // Bank 1
+        QCOMPARE(w->selectedBank(), 1);
+        userClick(b, w->findChild<QWidget*>(leave));
+    }
+    if (focus.endsWith(u'*'))
+        QVERIFY2(w->bits(K::OP)->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+    else
+        QCOMPARE(focusName(), focus);
+    QCOMPARE(w->bankEdit(K::OP, 0)->text(), QStringLiteral("05"));
+    QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 02 5C 08 05")});
+    QCOMPARE(chip->reg(0x08), uint8_t(0x05));
+    QCOMPARE(chip->reg(0x09), uint8_t(0x21));
+    // The output boxes show the selected bank: still bank 0 after Tab, bank 1
+    // (as the window holds it, "00") after the tab change.
+    QCOMPARE(w->bits(K::OP)->value(), leave == QLatin1String("Tab") ? 0x05u : 0x00u);
+    QVERIFY(b.services.messages.isEmpty());
+
+    // Back on Bank 0 and away again: nothing more is written.
+    userClick(b, w->AdvTabSet, w->AdvTabSet->tabRect(1).center());
+    userClick(b, w->bankEdit(K::MSK, 0));
+    QCOMPARE(w->bits(K::OP)->value(), 0x05u);
+    QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 02 5C 08 05")});
+}
+
+// The page can change while a bank edit still has the focus (its exit
+// rule then runs at the change, or later): the value still goes to the
+// edit's own bank, and the boxes keep showing the selected one.
+void TestPca9698Window::exitRuleAfterThePageChangedWritesItsOwnBank()
+{
+    ExpanderBench b;
+    auto* w = openAt(b, "0x5C");
+    auto chip = b.chip<sim::Pca9698Chip>(0x5C);
+    w->AdvTabSet->setCurrentIndex(1);   // Bank 0
+    ExpanderBench::type(w->bankEdit(K::OP, 0), QStringLiteral("5"));
+    w->bankEdit(K::OP, 1)->setText(QStringLiteral("21"));
+    w->AdvTabSet->setCurrentIndex(2);   // Bank 1
+    QCOMPARE(w->bits(K::OP)->value(), 0x21u);
+    QVERIFY(b.sent().empty());
+    w->bankEdit(K::OP, 0)->applyExitRule();
+    QCOMPARE(w->bankEdit(K::OP, 0)->text(), QStringLiteral("05"));
+    QCOMPARE(b.sent(), std::vector<Bytes>{bytes("01 00 00 02 5C 08 05")});
+    QCOMPARE(chip->reg(0x08), uint8_t(0x05));
+    QCOMPARE(w->bits(K::OP)->value(), 0x21u);
 }
 
 QTEST_MAIN(TestPca9698Window)

@@ -8,6 +8,7 @@
 #include "sensor_bench.h"
 #include "widgets/auto_write_box.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +38,63 @@ void type(QLineEdit* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// The packets as the wire carried them: "01 00 00 03 50 02 4B 00".
+QStringList lines(const std::vector<Bytes>& packets)
+{
+    QStringList out;
+    for (const Bytes& p : packets) {
+        QStringList hex;
+        for (uint8_t v : p)
+            hex << QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+        out << hex.join(u' ');
+    }
+    return out;
+}
+
+// The user's input, as the window system sends it: to the main window.
+struct User {
+    QWidget* main;
+
+    void click(QWidget* w)
+    {
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, w->mapTo(main, w->rect().center()));
+        settle();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(main->windowHandle(), key, modifiers);
+        settle();
+    }
+    // A key with the text X gives it: Shift+Tab none, Ctrl+A "\x01".
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        QTest::sendKeyEvent(QTest::Click, main->windowHandle(), key, text, modifiers);
+        settle();
+    }
+    // Characters; "\r" is Enter.
+    void type(const QString& text)
+    {
+        for (QChar c : text) {
+            if (c == u'\r')
+                QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+            else
+                QTest::keyClick(main->windowHandle(), c.toLatin1());
+        }
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+QString focusName()
+{
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName() : QStringLiteral("(none)");
+}
+
 } // namespace
 
 class TestLm75Windows : public QObject {
@@ -54,6 +112,19 @@ class TestLm75Windows : public QObject {
         auto* w = b->open<Lm75FamilyWindow>(QStringLiteral("mnuPCT2022"), QStringLiteral("frmPCT2022"));
         choose(w->cmbAddress, QStringLiteral("0x94"));   // the bench's PCT2202
         return w;
+    }
+
+    // The main window at its start size, shown and active, and the user
+    // in front of it.
+    User showMain()
+    {
+        b->frmMain->resize(1100, 760);
+        b->frmMain->show();
+        b->frmMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(b->frmMain.get()))
+            qWarning("the main window is not active");
+        User::settle();
+        return User{b->frmMain.get()};
     }
 
 private Q_SLOTS:
@@ -119,6 +190,125 @@ private Q_SLOTS:
         type(w->edtThyst, QStringLiteral("75,9"));
         QCOMPARE(w->edtThyst->text(), QStringLiteral("75,5"));
         QCOMPARE(b->chip<sim::Lm75Chip>(0x50)->reg(2), uint16_t(0x4B80));
+    }
+
+    // The limit and idle-time fields start in the user's notation, so that
+    // the typing rule (which takes the user's decimal separator) lets the
+    // starting text be edited.
+    void limitsStartInTheUsersNotation_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("packets");
+        QTest::newRow("PCT2075 TOS") << "mnuPCT2075" << "frmPCT2075" << "edtTOS" << "80,0" << "80,5" << "80,5"
+                                     << QStringList{"01 00 00 03 50 03 50 80"};
+        QTest::newRow("PCT2075 Thyst") << "mnuPCT2075" << "frmPCT2075" << "edtThyst" << "75,0" << "75,5" << "75,5"
+                                       << QStringList{"01 00 00 03 50 02 4B 80"};
+        QTest::newRow("PCT2202 TOS") << "mnuPCT2022" << "frmPCT2022" << "edtTOS" << "80,0" << "80,5" << "80,5"
+                                     << QStringList{"01 00 00 03 90 03 50 80"};
+        QTest::newRow("PCT2202 Thyst") << "mnuPCT2022" << "frmPCT2022" << "edtThyst" << "75,0" << "75,5" << "75,5"
+                                       << QStringList{"01 00 00 03 90 02 4B 80"};
+    }
+    void limitsStartInTheUsersNotation()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, start);
+        QFETCH(QString, edited);
+        QFETCH(QString, after);
+        QFETCH(QStringList, packets);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        User user = showMain();
+        auto* w = b->open<Lm75FamilyWindow>(menu, form);
+        auto* edit = w->findChild<QLineEdit*>(field);
+        QCOMPARE(edit->text(), start);
+        user.click(edit);
+        user.press(Qt::Key_End);
+        user.press(Qt::Key_Backspace);   // the last digit, not the separator
+        QCOMPARE(edit->text(), start.chopped(1));
+        user.type(QStringLiteral("5"));
+        QCOMPARE(edit->text(), edited);
+        user.press(Qt::Key_Return);
+        QCOMPARE(edit->text(), after);
+        QCOMPARE(lines(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
+    }
+
+    // Leaving a limit or the idle time without having typed in it writes
+    // nothing: Tab and Shift+Tab move on and type nothing. After Enter has
+    // evaluated a typed value, Tab does not write it again.
+    void leavingWritesOnlyWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");   // "\r" is Enter
+        QTest::addColumn<QString>("leave");   // "Tab", "Shift+Tab" or a control clicked
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("packets");
+        const QString pct2075 = QStringLiteral("mnuPCT2075"), frm2075 = QStringLiteral("frmPCT2075");
+        const QString pct2202 = QStringLiteral("mnuPCT2022"), frm2202 = QStringLiteral("frmPCT2022");
+        QTest::newRow("PCT2075 Thyst, Tab") << pct2075 << frm2075 << "edtThyst" << "" << "Tab" << "75.0"
+                                            << "btnReadTOS" << QStringList{};
+        QTest::newRow("PCT2075 TOS, Tab") << pct2075 << frm2075 << "edtTOS" << "" << "Tab" << "80.0"
+                                          << "AdvGlowButton2" << QStringList{};
+        QTest::newRow("PCT2075 Tidle, Tab") << pct2075 << frm2075 << "edtTidle" << "" << "Tab" << "100"
+                                            << "cmbAddress" << QStringList{};
+        QTest::newRow("PCT2202 Thyst, Tab") << pct2202 << frm2202 << "edtThyst" << "" << "Tab" << "75.0"
+                                            << "btnReadTOS" << QStringList{};
+        QTest::newRow("PCT2202 TOS, Tab") << pct2202 << frm2202 << "edtTOS" << "" << "Tab" << "80.0"
+                                          << "cmbOS" << QStringList{};
+        QTest::newRow("PCT2075 Thyst, Shift+Tab") << pct2075 << frm2075 << "edtThyst" << "" << "Shift+Tab" << "75.0"
+                                                  << "btnWriteThyst" << QStringList{};
+        QTest::newRow("PCT2075 Thyst, click") << pct2075 << frm2075 << "edtThyst" << "" << "edtTOS" << "75.0"
+                                              << "edtTOS" << QStringList{};
+        QTest::newRow("PCT2075 Thyst, 1 Enter Tab") << pct2075 << frm2075 << "edtThyst" << "1\r" << "Tab" << "1"
+                                                    << "btnReadTOS" << QStringList{"01 00 00 03 50 02 01 00"};
+        QTest::newRow("PCT2202 TOS, 1 Enter Tab") << pct2202 << frm2202 << "edtTOS" << "1\r" << "Tab" << "1"
+                                                  << "cmbOS" << QStringList{"01 00 00 03 90 03 01 00"};
+        QTest::newRow("PCT2075 Tidle, 300 Enter Tab") << pct2075 << frm2075 << "edtTidle" << "300\r" << "Tab"
+                                                      << "300" << "cmbAddress" << QStringList{"01 00 00 02 50 04 03"};
+        // Typed and left without Enter: written once, on the way out.
+        QTest::newRow("PCT2075 Thyst, 76 Tab") << pct2075 << frm2075 << "edtThyst" << "76" << "Tab" << "76"
+                                               << "btnReadTOS" << QStringList{"01 00 00 03 50 02 4C 00"};
+        QTest::newRow("PCT2075 TOS, 76 Shift+Tab") << pct2075 << frm2075 << "edtTOS" << "76" << "Shift+Tab" << "76"
+                                                   << "btnWriteTOS" << QStringList{"01 00 00 03 50 03 4C 00"};
+    }
+    void leavingWritesOnlyWhatWasTyped()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, packets);
+        User user = showMain();
+        auto* w = b->open<Lm75FamilyWindow>(menu, form);
+        QVERIFY(w->chbAutoWrite->isChecked());
+        auto* edit = w->findChild<QLineEdit*>(field);
+        user.click(edit);
+        QCOMPARE(focusName(), field);
+        if (!typed.isEmpty()) {
+            user.press(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));   // select all
+            user.type(typed);
+        }
+        if (leave == QLatin1String("Tab"))
+            user.press(Qt::Key_Tab);
+        else if (leave == QLatin1String("Shift+Tab"))
+            user.press(Qt::Key_Backtab, Qt::ShiftModifier, QString());
+        else
+            user.click(w->findChild<QWidget*>(leave));
+        QCOMPARE(lines(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(focusName(), focus);
+        QVERIFY(b->services.messages.isEmpty());
     }
 
     void thystArrowsWriteAndReadBack()
