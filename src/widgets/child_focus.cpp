@@ -63,11 +63,13 @@ public:
         FocusInWatch::ensure();
     }
 
-    // Qt is moving the focus of this child, not the user.
+    // Qt is moving the focus of this child, not the user: it hides (closes,
+    // or changes its state), is minimised, or was in front before and is
+    // not settled there now (another child is, or it is coming back).
     bool qtMoves() const
     {
-        return !m_settled || m_changing || !m_sub->isVisible() || m_sub->isMinimized() ||
-               (m_sub->widget() && !m_sub->widget()->isVisible());
+        return (m_everSettled && !m_settled) || m_changing || m_sub->isHidden() || m_sub->isMinimized() ||
+               (m_sub->widget() && m_sub->widget()->isHidden());
     }
 
     void focusIn(QWidget* now, Qt::FocusReason reason)
@@ -76,28 +78,25 @@ public:
             return;  // the frame: where a run parks the focus, no control
         m_lastIn = now;
         m_lastReason = reason;
-        if (!qtMoves() && now->isVisible())
+        if (!qtMoves() && m_settled && now->isVisible())
             m_left = now;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_sub && event->type() == QEvent::WindowStateChange &&
-            !static_cast<QWindowStateChangeEvent*>(event)->isOverride() && !m_changing) {
-            // Qt hides and shows the child while it changes its state and
-            // moves the focus meanwhile; once that is through, it goes back.
-            m_changing = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_changing = false;
-                    if (QMdiArea* area = m_sub->mdiArea(); area && area->activeSubWindow() == m_sub)
-                        comeBack();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
+        if (watched != m_sub || event->type() != QEvent::WindowStateChange ||
+            static_cast<QWindowStateChangeEvent*>(event)->isOverride() || m_changing)
+            return false;
+        // Qt hides and shows the child while it changes its state and moves
+        // the focus meanwhile: the change is handled here, inside the mark,
+        // and then the focus goes back where the user left it.
+        m_changing = true;
+        static_cast<QObject*>(m_sub)->event(event);
+        m_changing = false;
+        if (QMdiArea* area = m_sub->mdiArea(); area && area->activeSubWindow() == m_sub)
+            comeBack();
+        return true;
     }
 
 private:
@@ -112,7 +111,7 @@ private:
         const bool clicked = inside && now == m_lastIn && m_lastReason == Qt::MouseFocusReason;
         if (!clicked && m_left && m_left != now && usable(*m_left))
             m_left->setFocus(Qt::OtherFocusReason);
-        m_settled = true;
+        m_settled = m_everSettled = true;
         now = QApplication::focusWidget();
         if (now && now != m_sub && m_sub->isAncestorOf(now))
             m_left = now;
@@ -128,6 +127,7 @@ private:
     QPointer<QWidget> m_lastIn;
     Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
     bool m_settled = false;
+    bool m_everSettled = false;
     bool m_changing = false;
 };
 
@@ -159,7 +159,8 @@ bool qtMovesFocusIn(const QWidget& control)
     QMdiSubWindow* sub = subOf(&control);
     if (ChildFocus* keeper = keeperOf(sub))
         return keeper->qtMoves();
-    // A free-standing window, or a child without a keeper: only its hiding.
+    // A free-standing window, or a child without a keeper: only its hiding
+    // once shown.
     const QWidget* window = sub ? static_cast<const QWidget*>(sub) : control.window();
-    return !window->isVisible() || window->isMinimized();
+    return (window->testAttribute(Qt::WA_WState_ExplicitShowHide) && window->isHidden()) || window->isMinimized();
 }

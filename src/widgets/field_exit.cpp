@@ -47,6 +47,13 @@ bool otherControlOfItsWindow(QWidget& field, QWidget* now, Qt::FocusReason reaso
     return now != window && windowOf(now) == window;
 }
 
+// The field is hidden while its window stays shown: its page was left.
+bool pageHidden(QWidget& field)
+{
+    QWidget* window = windowOf(&field);
+    return !field.isVisible() && window && window->isVisible() && !qtMovesFocusIn(field);
+}
+
 // What the user does to move the focus: a click, Tab and Shift+Tab, a
 // button's Alt letter. Anything else is Qt putting it somewhere.
 bool movedByTheUser(Qt::FocusReason reason)
@@ -74,7 +81,7 @@ public:
     {
         if (!m_field)
             return false;
-        if (watched == m_field && event->type() == QEvent::Hide && !qtMovesFocusIn(*m_field)) {
+        if (watched == m_field && event->type() == QEvent::Hide && pageHidden(*m_field)) {
             run();
             return false;
         }
@@ -119,7 +126,7 @@ void exitOnLeave(QWidget& field, const QFocusEvent& event, const std::function<v
     // The application's focus widget is already the one the focus goes to.
     QWidget* now = QApplication::focusWidget();
     // The field's page was hidden inside its shown window (a page change).
-    const bool pageLeft = !field.isVisible() && !qtMovesFocusIn(field);
+    const bool pageLeft = pageHidden(field);
     const bool left = pageLeft || (noControl(now) || now == &field)
                           ? movedByTheUser(event.reason()) && !qtMovesFocusIn(field)
                           : otherControlOfItsWindow(field, now, event.reason());

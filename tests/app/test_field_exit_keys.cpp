@@ -14,6 +14,7 @@
 #include "memory/goto_dialog.h"
 #include "memory/memory_grid.h"
 #include "widgets/hex_edit.h"
+#include "widgets/long_run.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,6 +150,38 @@ private Q_SLOTS:
 
         b.press(Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != field);
+        QCOMPARE(field->text(), QStringLiteral("0A"));
+    }
+
+    // A run started from a menu parks the focus on the window's frame: that
+    // is no other control, and the half-typed address waits through it.
+    void halfTypedValueWaitsThroughARunFromAMenu()
+    {
+        ProgramBench b(false);
+        QLineEdit* field = typeInto(b, QStringLiteral("mnuCustom"), "edtAddress", QStringLiteral("b5"));
+        QVERIFY(field);
+        b.press(Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("B"));
+        auto* w = qobject_cast<i2c::TfrmLongI2C*>(b.main->form(QStringLiteral("frmLongI2C")));
+        QVERIFY(w);
+        QWidget* parked = nullptr;
+        QAction* run = w->mnuFile->addAction(QStringLiteral("Run"));
+        connect(run, &QAction::triggered, w, [&] {
+            LongRun longRun(*b.main, w);
+            longRun.pump();
+            parked = QApplication::focusWidget();
+        });
+        b.press(Qt::Key_F, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->setActiveAction(run);
+        b.press(Qt::Key_Return);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(parked, w->parentWidget());
+        QCOMPARE(field->text(), QStringLiteral("B"));
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        b.press(Qt::Key_Tab);
         QCOMPARE(field->text(), QStringLiteral("0A"));
     }
 
