@@ -32,8 +32,10 @@ TfrmGoTo* TfrmGoTo::open(QWidget* parent, Services& services, MemoryGrid* target
         form = new TfrmGoTo(services, parent);
     form->setTarget(target, maxAddress);
     form->FormShow();
+    // Asked for again while open, it comes forward and takes the keys.
     form->show();
     form->raise();
+    form->activateWindow();
     return form;
 }
 

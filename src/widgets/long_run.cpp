@@ -246,12 +246,8 @@ QElapsedTimer g_sinceLoopRun;
 
 } // namespace
 
-LongRun::LongRun(Host& host, QWidget* window) : m_host(host), m_hold(host.holdAdapterEvents()), m_window(window)
+DisabledWindow::DisabledWindow(QWidget* window) : m_window(window)
 {
-    if (g_runs++ == 0 && qApp) {
-        g_dropper = new InputDropper(QApplication::activeModalWidget());
-        qApp->installEventFilter(g_dropper);
-    }
     // Disabling the window takes the focus from its control; it comes back.
     m_focus = QApplication::focusWidget();
     if (m_window) {
@@ -262,14 +258,14 @@ LongRun::LongRun(Host& host, QWidget* window) : m_host(host), m_hold(host.holdAd
     }
 }
 
-void LongRun::leaveFocus()
+void DisabledWindow::leaveFocus()
 {
     // Qt hands the focus of a disabled control on to the next one in the
     // main window's chain, a control of another child, and that child
     // comes in front (at once, or when the main window is activated again
-    // after a switch to another program) and, at the end, the running
+    // after a switch to another program) and, at the end, the disabled
     // window's activation wipes its outcome. The focus leaves the control
-    // first and rests on the running window's frame until the run ends.
+    // first and rests on the window's frame until the end.
     m_frame = frameOf(m_window);
     if (!m_frame || !m_frame->mdiArea())
         return;
@@ -277,11 +273,13 @@ void LongRun::leaveFocus()
     if (QWidget* focus = top->focusWidget(); focus && m_window->isAncestorOf(focus)) {
         if (!m_focus)
             m_focus = focus;
+        else if (focus != m_focus)
+            m_windowFocus = focus;  // the user works in another window meanwhile
         focus->clearFocus();
     }
 }
 
-void LongRun::parkFocus()
+void DisabledWindow::parkFocus()
 {
     if (!m_frame)
         return;
@@ -291,15 +289,33 @@ void LongRun::parkFocus()
         m_frame->setFocus(Qt::OtherFocusReason);
 }
 
+DisabledWindow::~DisabledWindow()
+{
+    if (m_window && m_windowWasEnabled)
+        m_window->setEnabled(true);
+    const auto takes = [](const QWidget* w) {
+        return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+    };
+    if (takes(m_windowFocus) && m_frame && m_frame->window()->focusWidget() == m_frame)
+        m_windowFocus->setFocus(Qt::OtherFocusReason);
+    if (takes(m_focus) && QApplication::focusWidget() != m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
+}
+
+LongRun::LongRun(Host& host, QWidget* window) : m_host(host), m_hold(host.holdAdapterEvents())
+{
+    if (g_runs++ == 0 && qApp) {
+        g_dropper = new InputDropper(QApplication::activeModalWidget());
+        qApp->installEventFilter(g_dropper);
+    }
+    m_disabled.emplace(window);
+}
+
 LongRun::~LongRun()
 {
     // Input that reached the queue since the last pump is dropped too.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (m_window && m_windowWasEnabled)
-        m_window->setEnabled(true);
-    if (m_focus && QApplication::focusWidget() != m_focus && m_focus->isEnabled() && m_focus->isVisible() &&
-        m_focus->focusPolicy() != Qt::NoFocus)
-        m_focus->setFocus(Qt::OtherFocusReason);
+    m_disabled.reset();
     if (g_dropper) {
         for (const QPointer<QWidget>& w : std::as_const(m_letThrough))
             g_dropper->letThrough.removeOne(w);

@@ -23,10 +23,36 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Host;
 class QEvent;
 class QMdiSubWindow;
+
+// A window shown disabled while the program works for it (a transfer, a
+// long run). Qt would hand the focus of its disabled control on to another
+// child, which would then come in front; meanwhile the focus rests on the
+// window's frame, and afterwards it goes back to the control that had it
+// (and, where the user is in another window, to the control the main
+// window keeps for its return).
+class DisabledWindow {
+public:
+    // `window` may be null: then only the focus comes back at the end.
+    explicit DisabledWindow(QWidget* window);
+    ~DisabledWindow();
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+private:
+    void leaveFocus();
+    void parkFocus();
+
+    QPointer<QWidget> m_window;
+    bool m_windowWasEnabled = true;
+    QPointer<QWidget> m_focus;
+    QPointer<QWidget> m_windowFocus;
+    QPointer<QMdiSubWindow> m_frame;
+};
 
 class LongRun {
 public:
@@ -101,16 +127,9 @@ public:
     static constexpr int kPumpIntervalMs = 40;
 
 private:
-    // The focus of a running window inside the main window stays with it.
-    void leaveFocus();
-    void parkFocus();
-
     Host& m_host;
     std::shared_ptr<void> m_hold;
-    QPointer<QWidget> m_window;
-    bool m_windowWasEnabled = true;
-    QPointer<QWidget> m_focus;
-    QPointer<QMdiSubWindow> m_frame;
+    std::optional<DisabledWindow> m_disabled;
     QList<QPointer<QWidget>> m_letThrough;
     QList<QPointer<QWidget>> m_letClose;
     std::function<bool()> m_stop;

@@ -4,7 +4,9 @@
 
 #include "spi/dialogs/frm_config.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/settle.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -20,6 +22,23 @@ spi::TfrmConfig* openConfig(SpiBench& b)
 {
     b.frmMain->ConfigClick();
     return qobject_cast<spi::TfrmConfig*>(b.frmMain->form(QStringLiteral("frmConfig")));
+}
+
+// The main window shown and active, as the user has it.
+bool showMain(SpiBench& b)
+{
+    b.frmMain->resize(1100, 760);
+    b.frmMain->show();
+    b.frmMain->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(b.frmMain.get());
+    settleEvents();
+    return active;
+}
+
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("none");
 }
 } // namespace
 
@@ -167,6 +186,77 @@ private Q_SLOTS:
         QCOMPARE(b.bar().panelText(kClock), clock);
         QTRY_VERIFY(!b.frmMain->form(QStringLiteral("frmConfig")));
         QTRY_VERIFY(b.frmMain->mdiArea()->subWindowList().isEmpty());
+    }
+
+    // The focus starts on the mode the adapter has.
+    void focusStartsOnTheCheckedMode_data()
+    {
+        QTest::addColumn<bool>("adapter");
+        QTest::addColumn<int>("cr0");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("mode 1") << true << 0x87 << "rbMode1";
+        QTest::newRow("mode 3") << true << 0xC7 << "rbMode3";
+        QTest::newRow("mode 0") << true << 0x07 << "rbMode0";
+        QTest::newRow("no adapter") << false << 0 << "rbMode0";
+    }
+    void focusStartsOnTheCheckedMode()
+    {
+        QFETCH(bool, adapter);
+        QFETCH(int, cr0);
+        QFETCH(QString, focus);
+        SpiBench b;
+        SpiBench::Plugged plugged;
+        if (adapter)
+            plugged = b.plug("CFG5", 0x1000, [&](sim::SimSpiAdapter& s) { s.setConfiguration(uint8_t(cr0), 29, 2); });
+        QVERIFY(showMain(b));
+        auto* w = openConfig(b);
+        QVERIFY(w);
+        settleEvents();
+        QCOMPARE(focusName(), focus);
+        QVERIFY(w->rbMode[size_t(focus.back().digitValue())]->isChecked());
+    }
+
+    // Return, or Enter on the keypad, presses OK wherever the focus is in
+    // the window, and Cancel when Cancel has the focus.
+    void returnPressesOk_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<std::vector<Bytes>>("packets");
+        const std::vector<Bytes> ok{{0x01, 0xA4, 0x63, 0x06}, {0x01, 0xA5, 0x47}};
+        QTest::newRow("frequency list, Return") << "cmbFrequency" << int(Qt::Key_Return) << ok;
+        QTest::newRow("frequency list, Enter") << "cmbFrequency" << int(Qt::Key_Enter) << ok;
+        QTest::newRow("Mode 2, Return") << "rbMode2" << int(Qt::Key_Return) << ok;
+        QTest::newRow("Mode 0, Return") << "rbMode0" << int(Qt::Key_Return) << ok;
+        QTest::newRow("OK, Return") << "btnOK" << int(Qt::Key_Return) << ok;
+        QTest::newRow("Cancel, Return") << "btnCancel" << int(Qt::Key_Return) << std::vector<Bytes>{};
+    }
+    void returnPressesOk()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(std::vector<Bytes>, packets);
+        SpiBench b;
+        auto p = b.plug("CFG6");
+        QVERIFY(showMain(b));
+        const QString clock = b.bar().panelText(kClock);
+        auto* w = openConfig(b);
+        QVERIFY(w);
+        settleEvents();
+        w->cmbFrequency->setCurrentIndex(10);  // 100 kHz
+        w->rbMode[2]->click();
+        auto* control = w->findChild<QWidget*>(focus);
+        QVERIFY(control);
+        control->setFocus();
+        QCOMPARE(focusName(), focus);
+        p.adapter->clearTranscript();
+        QTest::keyClick(b.frmMain->windowHandle(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier
+                                                                                      : Qt::NoModifier);
+        QCOMPARE(p.adapter->sentPackets(), packets);
+        QCOMPARE(b.bar().panelText(kClock),
+                 packets.empty() ? clock
+                                 : QStringLiteral("<P align=\"center\"><FONT color=\"clBlue\">100 kHz</FONT>"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.frmMain->form(QStringLiteral("frmConfig")), 3000);
     }
 };
 

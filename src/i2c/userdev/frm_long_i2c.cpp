@@ -423,7 +423,10 @@ TfrmRegisterEditor* TfrmLongI2C::openEditor()
         return nullptr;
     auto* e = new Editor(*this, CurrentRegister);
     m_editors.append(e);
+    // The user asked for it: it comes up active, the keyboard on its control.
     e->show();
+    e->raise();
+    e->activateWindow();
     return e;
 }
 

@@ -26,18 +26,6 @@ namespace {
 
 const QString kInvalidWrite = QStringLiteral("Invalid register ... no write performed");
 
-// Disables a widget for a transfer and enables it again on every way out.
-class DisableScope {
-public:
-    explicit DisableScope(QWidget& w) : m_w(w) { m_w.setEnabled(false); }
-    ~DisableScope() { m_w.setEnabled(true); }
-    DisableScope(const DisableScope&) = delete;
-    DisableScope& operator=(const DisableScope&) = delete;
-
-private:
-    QWidget& m_w;
-};
-
 // Byte mode: the progress bar moves, and the window repaints, once per row of 16.
 void rowDone(LongRun& run, ProgressScope& progress, int reg, int total)
 {
@@ -109,7 +97,7 @@ int TfrmLongI2C::writeRegister(int reg, uint8_t value, uint8_t shortSendStatus, 
     }
     if (!CheckAddress())
         return -1;
-    const DisableScope disabled(*this);
+    const DisabledWindow disabled(this);
     const WriteOutcome w = sendRegisterWrite(reg, value, shortSendStatus);
     host().ErrorMessage(w.status);
     if (status)
@@ -148,7 +136,7 @@ void TfrmLongI2C::btnReadClick()
     if (!chbOneAtATime->isChecked()) {
         if (!CheckAddress())
             return;
-        const DisableScope disabled(*this);
+        const DisabledWindow disabled(this);
         const int n = MaxRegister + 1;
         auto packet = cmd::writeRead(Address, {0x00}, uint16_t(n));
         // The adapter has always been sent one zero byte after the pointer.
@@ -188,7 +176,7 @@ void TfrmLongI2C::btnReadClick()
 void TfrmLongI2C::btnWriteClick()
 {
     if (!chbOneAtATime->isChecked()) {
-        const DisableScope disabled(*this);
+        const DisabledWindow disabled(this);
         if (!CheckAddress())
             return;
         const auto values = definedCellValues();

@@ -33,7 +33,12 @@ QString hex2(int v)
 // ---- live editors -------------------------------------------------------------
 
 TfrmRegisterEditor::TfrmRegisterEditor(TfrmLongI2C& device, int reg, const QString& formName)
-    : QWidget(&device, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), m_device(&device)
+    // A window of the main window beside the device window, not inside it:
+    // the device window is disabled while it writes, and the editor whose
+    // change it writes must stay as it is (a spin box disabled during its
+    // mouse press keeps a repeat timer that stops its arrow keys). The
+    // device window still closes its editors when it goes.
+    : QWidget(device.window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), m_device(&device)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(formName);
@@ -47,12 +52,16 @@ TfrmRegisterEditor::TfrmRegisterEditor(TfrmLongI2C& device, int reg, const QStri
     connect(m_auto, &QCheckBox::clicked, this, &TfrmRegisterEditor::chbAutoClick);
 }
 
-void TfrmRegisterEditor::finishLayout(QWidget* control)
+void TfrmRegisterEditor::finishLayout(QWidget* control, QWidget* first, QWidget* last)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblRegName);
     layout->addWidget(control, 1);
     layout->addWidget(m_auto);
+    // The value control comes first and has the keyboard when the editor
+    // opens; Auto Write follows it.
+    setTabOrder(last, m_auto);
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmRegisterEditor::chbAutoClick(bool on)
@@ -89,15 +98,8 @@ void TfrmRegisterEditor::valueChange(uint8_t value)
     const int reg = registerNumber();
     m_device->selectRegister(reg);
     m_device->setCellText(reg, hex2(value));
-    if (m_auto->isOn()) {
-        // The device window is disabled during the write, which takes the
-        // focus off this editor's control; the next arrow key must step it
-        // again, as the next click does.
-        const QPointer<QWidget> focused = focusWidget();
+    if (m_auto->isOn())
         I2CWrite(m_device->CurrentRegister, value);
-        if (focused && focused->isEnabled() && focusWidget() != focused)
-            focused->setFocus(Qt::OtherFocusReason);
-    }
     m_device->DeviceChanged = true;
 }
 
@@ -126,7 +128,7 @@ TfrmSlider::TfrmSlider(TfrmLongI2C& device, int reg)
     Slider->setMinimumHeight(160);
     m_auto->setToolTip(QStringLiteral("Send I\u00B2C message when slider changed"));
     lblRegName->hide();
-    finishLayout(Slider);
+    finishLayout(Slider, Slider, Slider);
     showValue(device.cellValue(reg).value_or(0));
     connect(Slider, &QSlider::valueChanged, this, [this](int v) { valueChange(uint8_t(v)); });
 }
@@ -147,7 +149,7 @@ TfrmSpin::TfrmSpin(TfrmLongI2C& device, int reg) : TfrmRegisterEditor(device, re
     spnRegister->setRange(0, 0xFF);
     m_auto->setObjectName(QStringLiteral("chbUpdate"));
     m_auto->setToolTip(QStringLiteral("Send I\u00B2C message when value changed"));
-    finishLayout(spnRegister);
+    finishLayout(spnRegister, spnRegister, spnRegister);
     adjustSize();
     showValue(device.cellValue(reg).value_or(0));
     connect(spnRegister, &QSpinBox::valueChanged, this, [this](int v) { valueChange(uint8_t(v)); });
@@ -180,7 +182,7 @@ TfrmBits::TfrmBits(TfrmLongI2C& device, int reg) : TfrmRegisterEditor(device, re
         edtDigit[size_t(bit)] = digit;
         hl->addWidget(digit);
     }
-    finishLayout(row);
+    finishLayout(row, edtDigit[7], edtDigit[0]);
     showValue(device.cellValue(reg).value_or(0));
 }
 

@@ -53,7 +53,8 @@ protected:
     // Shows the value without firing the change handler.
     virtual void showValue(uint8_t value) = 0;
     bool event(QEvent* event) override;
-    void finishLayout(QWidget* control);
+    // `first` and `last`: the control's own widgets that take the focus.
+    void finishLayout(QWidget* control, QWidget* first, QWidget* last);
     void chbAutoClick(bool on);
 
     QPointer<TfrmLongI2C> m_device;

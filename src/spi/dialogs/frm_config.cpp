@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -100,6 +101,9 @@ TfrmConfig::TfrmConfig(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(ho
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // Return on Cancel presses Cancel, as in a dialog; elsewhere it presses
+    // OK (keyPressEvent).
+    btnCancel->setAutoDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmConfig::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmConfig::btnCancelClick);
 
@@ -116,6 +120,8 @@ TfrmConfig::TfrmConfig(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(ho
     resize(640, 300);
     // Each opening is a fresh window: it reads the adapter as it opens.
     FormShow();
+    // The keyboard starts on the mode the adapter has.
+    rbMode[size_t(modeIndex())]->setFocus(Qt::OtherFocusReason);
 }
 
 int TfrmConfig::modeIndex() const { return std::max(0, m_modes->checkedId()); }
@@ -168,6 +174,18 @@ void TfrmConfig::release()
         sub->close();
     else
         close();
+}
+
+void TfrmConfig::keyPressEvent(QKeyEvent* event)
+{
+    // OK is the default button, but an MDI child has none of a dialog's
+    // own: Return that no control took (the frequency list, a mode) presses it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        btnOK->click();
+        return;
+    }
+    ChipWindow::keyPressEvent(event);
 }
 
 bool TfrmConfig::eventFilter(QObject* watched, QEvent* event)

@@ -49,6 +49,7 @@ public:
     void btnCancelClick();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
