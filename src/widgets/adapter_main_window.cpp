@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,12 +21,15 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -162,6 +166,9 @@ void keepInWorkArea(QMdiSubWindow& sub)
 {
     QMdiArea* area = sub.mdiArea();
     if (!area || sub.isMaximized() || sub.isMinimized() || !sub.isVisible())
+        return;
+    // Tile restores a maximised child before it gives it its tile, which it keeps.
+    if (sub.findChild<QObject*>(QStringLiteral("tiledChild"), Qt::FindDirectChildrenOnly))
         return;
     const QRect work = area->viewport()->rect();
     QRect g = sub.geometry();
@@ -686,8 +693,154 @@ void AdapterMainWindow::mergeMenusOf(QMdiSubWindow* sub)
     }
 }
 
-void AdapterMainWindow::WindowCascadeItemClick() { m_mdi->cascadeSubWindows(); }
-void AdapterMainWindow::WindowTileItemClick() { m_mdi->tileSubWindows(); }
+namespace {
+
+// Tiled, a child may be smaller than its controls: they are cut off inside
+// its frame. Maximised, minimised or cascaded it is whole again (the frame's
+// layout sets its minimum once more), as keepLayoutWhole made it.
+class TiledChild : public QObject {
+public:
+    static void tile(QMdiSubWindow& sub, const QRect& tile, const QSize& floor)
+    {
+        if (!of(sub))
+            new TiledChild(sub);
+        if (QLayout* frame = sub.layout())
+            frame->setSizeConstraint(QLayout::SetNoConstraint);
+        sub.setMinimumSize(floor);
+        sub.setGeometry(tile);
+    }
+
+    // Whole again: the area scrolls rather than the window being cut off.
+    static void makeWhole(QMdiSubWindow& sub)
+    {
+        if (TiledChild* tiled = of(sub))
+            tiled->end();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            clip();
+        return false;
+    }
+
+private:
+    static TiledChild* of(QMdiSubWindow& sub)
+    {
+        return static_cast<TiledChild*>(sub.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+    }
+    static QString name() { return QStringLiteral("tiledChild"); }
+
+    explicit TiledChild(QMdiSubWindow& sub) : QObject(&sub), m_sub(sub), m_window(sub.widget())
+    {
+        setObjectName(name());
+        sub.installEventFilter(this);
+        if (m_window)
+            m_window->installEventFilter(this);
+        connect(&sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    if ((oldState ^ newState) & (Qt::WindowMaximized | Qt::WindowMinimized))
+                        end();
+                });
+    }
+
+    // The window keeps its own minimum size; what lies outside the frame's
+    // contents is masked off, so that the frame's edges stay drawn.
+    void clip()
+    {
+        QWidget* window = m_window;
+        if (!window)
+            return;
+        const QSize shown = m_sub.contentsRect().size();
+        if (window->width() > shown.width() || window->height() > shown.height())
+            window->setMask(QRect(QPoint(0, 0), shown.boundedTo(window->size())));
+        else if (!window->mask().isEmpty())
+            window->clearMask();
+    }
+
+    void end()
+    {
+        m_sub.removeEventFilter(this);
+        disconnect(&m_sub, nullptr, this, nullptr);
+        if (m_window) {
+            m_window->removeEventFilter(this);
+            m_window->clearMask();
+        }
+        if (QLayout* frame = m_sub.layout()) {
+            frame->setSizeConstraint(QLayout::SetMinimumSize);
+            frame->activate();
+        }
+        // Gone from the sub-window at once: a tile right after makes a new one.
+        setParent(nullptr);
+        deleteLater();
+    }
+
+    QMdiSubWindow& m_sub;
+    QPointer<QWidget> m_window;
+};
+
+// The smallest a tiled child gets: its title bar's buttons and frame.
+QSize tiledFloor(const QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.titleBarFlags = sub.windowFlags();
+    option.subControls = QStyle::SC_All;
+    const QMargins frame = sub.contentsMargins();
+    option.rect = QRect(0, 0, 1000, frame.top());
+    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    return {option.rect.width() - label.width() + frame.left() + frame.right(), frame.top() + frame.bottom()};
+}
+
+} // namespace
+
+void AdapterMainWindow::WindowCascadeItemClick()
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        TiledChild::makeWhole(*sub);
+    m_mdi->cascadeSubWindows();
+}
+
+void AdapterMainWindow::WindowTileItemClick()
+{
+    // Qt's tiling makes every tile as large as the largest minimum size of
+    // any child, and a child here is never smaller than its layout: the
+    // tiles ran far out of the area. Each child gets its own tile of the
+    // area instead, the one in front first, in Qt's arrangement (columns of
+    // the square root, the first columns' children two rows high when a row is short).
+    QList<QMdiSubWindow*> children;
+    const auto history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized())
+            children << *it;
+    if (children.isEmpty())
+        return;
+    QSize floor;
+    for (QMdiSubWindow* sub : std::as_const(children)) {
+        if (sub->isMaximized())
+            sub->showNormal();
+        floor = floor.expandedTo(tiledFloor(*sub));
+    }
+    const int n = int(children.size());
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(n)))));
+    const int rows = (n + columns - 1) / columns;
+    const int tall = rows * columns - n;
+    // The area as it is once no scroll bar is needed; only tiles smaller
+    // than a title bar's buttons would run out of it (and the area scroll).
+    const QRect area(QPoint(0, 0), m_mdi->maximumViewportSize().expandedTo(
+                                       QSize(floor.width() * columns, floor.height() * rows)));
+    const auto edge = [](int length, int parts, int i) { return length * i / parts; };
+    int next = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            if (row == 1 && column < tall)
+                continue;
+            const int bottom = row == 0 && column < tall ? 2 : row + 1;
+            const QRect tile(QPoint(edge(area.width(), columns, column), edge(area.height(), rows, row)),
+                             QPoint(edge(area.width(), columns, column + 1) - 1, edge(area.height(), rows, bottom) - 1));
+            TiledChild::tile(*children[next++], QStyle::visualRect(layoutDirection(), area, tile), floor);
+        }
+}
 
 void AdapterMainWindow::WindowMinimizeItemClick()
 {
