@@ -568,6 +568,35 @@ void AdapterMainWindow::runWebUpdate(const QString& caption, const QString& addr
     m_services.execDialog(wizard);
 }
 
+namespace {
+
+// A child that Minimize All took down from maximised comes back maximised
+// when it is chosen from the window list; once it is up again, by any way,
+// that is forgotten.
+QString wasMaximisedName() { return QStringLiteral("minimizedFromMaximized"); }
+
+void rememberMaximised(QMdiSubWindow& sub)
+{
+    auto* memo = new QObject(&sub);
+    memo->setObjectName(wasMaximisedName());
+    QObject::connect(&sub, &QMdiSubWindow::windowStateChanged, memo, [memo](Qt::WindowStates, Qt::WindowStates now) {
+        if (!(now & Qt::WindowMinimized)) {
+            memo->setParent(nullptr);
+            memo->deleteLater();
+        }
+    });
+}
+
+void restoreAsItWas(QMdiSubWindow& sub)
+{
+    if (sub.findChild<QObject*>(wasMaximisedName(), Qt::FindDirectChildrenOnly))
+        sub.showMaximized();
+    else
+        sub.showNormal();
+}
+
+} // namespace
+
 void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
 {
     connect(mnuWindow, &QMenu::aboutToShow, this, [this, mnuWindow, fixedItems] {
@@ -586,8 +615,11 @@ void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
             a->setChecked(w == m_mdi->activeSubWindow());
             QPointer<QMdiSubWindow> sub = w;
             connect(a, &QAction::triggered, this, [this, sub] {
-                if (sub)
-                    m_mdi->setActiveSubWindow(sub);
+                if (!sub)
+                    return;
+                if (sub->isMinimized())
+                    restoreAsItWas(*sub);
+                m_mdi->setActiveSubWindow(sub);
             });
         }
     });
@@ -844,7 +876,22 @@ void AdapterMainWindow::WindowTileItemClick()
 
 void AdapterMainWindow::WindowMinimizeItemClick()
 {
+    // Minimising the child in front hands the front to another, which the
+    // area maximises when the first was maximised and some windows maximise
+    // themselves: the one in front goes last, when no other is left to take it.
+    // Qt activates a child as it minimises it; a disabled one is not
+    // activated, so the others go down without coming to the front.
+    QMdiSubWindow* front = m_mdi->currentSubWindow();
     const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->showMinimized();
+    for (QMdiSubWindow* sub : list)
+        if (sub->isMaximized())
+            rememberMaximised(*sub);
+    for (int i = int(list.size()) - 1; i >= 0; --i)
+        if (list[i] != front && !list[i]->isMinimized()) {
+            list[i]->setEnabled(false);
+            list[i]->showMinimized();
+            list[i]->setEnabled(true);
+        }
+    if (front)
+        front->showMinimized();
 }

@@ -184,12 +184,31 @@ private Q_SLOTS:
             subs[maximised]->showMaximized();
             settleEvents();
         }
-        qDebug().noquote() << "before:\n" << b.states();
+        QList<QRect> normal;
+        for (const auto& sub : subs)
+            normal << (sub->isMaximized() ? QRect() : sub->geometry());
 
         b.windowMenu(minimizeAll);
-        qDebug().noquote() << "after:\n" << b.states();
         for (const auto& sub : subs)
             QVERIFY2(sub && sub->isMinimized(), qPrintable(b.states()));
+        b.windowMenu(minimizeAll);
+        for (const auto& sub : subs)
+            QVERIFY2(sub && sub->isMinimized(), qPrintable(b.states()));
+
+        // Chosen from the window list, the child comes back as it was (the
+        // 64 KB EEPROM, which does not maximise itself); the others stay down.
+        const int chosen = maximised >= 0 ? maximised : 1;
+        b.windowMenu(firstChild + chosen);
+        for (int i = 0; i < subs.size(); ++i)
+            if (i != chosen)
+                QVERIFY2(subs[i]->isMinimized(), qPrintable(b.states()));
+        QCOMPARE(b.area()->activeSubWindow(), subs[chosen].data());
+        if (maximised >= 0) {
+            QVERIFY2(subs[chosen]->isMaximized(), qPrintable(b.states()));
+        } else {
+            QVERIFY2(!subs[chosen]->isMaximized() && !subs[chosen]->isMinimized(), qPrintable(b.states()));
+            QCOMPARE(subs[chosen]->geometry(), normal[chosen]);
+        }
     }
 };
 
