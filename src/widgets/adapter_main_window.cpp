@@ -21,9 +21,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
-#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -83,6 +85,83 @@ private:
     }
 };
 
+// Ctrl+PgDn and Ctrl+PgUp turn a window's pages, as desktop tab pages do,
+// from any control of the page, and nothing else: a spin box would step its
+// value by ten (and Auto Write send it), a grid move a page. The pages are
+// those of the nearest tab widget around the control, else the window's own
+// tab bar; the turn wraps round.
+class PageKeysTurnPages : public QObject {
+public:
+    explicit PageKeysTurnPages(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("pageKeysTurnPages"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !watched->isWidgetType())
+            return false;
+        QWidget* pages = pagesAround(static_cast<QWidget*>(watched));
+        if (!pages)
+            return false;
+        // The key is the pages' own: no shortcut takes it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress && pages->isEnabled())
+            turn(*pages, key->key() == Qt::Key_PageDown ? 1 : -1);
+        return true;
+    }
+
+private:
+    static QWidget* pagesAround(QWidget* control)
+    {
+        QWidget* window = control;
+        for (QWidget* w = control; w; w = w->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                return tabs;
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                break;
+            window = w->parentWidget();
+        }
+        if (!window)
+            return nullptr;
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            if (!qobject_cast<QTabWidget*>(bar->parentWidget()) && bar->isVisible() &&
+                subWindowOf(bar) == subWindowOf(window))
+                return bar;
+        return nullptr;
+    }
+
+    // A main window's own controls do not turn a child's pages.
+    static const QMdiSubWindow* subWindowOf(const QWidget* w)
+    {
+        for (; w; w = w->parentWidget())
+            if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+                return sub;
+        return nullptr;
+    }
+
+    static void turn(QWidget& pages, int step)
+    {
+        auto* tabs = qobject_cast<QTabWidget*>(&pages);
+        QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(&pages);
+        const int count = bar->count();
+        for (int i = 1; i < count; ++i) {
+            const int next = ((bar->currentIndex() + step * i) % count + count) % count;
+            if (bar->isTabEnabled(next) && bar->isTabVisible(next)) {
+                if (tabs)
+                    tabs->setCurrentIndex(next);
+                else
+                    bar->setCurrentIndex(next);
+                return;
+            }
+        }
+    }
+};
+
 } // namespace
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
@@ -101,6 +180,8 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_childCloseKeys = new ChildCloseKeys(*m_mdi, this);
     if (!qApp->findChild<QObject*>(QStringLiteral("altLettersTypeNothing"), Qt::FindDirectChildrenOnly))
         qApp->installEventFilter(new AltLettersTypeNothing(qApp));
+    if (!qApp->findChild<QObject*>(QStringLiteral("pageKeysTurnPages"), Qt::FindDirectChildrenOnly))
+        qApp->installEventFilter(new PageKeysTurnPages(qApp));
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
 
