@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,11 +23,16 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -80,6 +86,83 @@ private:
     }
 };
 
+// Ctrl+PgDn and Ctrl+PgUp turn a window's pages, as desktop tab pages do,
+// from any control of the page, and nothing else: a spin box would step its
+// value by ten (and Auto Write send it), a grid move a page. The pages are
+// those of the nearest tab widget around the control, else the window's own
+// tab bar; the turn wraps round.
+class PageKeysTurnPages : public QObject {
+public:
+    explicit PageKeysTurnPages(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("pageKeysTurnPages"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !watched->isWidgetType())
+            return false;
+        QWidget* pages = pagesAround(static_cast<QWidget*>(watched));
+        if (!pages)
+            return false;
+        // The key is the pages' own: no shortcut takes it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress && pages->isEnabled())
+            turn(*pages, key->key() == Qt::Key_PageDown ? 1 : -1);
+        return true;
+    }
+
+private:
+    static QWidget* pagesAround(QWidget* control)
+    {
+        QWidget* window = control;
+        for (QWidget* w = control; w; w = w->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                return tabs;
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                break;
+            window = w->parentWidget();
+        }
+        if (!window)
+            return nullptr;
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            if (!qobject_cast<QTabWidget*>(bar->parentWidget()) && bar->isVisible() &&
+                subWindowOf(bar) == subWindowOf(window))
+                return bar;
+        return nullptr;
+    }
+
+    // A main window's own controls do not turn a child's pages.
+    static const QMdiSubWindow* subWindowOf(const QWidget* w)
+    {
+        for (; w; w = w->parentWidget())
+            if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+                return sub;
+        return nullptr;
+    }
+
+    static void turn(QWidget& pages, int step)
+    {
+        auto* tabs = qobject_cast<QTabWidget*>(&pages);
+        QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(&pages);
+        const int count = bar->count();
+        for (int i = 1; i < count; ++i) {
+            const int next = ((bar->currentIndex() + step * i) % count + count) % count;
+            if (bar->isTabEnabled(next) && bar->isTabVisible(next)) {
+                if (tabs)
+                    tabs->setCurrentIndex(next);
+                else
+                    bar->setCurrentIndex(next);
+                return;
+            }
+        }
+    }
+};
+
 } // namespace
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
@@ -98,6 +181,8 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_childCloseKeys = new ChildCloseKeys(*m_mdi, this);
     if (!qApp->findChild<QObject*>(QStringLiteral("altLettersTypeNothing"), Qt::FindDirectChildrenOnly))
         qApp->installEventFilter(new AltLettersTypeNothing(qApp));
+    if (!qApp->findChild<QObject*>(QStringLiteral("pageKeysTurnPages"), Qt::FindDirectChildrenOnly))
+        qApp->installEventFilter(new PageKeysTurnPages(qApp));
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
 
@@ -163,6 +248,9 @@ void keepInWorkArea(QMdiSubWindow& sub)
 {
     QMdiArea* area = sub.mdiArea();
     if (!area || sub.isMaximized() || sub.isMinimized() || !sub.isVisible())
+        return;
+    // Tile restores a maximised child before it gives it its tile, which it keeps.
+    if (sub.findChild<QObject*>(QStringLiteral("tiledChild"), Qt::FindDirectChildrenOnly))
         return;
     const QRect work = area->viewport()->rect();
     QRect g = sub.geometry();
@@ -563,6 +651,35 @@ void AdapterMainWindow::runWebUpdate(const QString& caption, const QString& addr
     m_services.execDialog(wizard);
 }
 
+namespace {
+
+// A child that Minimize All took down from maximised comes back maximised
+// when it is chosen from the window list; once it is up again, by any way,
+// that is forgotten.
+QString wasMaximisedName() { return QStringLiteral("minimizedFromMaximized"); }
+
+void rememberMaximised(QMdiSubWindow& sub)
+{
+    auto* memo = new QObject(&sub);
+    memo->setObjectName(wasMaximisedName());
+    QObject::connect(&sub, &QMdiSubWindow::windowStateChanged, memo, [memo](Qt::WindowStates, Qt::WindowStates now) {
+        if (!(now & Qt::WindowMinimized)) {
+            memo->setParent(nullptr);
+            memo->deleteLater();
+        }
+    });
+}
+
+void restoreAsItWas(QMdiSubWindow& sub)
+{
+    if (sub.findChild<QObject*>(wasMaximisedName(), Qt::FindDirectChildrenOnly))
+        sub.showMaximized();
+    else
+        sub.showNormal();
+}
+
+} // namespace
+
 void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
 {
     connect(mnuWindow, &QMenu::aboutToShow, this, [this, mnuWindow, fixedItems] {
@@ -581,8 +698,11 @@ void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
             a->setChecked(w == m_mdi->activeSubWindow());
             QPointer<QMdiSubWindow> sub = w;
             connect(a, &QAction::triggered, this, [this, sub] {
-                if (sub)
-                    m_mdi->setActiveSubWindow(sub);
+                if (!sub)
+                    return;
+                if (sub->isMinimized())
+                    restoreAsItWas(*sub);
+                m_mdi->setActiveSubWindow(sub);
             });
         }
     });
@@ -688,12 +808,173 @@ void AdapterMainWindow::mergeMenusOf(QMdiSubWindow* sub)
     }
 }
 
-void AdapterMainWindow::WindowCascadeItemClick() { m_mdi->cascadeSubWindows(); }
-void AdapterMainWindow::WindowTileItemClick() { m_mdi->tileSubWindows(); }
+namespace {
+
+// Tiled, a child may be smaller than its controls: they are cut off inside
+// its frame. Maximised, minimised or cascaded it is whole again (the frame's
+// layout sets its minimum once more), as keepLayoutWhole made it.
+class TiledChild : public QObject {
+public:
+    static void tile(QMdiSubWindow& sub, const QRect& tile, const QSize& floor)
+    {
+        if (!of(sub))
+            new TiledChild(sub);
+        if (QLayout* frame = sub.layout())
+            frame->setSizeConstraint(QLayout::SetNoConstraint);
+        sub.setMinimumSize(floor);
+        sub.setGeometry(tile);
+    }
+
+    // Whole again: the area scrolls rather than the window being cut off.
+    static void makeWhole(QMdiSubWindow& sub)
+    {
+        if (TiledChild* tiled = of(sub))
+            tiled->end();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            clip();
+        return false;
+    }
+
+private:
+    static TiledChild* of(QMdiSubWindow& sub)
+    {
+        return static_cast<TiledChild*>(sub.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+    }
+    static QString name() { return QStringLiteral("tiledChild"); }
+
+    explicit TiledChild(QMdiSubWindow& sub) : QObject(&sub), m_sub(sub), m_window(sub.widget())
+    {
+        setObjectName(name());
+        sub.installEventFilter(this);
+        if (m_window)
+            m_window->installEventFilter(this);
+        connect(&sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    if ((oldState ^ newState) & (Qt::WindowMaximized | Qt::WindowMinimized))
+                        end();
+                });
+    }
+
+    // The window keeps its own minimum size; what lies outside the frame's
+    // contents is masked off, so that the frame's edges stay drawn.
+    void clip()
+    {
+        QWidget* window = m_window;
+        if (!window)
+            return;
+        const QSize shown = m_sub.contentsRect().size();
+        if (window->width() > shown.width() || window->height() > shown.height())
+            window->setMask(QRect(QPoint(0, 0), shown.boundedTo(window->size())));
+        else if (!window->mask().isEmpty())
+            window->clearMask();
+    }
+
+    void end()
+    {
+        m_sub.removeEventFilter(this);
+        disconnect(&m_sub, nullptr, this, nullptr);
+        if (m_window) {
+            m_window->removeEventFilter(this);
+            m_window->clearMask();
+        }
+        if (QLayout* frame = m_sub.layout()) {
+            frame->setSizeConstraint(QLayout::SetMinimumSize);
+            frame->activate();
+        }
+        // Gone from the sub-window at once: a tile right after makes a new one.
+        setParent(nullptr);
+        deleteLater();
+    }
+
+    QMdiSubWindow& m_sub;
+    QPointer<QWidget> m_window;
+};
+
+// The smallest a tiled child gets: its title bar's buttons and frame.
+QSize tiledFloor(const QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.titleBarFlags = sub.windowFlags();
+    option.subControls = QStyle::SC_All;
+    const QMargins frame = sub.contentsMargins();
+    option.rect = QRect(0, 0, 1000, frame.top());
+    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    return {option.rect.width() - label.width() + frame.left() + frame.right(), frame.top() + frame.bottom()};
+}
+
+} // namespace
+
+void AdapterMainWindow::WindowCascadeItemClick()
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        TiledChild::makeWhole(*sub);
+    m_mdi->cascadeSubWindows();
+}
+
+void AdapterMainWindow::WindowTileItemClick()
+{
+    // Qt's tiling makes every tile as large as the largest minimum size of
+    // any child, and a child here is never smaller than its layout: the
+    // tiles ran far out of the area. Each child gets its own tile of the
+    // area instead, the one in front first, in Qt's arrangement (columns of
+    // the square root, the first columns' children two rows high when a row is short).
+    QList<QMdiSubWindow*> children;
+    const auto history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized())
+            children << *it;
+    if (children.isEmpty())
+        return;
+    QSize floor;
+    for (QMdiSubWindow* sub : std::as_const(children)) {
+        if (sub->isMaximized())
+            sub->showNormal();
+        floor = floor.expandedTo(tiledFloor(*sub));
+    }
+    const int n = int(children.size());
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(n)))));
+    const int rows = (n + columns - 1) / columns;
+    const int tall = rows * columns - n;
+    // The area as it is once no scroll bar is needed; only tiles smaller
+    // than a title bar's buttons would run out of it (and the area scroll).
+    const QRect area(QPoint(0, 0), m_mdi->maximumViewportSize().expandedTo(
+                                       QSize(floor.width() * columns, floor.height() * rows)));
+    const auto edge = [](int length, int parts, int i) { return length * i / parts; };
+    int next = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            if (row == 1 && column < tall)
+                continue;
+            const int bottom = row == 0 && column < tall ? 2 : row + 1;
+            const QRect tile(QPoint(edge(area.width(), columns, column), edge(area.height(), rows, row)),
+                             QPoint(edge(area.width(), columns, column + 1) - 1, edge(area.height(), rows, bottom) - 1));
+            TiledChild::tile(*children[next++], QStyle::visualRect(layoutDirection(), area, tile), floor);
+        }
+}
 
 void AdapterMainWindow::WindowMinimizeItemClick()
 {
+    // Minimising the child in front hands the front to another, which the
+    // area maximises when the first was maximised and some windows maximise
+    // themselves: the one in front goes last, when no other is left to take it.
+    // Qt activates a child as it minimises it; a disabled one is not
+    // activated, so the others go down without coming to the front.
+    QMdiSubWindow* front = m_mdi->currentSubWindow();
     const auto list = m_mdi->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i)
-        list[i]->showMinimized();
+    for (QMdiSubWindow* sub : list)
+        if (sub->isMaximized())
+            rememberMaximised(*sub);
+    for (int i = int(list.size()) - 1; i >= 0; --i)
+        if (list[i] != front && !list[i]->isMinimized()) {
+            list[i]->setEnabled(false);
+            list[i]->showMinimized();
+            list[i]->setEnabled(true);
+        }
+    if (front)
+        front->showMinimized();
 }
