@@ -428,8 +428,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<std::vector<Bytes>>("sent");
-        QTest::newRow("PCAL6524 register 04, Auto Write")
+        QTest::newRow("PCAL6524 register 04, Auto Write, a click on a tab")
             << "mnuPCAL6524" << "edtRegister4" << "3" << "4Ch-4Eh/50h-56h/5C" << "03"
+            << std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, 0x40, 0x04, 0x03}};
+        QTest::newRow("PCAL6524 register 04, Auto Write, Ctrl+PgDn")
+            << "mnuPCAL6524" << "edtRegister4" << "3" << "" << "03"
             << std::vector<Bytes>{{0x01, 0x00, 0x00, 0x02, 0x40, 0x04, 0x03}};
     }
     void pageChangeLeavesTheField()
@@ -472,8 +475,19 @@ private Q_SLOTS:
                     tabs = bar;
                     index = i;
                 }
-        QVERIFY2(tabs, qPrintable(seen.join(u',')));
-        b.click(tabs, tabs->tabRect(index).center());
+        if (page.isEmpty()) {
+            // The next page, by the keys.
+            for (QTabBar* bar : window->findChildren<QTabBar*>())
+                if (auto* pages = qobject_cast<QTabWidget*>(bar->parentWidget()); pages && pages->isAncestorOf(edit)) {
+                    tabs = bar;
+                    index = bar->currentIndex() + 1;
+                }
+            QVERIFY(tabs && index < tabs->count());
+            b.press(Qt::Key_PageDown, Qt::ControlModifier);
+        } else {
+            QVERIFY2(tabs, qPrintable(seen.join(u',')));
+            b.click(tabs, tabs->tabRect(index).center());
+        }
         QCOMPARE(tabs->currentIndex(), index);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(b.adapter->sentPackets(), sent);
