@@ -129,19 +129,11 @@ private:
         }
         if (!window)
             return nullptr;
+        // A bar of the same child: the main window's own controls turn no child's pages.
         for (QTabBar* bar : window->findChildren<QTabBar*>())
             if (!qobject_cast<QTabWidget*>(bar->parentWidget()) && bar->isVisible() &&
                 subWindowOf(bar) == subWindowOf(window))
                 return bar;
-        return nullptr;
-    }
-
-    // A main window's own controls do not turn a child's pages.
-    static const QMdiSubWindow* subWindowOf(const QWidget* w)
-    {
-        for (; w; w = w->parentWidget())
-            if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
-                return sub;
         return nullptr;
     }
 

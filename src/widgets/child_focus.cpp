@@ -12,18 +12,6 @@ namespace {
 
 class ChildFocus;
 
-// The sub-window a control lies in, if any.
-QMdiSubWindow* subOf(const QWidget* w)
-{
-    for (const QWidget* p = w; p; p = p->parentWidget()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(const_cast<QWidget*>(p)))
-            return sub;
-        if (p->isWindow())
-            return nullptr;
-    }
-    return nullptr;
-}
-
 ChildFocus* keeperOf(const QMdiSubWindow* sub);
 
 // Sees every focus that comes in, for the keeper of the child it lands in.
@@ -140,13 +128,24 @@ bool FocusInWatch::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto* now = static_cast<QWidget*>(watched);
-        if (ChildFocus* keeper = keeperOf(subOf(now)))
+        if (ChildFocus* keeper = keeperOf(subWindowOf(now)))
             keeper->focusIn(now, static_cast<QFocusEvent*>(event)->reason());
     }
     return false;
 }
 
 } // namespace
+
+QMdiSubWindow* subWindowOf(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(const_cast<QWidget*>(p)))
+            return sub;
+        if (p->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
 
 void keepFocusOf(QMdiSubWindow& sub)
 {
@@ -156,7 +155,7 @@ void keepFocusOf(QMdiSubWindow& sub)
 
 bool qtMovesFocusIn(const QWidget& control)
 {
-    QMdiSubWindow* sub = subOf(&control);
+    QMdiSubWindow* sub = subWindowOf(&control);
     if (ChildFocus* keeper = keeperOf(sub))
         return keeper->qtMoves();
     // A free-standing window, or a child without a keeper: only its hiding

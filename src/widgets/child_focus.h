@@ -14,6 +14,10 @@
 class QMdiSubWindow;
 class QWidget;
 
+// The sub-window `w` is or lies in; none for a control of a window of its
+// own (a top-level window, or one that stands apart from the area).
+QMdiSubWindow* subWindowOf(const QWidget* w);
+
 // Every MDI child of both programs goes through this once, when it gets
 // its sub-window.
 void keepFocusOf(QMdiSubWindow& sub);

@@ -17,10 +17,9 @@ const char* const kWatchName = "fieldExitWatch";
 // its top-level window.
 QWidget* windowOf(QWidget* w)
 {
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
-            return p;
-    return nullptr;
+    if (QMdiSubWindow* sub = subWindowOf(w))
+        return sub;
+    return w ? w->window() : nullptr;
 }
 
 // No control has the focus: none at all, or the menu bar or one of its
@@ -125,11 +124,11 @@ void exitOnLeave(QWidget& field, const QFocusEvent& event, const std::function<v
     delete field.findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
     // The application's focus widget is already the one the focus goes to.
     QWidget* now = QApplication::focusWidget();
-    // The field's page was hidden inside its shown window (a page change).
-    const bool pageLeft = pageHidden(field);
-    const bool left = pageLeft || (noControl(now) || now == &field)
-                          ? movedByTheUser(event.reason()) && !qtMovesFocusIn(field)
-                          : otherControlOfItsWindow(field, now, event.reason());
+    // A page change inside the shown window leaves the field whatever the
+    // focus does.
+    const bool left = pageHidden(field) || ((noControl(now) || now == &field)
+                                                ? movedByTheUser(event.reason()) && !qtMovesFocusIn(field)
+                                                : otherControlOfItsWindow(field, now, event.reason()));
     if (left)
         exitRule();
     else

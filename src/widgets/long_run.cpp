@@ -1,5 +1,6 @@
 #include "widgets/long_run.h"
 
+#include "widgets/child_focus.h"
 #include "widgets/host.h"
 #include "widgets/services.h"
 
@@ -19,14 +20,6 @@
 #include <utility>
 
 namespace {
-
-QMdiSubWindow* frameOf(QWidget* w)
-{
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
-            return frame;
-    return nullptr;
-}
 
 // The close box on a child's title bar, where the frame itself draws it.
 bool onCloseBox(QMdiSubWindow& frame, QPoint at)
@@ -177,7 +170,7 @@ private:
     QMdiSubWindow* activeClosable(const QWidget& top) const
     {
         for (const QPointer<QWidget>& w : closable) {
-            QMdiSubWindow* frame = frameOf(w);
+            QMdiSubWindow* frame = subWindowOf(w);
             if (frame && frame->window() == &top && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame)
                 return frame;
         }
@@ -192,7 +185,7 @@ private:
             return nullptr;
         if (auto* frame = qobject_cast<QMdiSubWindow*>(under)) {
             for (const QPointer<QWidget>& w : closable)
-                if (w && frameOf(w) == frame)
+                if (w && subWindowOf(w) == frame)
                     return onCloseBox(*frame, frame->mapFrom(&top, at)) ? frame : nullptr;
             return nullptr;
         }
@@ -266,7 +259,7 @@ void DisabledWindow::leaveFocus()
     // after a switch to another program) and, at the end, the disabled
     // window's activation wipes its outcome. The focus leaves the control
     // first and rests on the window's frame until the end.
-    m_frame = frameOf(m_window);
+    m_frame = subWindowOf(m_window);
     if (!m_frame || !m_frame->mdiArea())
         return;
     QWidget* top = m_window->window();
