@@ -5,6 +5,7 @@
 // Alt with a letter types nothing. CTest runs this test on the offscreen
 // platform and, where a virtual X server is at hand, under xcb.
 #include "app/program_bench.h"
+#include "sim/packet_text.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -29,16 +29,8 @@ QTabBar* pagesOf(QWidget* window, QWidget* control)
     return window->findChild<QTabBar*>();
 }
 
-// The packets sent, each as hex bytes, one a line.
-QString sent(const sim::SimAdapter& adapter)
-{
-    QStringList lines;
-    for (const Bytes& packet : adapter.sentPackets())
-        lines << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()))
-                                         .toHex(' ')
-                                         .toUpper());
-    return lines.join(u'\n');
-}
+// The packets sent, one a line.
+QString sent(const sim::SimAdapter& adapter) { return packetTexts(adapter.sentPackets()).join(u'\n'); }
 
 QString pageTitle(QTabBar* bar) { return bar ? bar->tabText(bar->currentIndex()) : QStringLiteral("none"); }
 

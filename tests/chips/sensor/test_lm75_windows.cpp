@@ -6,6 +6,8 @@
 #include "chips/kit/arrow_pair.h"
 #include "chips/sensor/lm75_family_window.h"
 #include "sensor_bench.h"
+#include "sim/packet_text.h"
+#include "widgets/settle.h"
 #include "widgets/auto_write_box.h"
 
 #include <QApplication>
@@ -38,19 +40,6 @@ void type(QLineEdit* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// The packets as the wire carried them: "01 00 00 03 50 02 4B 00".
-QStringList lines(const std::vector<Bytes>& packets)
-{
-    QStringList out;
-    for (const Bytes& p : packets) {
-        QStringList hex;
-        for (uint8_t v : p)
-            hex << QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
-        out << hex.join(u' ');
-    }
-    return out;
-}
-
 // The user's input, as the window system sends it: to the main window.
 struct User {
     QWidget* main;
@@ -58,18 +47,18 @@ struct User {
     void click(QWidget* w)
     {
         QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, w->mapTo(main, w->rect().center()));
-        settle();
+        settleEvents();
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(main->windowHandle(), key, modifiers);
-        settle();
+        settleEvents();
     }
     // A key with the text X gives it: Shift+Tab none, Ctrl+A "\x01".
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
     {
         QTest::sendKeyEvent(QTest::Click, main->windowHandle(), key, text, modifiers);
-        settle();
+        settleEvents();
     }
     // Characters; "\r" is Enter.
     void type(const QString& text)
@@ -80,12 +69,7 @@ struct User {
             else
                 QTest::keyClick(main->windowHandle(), c.toLatin1());
         }
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        settleEvents();
     }
 };
 
@@ -123,7 +107,7 @@ class TestLm75Windows : public QObject {
         b->frmMain->activateWindow();
         if (!QTest::qWaitForWindowActive(b->frmMain.get()))
             qWarning("the main window is not active");
-        User::settle();
+        settleEvents();
         return User{b->frmMain.get()};
     }
 
@@ -235,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), edited);
         user.press(Qt::Key_Return);
         QCOMPARE(edit->text(), after);
-        QCOMPARE(lines(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
+        QCOMPARE(packetTexts(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
     }
 
     // Leaving a limit or the idle time without having typed in it writes
@@ -305,7 +289,7 @@ private Q_SLOTS:
             user.press(Qt::Key_Backtab, Qt::ShiftModifier, QString());
         else
             user.click(w->findChild<QWidget*>(leave));
-        QCOMPARE(lines(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
+        QCOMPARE(packetTexts(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
         QCOMPARE(edit->text(), text);
         QCOMPARE(focusName(), focus);
         QVERIFY(b->services.messages.isEmpty());

@@ -6,6 +6,7 @@
 #include "core/status.h"
 #include "i2c/dialogs/adapter_dialogs.h"
 #include "shell/i2c/main_bench.h"
+#include "sim/packet_text.h"
 
 #include <QLocale>
 
@@ -27,17 +28,7 @@ struct DialogBench : MainBench {
         adapter->clearTranscript();
     }
 
-    QString sent() const
-    {
-        QStringList packets;
-        for (const auto& packet : adapter->sentPackets()) {
-            QStringList bytes;
-            for (uint8_t b : packet)
-                bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-            packets << bytes.join(u' ');
-        }
-        return packets.join(QStringLiteral(" | "));
-    }
+    QString sent() const { return packetTexts(adapter->sentPackets()).join(QStringLiteral(" | ")); }
 
     // Panel 0 shows this status: its text and colour as the status table
     // states them, written out here so that a wrong table entry fails.
