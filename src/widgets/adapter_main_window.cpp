@@ -5,157 +5,25 @@
 #include "widgets/chip_window.h"
 #include "widgets/device_menu_kit.h"
 #include "widgets/long_run.h"
+#include "widgets/main_window_keys.h"
 #include "widgets/power_outputs.h"
 #include "widgets/web_update.h"
+#include "widgets/window_commands.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QLayout>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
-
-namespace {
-
-// Ctrl+F4 closes the active child whatever the platform binds to Close: the
-// child's frame has a close shortcut of its own, but it follows the
-// platform (X11 binds only Ctrl+W). The keys are taken on the top-level
-// window, which the window system offers them to first. During a long run
-// the run alone judges input (LongRun::letClose).
-class ChildCloseKeys : public QObject {
-public:
-    ChildCloseKeys(QMdiArea& area, QObject* parent) : QObject(parent), m_area(&area) {}
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        return !LongRun::active() && m_area && LongRun::takeCloseKey(*event, m_area->activeSubWindow());
-    }
-
-private:
-    QPointer<QMdiArea> m_area;
-};
-
-// Alt with a letter is a command key: it opens a menu or presses a button,
-// and where none has that letter it does nothing. Qt's editors would type
-// the letter (Alt+E into a hex field gives "E"); no field of the programs
-// takes it as text. Alt with Ctrl is AltGr on some keyboards and types.
-class AltLettersTypeNothing : public QObject {
-public:
-    explicit AltLettersTypeNothing(QObject* parent) : QObject(parent)
-    {
-        setObjectName(QStringLiteral("altLettersTypeNothing"));
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !takesText(watched))
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        return (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
-               !text.isEmpty() && text.at(0).isPrint();
-    }
-
-private:
-    // The fields and grids; a menu bar and its menus take Alt+letter as
-    // theirs once the keyboard is in them.
-    static bool takesText(QObject* w)
-    {
-        return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
-               qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w);
-    }
-};
-
-// Ctrl+PgDn and Ctrl+PgUp turn a window's pages, as desktop tab pages do,
-// from any control of the page, and nothing else: a spin box would step its
-// value by ten (and Auto Write send it), a grid move a page. The pages are
-// those of the nearest tab widget around the control, else the window's own
-// tab bar; the turn wraps round.
-class PageKeysTurnPages : public QObject {
-public:
-    explicit PageKeysTurnPages(QObject* parent) : QObject(parent)
-    {
-        setObjectName(QStringLiteral("pageKeysTurnPages"));
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp) ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !watched->isWidgetType())
-            return false;
-        QWidget* pages = pagesAround(static_cast<QWidget*>(watched));
-        if (!pages)
-            return false;
-        // The key is the pages' own: no shortcut takes it.
-        event->accept();
-        if (event->type() == QEvent::KeyPress && pages->isEnabled())
-            turn(*pages, key->key() == Qt::Key_PageDown ? 1 : -1);
-        return true;
-    }
-
-private:
-    static QWidget* pagesAround(QWidget* control)
-    {
-        QWidget* window = control;
-        for (QWidget* w = control; w; w = w->parentWidget()) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                return tabs;
-            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                break;
-            window = w->parentWidget();
-        }
-        if (!window)
-            return nullptr;
-        // A bar of the same child: the main window's own controls turn no child's pages.
-        for (QTabBar* bar : window->findChildren<QTabBar*>())
-            if (!qobject_cast<QTabWidget*>(bar->parentWidget()) && bar->isVisible() &&
-                subWindowOf(bar) == subWindowOf(window))
-                return bar;
-        return nullptr;
-    }
-
-    static void turn(QWidget& pages, int step)
-    {
-        auto* tabs = qobject_cast<QTabWidget*>(&pages);
-        QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(&pages);
-        const int count = bar->count();
-        for (int i = 1; i < count; ++i) {
-            const int next = ((bar->currentIndex() + step * i) % count + count) % count;
-            if (bar->isTabEnabled(next) && bar->isTabVisible(next)) {
-                if (tabs)
-                    tabs->setCurrentIndex(next);
-                else
-                    bar->setCurrentIndex(next);
-                return;
-            }
-        }
-    }
-};
-
-} // namespace
 
 AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settingsApplication,
                                      QVector<int> panelWidths, QWidget* parent)
@@ -170,11 +38,8 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     // it, as desktop MDI programs do (Qt's default is the first one opened).
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
-    m_childCloseKeys = new ChildCloseKeys(*m_mdi, this);
-    if (!qApp->findChild<QObject*>(QStringLiteral("altLettersTypeNothing"), Qt::FindDirectChildrenOnly))
-        qApp->installEventFilter(new AltLettersTypeNothing(qApp));
-    if (!qApp->findChild<QObject*>(QStringLiteral("pageKeysTurnPages"), Qt::FindDirectChildrenOnly))
-        qApp->installEventFilter(new PageKeysTurnPages(qApp));
+    m_childCloseKeys = makeChildCloseKeys(*m_mdi, this);
+    installCommandKeyFilters();
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
 
@@ -233,27 +98,6 @@ void AdapterMainWindow::ResetWarning()
 
 namespace {
 
-// Moves a child that is neither maximised nor minimised into the work area
-// (the MDI area's viewport), shrinking it down to what its layout needs;
-// what cannot shrink further starts at the top left and the area scrolls.
-void keepInWorkArea(QMdiSubWindow& sub)
-{
-    QMdiArea* area = sub.mdiArea();
-    if (!area || sub.isMaximized() || sub.isMinimized() || !sub.isVisible())
-        return;
-    // Tile restores a maximised child before it gives it its tile, which it keeps.
-    if (sub.findChild<QObject*>(QStringLiteral("tiledChild"), Qt::FindDirectChildrenOnly))
-        return;
-    const QRect work = area->viewport()->rect();
-    QRect g = sub.geometry();
-    g.setSize(g.size().boundedTo(work.size()).expandedTo(sub.minimumSize().expandedTo(sub.minimumSizeHint())));
-    g.moveLeft(std::clamp(g.left(), 0, std::max(0, work.width() - g.width())));
-    g.moveTop(std::clamp(g.top(), 0, std::max(0, work.height() - g.height())));
-    if (g != sub.geometry())
-        sub.setGeometry(g);
-}
-
-// Holds adapter events for a long run. When the last hold goes, the message
 // panel holds the run's outcome; the held events (a detach empties the
 // panel) must not wipe it, so it is written again right after them. The
 // menu bar shows disabled meanwhile, as its commands would wait for the run;
@@ -643,34 +487,11 @@ void AdapterMainWindow::runWebUpdate(const QString& caption, const QString& addr
     m_services.execDialog(wizard);
 }
 
-namespace {
+// ---- the Window menu -----------------------------------------------------------
 
-// A child that Minimize All took down from maximised comes back maximised
-// when it is chosen from the window list; once it is up again, by any way,
-// that is forgotten.
-QString wasMaximisedName() { return QStringLiteral("minimizedFromMaximized"); }
-
-void rememberMaximised(QMdiSubWindow& sub)
-{
-    auto* memo = new QObject(&sub);
-    memo->setObjectName(wasMaximisedName());
-    QObject::connect(&sub, &QMdiSubWindow::windowStateChanged, memo, [memo](Qt::WindowStates, Qt::WindowStates now) {
-        if (!(now & Qt::WindowMinimized)) {
-            memo->setParent(nullptr);
-            memo->deleteLater();
-        }
-    });
-}
-
-void restoreAsItWas(QMdiSubWindow& sub)
-{
-    if (sub.findChild<QObject*>(wasMaximisedName(), Qt::FindDirectChildrenOnly))
-        sub.showMaximized();
-    else
-        sub.showNormal();
-}
-
-} // namespace
+void AdapterMainWindow::WindowCascadeItemClick() { cascadeChildren(*m_mdi); }
+void AdapterMainWindow::WindowTileItemClick() { tileChildren(*m_mdi); }
+void AdapterMainWindow::WindowMinimizeItemClick() { minimizeAllChildren(*m_mdi); }
 
 void AdapterMainWindow::listWindowsIn(QMenu* mnuWindow, int fixedItems)
 {
@@ -798,175 +619,4 @@ void AdapterMainWindow::mergeMenusOf(QMdiSubWindow* sub)
         }
         previous = menu;
     }
-}
-
-namespace {
-
-// Tiled, a child may be smaller than its controls: they are cut off inside
-// its frame. Maximised, minimised or cascaded it is whole again (the frame's
-// layout sets its minimum once more), as keepLayoutWhole made it.
-class TiledChild : public QObject {
-public:
-    static void tile(QMdiSubWindow& sub, const QRect& tile, const QSize& floor)
-    {
-        if (!of(sub))
-            new TiledChild(sub);
-        if (QLayout* frame = sub.layout())
-            frame->setSizeConstraint(QLayout::SetNoConstraint);
-        sub.setMinimumSize(floor);
-        sub.setGeometry(tile);
-    }
-
-    // Whole again: the area scrolls rather than the window being cut off.
-    static void makeWhole(QMdiSubWindow& sub)
-    {
-        if (TiledChild* tiled = of(sub))
-            tiled->end();
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            clip();
-        return false;
-    }
-
-private:
-    static TiledChild* of(QMdiSubWindow& sub)
-    {
-        return static_cast<TiledChild*>(sub.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
-    }
-    static QString name() { return QStringLiteral("tiledChild"); }
-
-    explicit TiledChild(QMdiSubWindow& sub) : QObject(&sub), m_sub(sub), m_window(sub.widget())
-    {
-        setObjectName(name());
-        sub.installEventFilter(this);
-        if (m_window)
-            m_window->installEventFilter(this);
-        connect(&sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                    if ((oldState ^ newState) & (Qt::WindowMaximized | Qt::WindowMinimized))
-                        end();
-                });
-    }
-
-    // The window keeps its own minimum size; what lies outside the frame's
-    // contents is masked off, so that the frame's edges stay drawn.
-    void clip()
-    {
-        QWidget* window = m_window;
-        if (!window)
-            return;
-        const QSize shown = m_sub.contentsRect().size();
-        if (window->width() > shown.width() || window->height() > shown.height())
-            window->setMask(QRect(QPoint(0, 0), shown.boundedTo(window->size())));
-        else if (!window->mask().isEmpty())
-            window->clearMask();
-    }
-
-    void end()
-    {
-        m_sub.removeEventFilter(this);
-        disconnect(&m_sub, nullptr, this, nullptr);
-        if (m_window) {
-            m_window->removeEventFilter(this);
-            m_window->clearMask();
-        }
-        if (QLayout* frame = m_sub.layout()) {
-            frame->setSizeConstraint(QLayout::SetMinimumSize);
-            frame->activate();
-        }
-        // Gone from the sub-window at once: a tile right after makes a new one.
-        setParent(nullptr);
-        deleteLater();
-    }
-
-    QMdiSubWindow& m_sub;
-    QPointer<QWidget> m_window;
-};
-
-// The smallest a tiled child gets: its title bar's buttons and frame.
-QSize tiledFloor(const QMdiSubWindow& sub)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(&sub);
-    option.titleBarFlags = sub.windowFlags();
-    option.subControls = QStyle::SC_All;
-    const QMargins frame = sub.contentsMargins();
-    option.rect = QRect(0, 0, 1000, frame.top());
-    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
-    return {option.rect.width() - label.width() + frame.left() + frame.right(), frame.top() + frame.bottom()};
-}
-
-} // namespace
-
-void AdapterMainWindow::WindowCascadeItemClick()
-{
-    for (QMdiSubWindow* sub : m_mdi->subWindowList())
-        TiledChild::makeWhole(*sub);
-    m_mdi->cascadeSubWindows();
-}
-
-void AdapterMainWindow::WindowTileItemClick()
-{
-    // Qt's tiling makes every tile as large as the largest minimum size of
-    // any child, and a child here is never smaller than its layout: the
-    // tiles ran far out of the area. Each child gets its own tile of the
-    // area instead, the one in front first, in Qt's arrangement (columns of
-    // the square root, the first columns' children two rows high when a row is short).
-    QList<QMdiSubWindow*> children;
-    const auto history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if ((*it)->isVisible() && !(*it)->isMinimized())
-            children << *it;
-    if (children.isEmpty())
-        return;
-    QSize floor;
-    for (QMdiSubWindow* sub : std::as_const(children)) {
-        if (sub->isMaximized())
-            sub->showNormal();
-        floor = floor.expandedTo(tiledFloor(*sub));
-    }
-    const int n = int(children.size());
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(n)))));
-    const int rows = (n + columns - 1) / columns;
-    const int tall = rows * columns - n;
-    // The area as it is once no scroll bar is needed; only tiles smaller
-    // than a title bar's buttons would run out of it (and the area scroll).
-    const QRect area(QPoint(0, 0), m_mdi->maximumViewportSize().expandedTo(
-                                       QSize(floor.width() * columns, floor.height() * rows)));
-    const auto edge = [](int length, int parts, int i) { return length * i / parts; };
-    int next = 0;
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column) {
-            if (row == 1 && column < tall)
-                continue;
-            const int bottom = row == 0 && column < tall ? 2 : row + 1;
-            const QRect tile(QPoint(edge(area.width(), columns, column), edge(area.height(), rows, row)),
-                             QPoint(edge(area.width(), columns, column + 1) - 1, edge(area.height(), rows, bottom) - 1));
-            TiledChild::tile(*children[next++], QStyle::visualRect(layoutDirection(), area, tile), floor);
-        }
-}
-
-void AdapterMainWindow::WindowMinimizeItemClick()
-{
-    // Minimising the child in front hands the front to another, which the
-    // area maximises when the first was maximised and some windows maximise
-    // themselves: the one in front goes last, when no other is left to take it.
-    // Qt activates a child as it minimises it; a disabled one is not
-    // activated, so the others go down without coming to the front.
-    QMdiSubWindow* front = m_mdi->currentSubWindow();
-    const auto list = m_mdi->subWindowList();
-    for (QMdiSubWindow* sub : list)
-        if (sub->isMaximized())
-            rememberMaximised(*sub);
-    for (int i = int(list.size()) - 1; i >= 0; --i)
-        if (list[i] != front && !list[i]->isMinimized()) {
-            list[i]->setEnabled(false);
-            list[i]->showMinimized();
-            list[i]->setEnabled(true);
-        }
-    if (front)
-        front->showMinimized();
 }
