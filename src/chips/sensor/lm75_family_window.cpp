@@ -580,10 +580,9 @@ bool Lm75FamilyWindow::eventFilter(QObject* watched, QEvent* event)
                 evaluate();
                 return true;
             }
-            // Tab and Shift+Tab move on; they type nothing into the edit.
-            const bool moves = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-            if (!moves && !key->text().isEmpty())
-                (edit == edtThyst ? ThystEdited : edit == edtTOS ? TOSEdited : TidleEdited) = true;
+            // Typing is marked by the edit's textEdited alone: a key's text
+            // says nothing (Ctrl+A, Ctrl+C and Escape give control
+            // characters and change nothing).
         } else if (event->type() == QEvent::FocusOut) {
             // A menu or another program borrowing the focus is not leaving:
             // a half-typed limit must not be written to the chip.

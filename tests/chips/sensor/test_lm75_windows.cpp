@@ -295,6 +295,79 @@ private Q_SLOTS:
         QVERIFY(b->services.messages.isEmpty());
     }
 
+    // Only a change of the text is typing. Keys that give a control
+    // character as their text (Ctrl+A, Ctrl+C, Escape, as X sends them)
+    // change nothing, so Tab after them writes nothing and leaves the text
+    // as it was; Backspace changes it, so Tab writes the edited value.
+    void keysThatChangeNoTextAreNoTyping_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("typed");   // after the key
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("packets");
+        const QString pct2075 = QStringLiteral("mnuPCT2075"), frm2075 = QStringLiteral("frmPCT2075");
+        const QString pct2202 = QStringLiteral("mnuPCT2022"), frm2202 = QStringLiteral("frmPCT2022");
+        const int ctrl = int(Qt::ControlModifier), none = int(Qt::NoModifier);
+        struct Field {
+            const char* row;
+            QString menu, form, name, text;
+        };
+        const Field fields[] = {{"PCT2075 Thyst", pct2075, frm2075, QStringLiteral("edtThyst"), QStringLiteral("75.0")},
+                                {"PCT2075 TOS", pct2075, frm2075, QStringLiteral("edtTOS"), QStringLiteral("80.0")},
+                                {"PCT2075 Tidle", pct2075, frm2075, QStringLiteral("edtTidle"), QStringLiteral("100")},
+                                {"PCT2202 Thyst", pct2202, frm2202, QStringLiteral("edtThyst"), QStringLiteral("75.0")},
+                                {"PCT2202 TOS", pct2202, frm2202, QStringLiteral("edtTOS"), QStringLiteral("80.0")}};
+        for (const Field& f : fields) {
+            QTest::addRow("%s, Ctrl+A Tab", f.row) << f.menu << f.form << f.name << int(Qt::Key_A) << ctrl
+                                                   << "\x01" << "" << f.text << QStringList{};
+            QTest::addRow("%s, Ctrl+C Tab", f.row) << f.menu << f.form << f.name << int(Qt::Key_C) << ctrl
+                                                   << "\x03" << "" << f.text << QStringList{};
+            QTest::addRow("%s, Escape Tab", f.row) << f.menu << f.form << f.name << int(Qt::Key_Escape) << none
+                                                   << "\x1b" << "" << f.text << QStringList{};
+        }
+        QTest::newRow("PCT2075 Thyst, Backspace 5 Tab")
+            << pct2075 << frm2075 << "edtThyst" << int(Qt::Key_Backspace) << none << "\b" << "5" << "75.5"
+            << QStringList{"01 00 00 03 50 02 4B 80"};
+        QTest::newRow("PCT2202 TOS, Backspace Tab")
+            << pct2202 << frm2202 << "edtTOS" << int(Qt::Key_Backspace) << none << "\b" << "" << "80"
+            << QStringList{"01 00 00 03 90 03 50 00"};
+        QTest::newRow("PCT2075 Tidle, Backspace Tab")
+            << pct2075 << frm2075 << "edtTidle" << int(Qt::Key_Backspace) << none << "\b" << "" << "0"
+            << QStringList{"01 00 00 02 50 04 00"};
+    }
+    void keysThatChangeNoTextAreNoTyping()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, keyText);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QStringList, packets);
+        User user = showMain();
+        auto* w = b->open<Lm75FamilyWindow>(menu, form);
+        QVERIFY(w->chbAutoWrite->isChecked());
+        auto* edit = w->findChild<QLineEdit*>(field);
+        user.click(edit);
+        QCOMPARE(focusName(), field);
+        user.press(Qt::Key_End, Qt::NoModifier, QString());
+        b->adapter().clearTranscript();
+        user.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers), keyText);
+        user.type(typed);
+        user.press(Qt::Key_Tab);
+        QCOMPARE(packetTexts(b->sent()).join(QStringLiteral(" | ")), packets.join(QStringLiteral(" | ")));
+        QCOMPARE(edit->text(), text);
+        QVERIFY(focusName() != field);
+        QVERIFY(b->services.messages.isEmpty());
+    }
+
     void thystArrowsWriteAndReadBack()
     {
         auto* w = lm75();
