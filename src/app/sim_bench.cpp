@@ -35,8 +35,10 @@ bool simulationRequested()
 
 void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)
 {
-    // Each family's chips at the addresses its windows start with; memories
-    // with the same default address sit at the next free one.
+    // Each family's chips at addresses of its windows' lists: at the one a
+    // window starts with where that is free, else at another (the README's
+    // table says where); memories with the same default address sit at the
+    // next free one.
     sim::addIoExpanderBenchChips(adapter, clock);
     sim::addBusSwitchBenchChips(adapter, clock);
     sim::addNvRegisterBenchChips(adapter, clock);
