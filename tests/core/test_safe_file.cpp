@@ -1619,6 +1619,84 @@ private Q_SLOTS:
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
     }
 
+    // The old contents of a file the save writes into are held in memory
+    // to be put back: up to 64 MB it is written, past that refused with a
+    // reason and left as it was. The files are sparse and the address
+    // space is not limited, so only the limit itself refuses; the change of
+    // owner is refused, as on a share that maps root to nobody.
+    void inPlaceLimitIs64MB_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("64 MB") << (qint64(64) << 20) << QByteArray("saved");
+        QTest::newRow("64 MB and 1 byte")
+            << (qint64(64) << 20) + 1 << QByteArray("refused: The file is too large to be overwritten safely");
+    }
+    void inPlaceLimitIs64MB()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.bin"));
+        {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.write("old") == 3);
+            QVERIFY(big.resize(size));
+        }
+        QByteArray outcome;
+        QStringList steps;
+        {
+            Watch watch(dir.path());
+            chownFailure = EPERM;
+            outcome = saveOutcome(path, QByteArray("new"));
+            steps = watchedSteps;
+        }
+        QCOMPARE(outcome, said);
+        QCOMPARE(steps.value(0), QStringLiteral("fchown 0600"));
+        if (said == "saved") {
+            QCOMPARE(fileBytes(path), QByteArray("new"));
+        } else {
+            QCOMPARE(QFileInfo(path).size(), size);
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::ReadOnly));
+            QCOMPARE(big.read(4), QByteArray("old\0", 4));
+        }
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("big.bin")});
+    }
+
+    // A failed write into another user's file puts the old bytes back, but
+    // not the old modification time: only the file's owner may set it. User
+    // 1236 of group 2000 saves 1235's group file, past a file size limit.
+    void othersFileGetsItsBytesBackButNotItsTime()
+    {
+        if (::getuid() != 0)
+            QSKIP("Only root may give files to other users");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(makeTree(dir.path(), {"team/ [mode 777]"}));
+        const QString path = dir.filePath(QStringLiteral("team/seq.txt"));
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chown(name.constData(), 1235, 2000) == 0);
+        QVERIFY(::chmod(name.constData(), 0660) == 0);
+        // 2001-09-09 01:46:40 UTC
+        const timespec oldTimes[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), oldTimes, 0), 0);
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            if (!becomeUser(1236, 1236, 2000))
+                return "no user";
+            FailingWrites limit(100);
+            return saveOutcome(path, QByteArray(300, 'n'));
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, QByteArray("refused: File too large"));
+        QCOMPARE(fileBytes(path), kOld);
+        QCOMPARE(ownerOf(path), QStringLiteral("1235:2000"));
+        QVERIFY(mtimeOf(path) > qint64(1000000000));
+        QCOMPARE(names(dir.filePath(QStringLiteral("team"))), QStringList{QStringLiteral("seq.txt")});
+    }
+
     // A save that must write into a file too large to hold its old
     // contents in memory (3 GB, with room for 512 MB more) is refused with
     // a reason and the file stays; the program goes on. The file is sparse
@@ -1744,6 +1822,9 @@ private Q_SLOTS:
         QTest::newRow("link to no file yet turned to another file, just after the lookup")
             << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
             << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << false;
+        QTest::newRow("link to no file yet, its folder swapped for another just after the lookup")
+            << QStringList{"l.txt -> sub/new.txt", "other/", "sub/"} << "l.txt" << true << "other/" << "sub"
+            << QStringList{"l.txt -> sub/new.txt", "sub.old/", "sub/"} << false;
         QTest::newRow("link to no file yet turned to another file, without /proc")
             << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
             << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << true;
@@ -1760,10 +1841,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(makeTree(dir.path(), before));
         const QString path = dir.filePath(name);
-        // from onto to; no from: to removed and made again.
+        // from onto to; no from: to removed and made again; a folder from:
+        // to moved aside to "to.old" first.
         const auto move = [&] {
             const QByteArray target = QFile::encodeName(dir.filePath(to));
-            if (from.isEmpty()) {
+            if (from.endsWith(u'/')) {
+                QCOMPARE(::rename(target.constData(), (target + ".old").constData()), 0);
+                QCOMPARE(::rename(QFile::encodeName(dir.filePath(from.chopped(1))).constData(), target.constData()), 0);
+            } else if (from.isEmpty()) {
                 QCOMPARE(::unlink(target.constData()), 0);
                 QVERIFY(writeBytes(dir.filePath(to), "other"));
             } else {
@@ -1787,9 +1872,9 @@ private Q_SLOTS:
             saved = save.commit();
             reason = save.errorString();
         }
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
         QVERIFY(!saved);
         QCOMPARE(reason, QStringLiteral("The file was moved while it was being saved"));
-        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
     }
 
     // The system's rule for writing into an existing file in a sticky
