@@ -30,6 +30,13 @@ QByteArray readLink(int dir, const QByteArray& name)
     }
 }
 
+// The folder that holds the last name of path, as the system finds it.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
 // The folder, held open, and the name there of what path leads to: every
 // link on the way is followed by its text, from the folder that holds it,
 // as the system follows it. *entry: what stands there (no link). Empty
@@ -44,15 +51,25 @@ QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct
     QByteArray rest = path;
     Descriptor base;
     for (int links = 0;; ++links) {
-        const qsizetype slash = rest.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : rest.left(slash);
-        *name = rest.mid(slash + 1);
-        if (missing && name->isEmpty())
-            return qt_error_string(EISDIR);   // a link to "folder/": the system's create says so
-        if (name->isEmpty() || *name == "." || *name == "..")
+        const int from = base.get() >= 0 ? base.get() : AT_FDCWD;
+        *name = rest.mid(rest.lastIndexOf('/') + 1);
+        if (name->isEmpty() || *name == "." || *name == "..") {
+            // No file's name at the end. As for the system's own create, the
+            // folders before the last name must be there first, or their
+            // reason is the answer ("l/./" through a link to no folder).
+            QByteArray last = rest;
+            if (name->isEmpty())
+                while (last.size() > 1 && last.endsWith('/'))
+                    last.chop(1);
+            const int held = ::openat(from, folderOf(last).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (held < 0)
+                return qt_error_string(errno);
+            ::close(held);
+            if (missing && name->isEmpty())
+                return qt_error_string(EISDIR);   // a link to "folder/": the system's create says so
             return movedReason();   // a folder: the system's open found a file
-        const int next = ::openat(base.get() >= 0 ? base.get() : AT_FDCWD, folder.constData(),
-                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        const int next = ::openat(from, folderOf(rest).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (next < 0)
             return qt_error_string(errno);
         base.reset(next);

@@ -1243,6 +1243,23 @@ private Q_SLOTS:
             << QStringList{"real/"} << "x/y/" << "No such file or directory" << QStringList{"real/"} << "";
         QTest::newRow("file named with a slash at its end")
             << QStringList{"f.bin: old"} << "f.bin/" << "Is a directory" << QStringList{"f.bin: old"} << "";
+        QTest::newRow("'.' of a link to a missing folder")
+            << QStringList{"l -> missing"} << "l/./" << "No such file or directory" << QStringList{"l -> missing"} << "";
+        QTest::newRow("'..' below a link to a missing folder")
+            << QStringList{"l -> missing"} << "./l/f/.." << "No such file or directory" << QStringList{"l -> missing"}
+            << "";
+        QTest::newRow("link to '.' of a link to a missing folder")
+            << QStringList{"l -> missing", "x.bin -> l/./"} << "x.bin" << "No such file or directory"
+            << QStringList{"l -> missing", "x.bin -> l/./"} << "";
+        QTest::newRow("link to '..' below a link to a missing folder")
+            << QStringList{"l -> missing", "x.bin -> ./l/f/.."} << "x.bin" << "No such file or directory"
+            << QStringList{"l -> missing", "x.bin -> ./l/f/.."} << "";
+        QTest::newRow("link to a missing folder's '/'")
+            << QStringList{"x.bin -> missing/"} << "x.bin" << "Is a directory" << QStringList{"x.bin -> missing/"}
+            << "";
+        QTest::newRow("link to a folder's '/' in a missing folder")
+            << QStringList{"x.bin -> nodir/sub/"} << "x.bin" << "No such file or directory"
+            << QStringList{"x.bin -> nodir/sub/"} << "";
         QTest::newRow("loop") << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"} << "a.bin"
                               << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"}
                               << "";
