@@ -75,10 +75,12 @@ SafeSave::Rights SafeSave::giveRights(QByteArray acl)
     // its owner: the save writes into the old file instead.
     // Only a refusal goes that way: any other failure (a failing disk) fails
     // the save, as a write into the old file is the one a crash can leave
-    // mixed.
+    // mixed. An owner outside the saver's user namespace (a sandbox shows it
+    // as 65534) is refused with EINVAL, and a file system without owners
+    // answers EOPNOTSUPP.
     struct stat now {};
     if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0)
-        return errno == EPERM ? Rights::OwnerNotKept : Rights::Refused;
+        return errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP ? Rights::OwnerNotKept : Rights::Refused;
     if (::fstat(m_fd, &now) != 0)
         return Rights::Refused;
     if (now.st_uid != m_old.st_uid || now.st_gid != m_old.st_gid)

@@ -454,6 +454,13 @@ qint64 mtimeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_mtime) : -1;
 }
 
+// The inode number of the file at path: a file written into keeps it.
+QString inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_ino) : QStringLiteral("none");
+}
+
 // "uid:gid" of the file at path.
 QString ownerOf(const QString& path)
 {
@@ -1680,6 +1687,42 @@ private Q_SLOTS:
             QCOMPARE(big.read(4), QByteArray("old\0", 4));
         }
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("big.bin")});
+    }
+
+    // Where the system refuses the new file the old owner, the save writes
+    // into the old file (its inode stays): a refusal is EPERM, and also
+    // EINVAL (an owner outside the saver's user namespace, shown as 65534 in
+    // a sandbox or rootless container) and EOPNOTSUPP (a file system without
+    // owners).
+    void refusedOwnerWritesIntoTheOldFile_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("EPERM") << EPERM;
+        QTest::newRow("EINVAL") << EINVAL;
+        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
+    }
+    void refusedOwnerWritesIntoTheOldFile()
+    {
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        const QString inode = inodeOf(path);
+        QByteArray outcome;
+        QStringList steps;
+        {
+            Watch watch(dir.path());
+            chownFailure = error;
+            outcome = saveOutcome(path, QByteArray("new\r\n"));
+            steps = watchedSteps;
+        }
+        QCOMPARE(outcome, QByteArray("saved"));
+        QCOMPARE(steps.join(QLatin1String(" | ")), QStringLiteral("fchown 0600 | write 0644"));
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+        QCOMPARE(inodeOf(path), inode);
+        QCOMPARE(modeOf(path), 0644);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
     }
 
     // A failed write into another user's file puts the old bytes back, but
