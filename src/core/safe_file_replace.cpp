@@ -3,12 +3,14 @@
 
 #include "core/safe_file_parts.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace core {
@@ -32,6 +34,39 @@ void syncFolder(int dir)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Puts the file named from in folder dir at the name to, which held no
+// file, where the file system has neither a no-replace rename nor hard
+// links: to is made first, empty and exclusively, so that it is the save's
+// own (a file made there meanwhile makes that fail and is left alone), and
+// from is renamed over it. Should the rename fail, the placeholder goes
+// again. Empty reason: placed.
+QString placeOverOwnName(int dir, const QByteArray& from, const QByteArray& to)
+{
+    const int made = ::openat(dir, to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
+        return errno == EEXIST ? movedReason() : qt_error_string(errno);
+    struct stat own {};
+    if (::fstat(made, &own) != 0) {
+        const int error = errno;
+        ::close(made);
+        ::unlinkat(dir, to.constData(), 0);
+        return qt_error_string(error);
+    }
+    ::close(made);
+    const auto stillOwn = [&] {
+        struct stat there {};
+        return ::fstatat(dir, to.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, own);
+    };
+    if (!stillOwn())
+        return movedReason();   // not the save's own any more: left as it is
+    if (::renameat(dir, from.constData(), dir, to.constData()) == 0)
+        return QString();
+    const int refused = errno;
+    if (stillOwn())
+        ::unlinkat(dir, to.constData(), 0);
+    return qt_error_string(refused);
 }
 
 } // namespace
@@ -82,18 +117,38 @@ void SafeSave::placeNew()
 {
     if (::renameat2(m_dir, m_working.constData(), m_dir, m_name.constData(), RENAME_NOREPLACE) == 0)
         return;
+    if (errno != EINVAL && errno != ENOSYS) {
+        if (errno == EEXIST)
+            fail(movedReason());
+        else
+            failWithErrno();
+        return;
+    }
     // A file system without that rename: a link fails just as well where
     // the name is taken.
-    if (errno == EINVAL || errno == ENOSYS) {
-        if (::linkat(m_dir, m_working.constData(), m_dir, m_name.constData(), 0) == 0) {
-            ::unlinkat(m_dir, m_working.constData(), 0);
+    if (::linkat(m_dir, m_working.constData(), m_dir, m_name.constData(), 0) == 0) {
+        if (::unlinkat(m_dir, m_working.constData(), 0) == 0)
             return;
-        }
+        // The file is whole at its name; the working name is a second name
+        // of it, left beside it. No silent success with that.
+        const int error = errno;
+        fail(QStringLiteral("The file was saved, but a second name of it, %1, could not be removed: %2")
+                 .arg(QFile::decodeName(m_working), qt_error_string(error)));
+        m_working.clear();
+        return;
     }
-    if (errno == EEXIST)
+    if (errno == EEXIST) {
         fail(movedReason());
-    else
+        return;
+    }
+    // Nor hard links (EPERM, as such a file system answers).
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
         failWithErrno();
+        return;
+    }
+    const QString refusal = placeOverOwnName(m_dir, m_working, m_name);
+    if (!refusal.isEmpty())
+        fail(refusal);
 }
 
 } // namespace core
