@@ -28,7 +28,8 @@
 // permissions, except setuid and setgid, its access control list (or has
 // none where it had none), its owner and its group. Where the system does
 // not let the saver give it the old owner and group (another user's file,
-// a group the saver is not in, root on a share that maps it to nobody),
+// a group the saver is not in, root on a share that maps it to nobody, an
+// owner outside the saver's user namespace),
 // the save writes into the old file instead, as the system's own write
 // does, once every byte is there: should that fail part-way, the old
 // contents are written back. So does a save of a file the saver may write

@@ -14,12 +14,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +174,15 @@ std::atomic<int> closeFailure{0};
 std::atomic<int> renameFailure{0};
 std::atomic<int> chownFailure{0};   // every fchown there fails with it
 std::atomic<int> chmodFailure{0};   // every fchmod there fails with it
+// A file system without rename flags, hard links or unnamed files, as a
+// network or user-space one answers: every such call there fails with it.
+std::atomic<int> renameFlagFailure{0};
+std::atomic<int> linkFailure{0};
+std::atomic<bool> noUnnamedFiles{false};
+std::atomic<int> unlinkFailure{0};   // every removal of a working name (".save-") there fails with it
+// What the calls that make, link, rename and remove names did there, in
+// order: "linkat .save-* new.bin: Operation not permitted".
+QStringList nameSteps;
 int killAtWrite = 0;        // the write there that kills this process (a child), 1 the first
 
 bool watched(int fd)
@@ -213,6 +224,7 @@ public:
         std::snprintf(watchedFolder, sizeof watchedFolder, "%s/", resolved ? resolved : "/nowhere");
         std::free(resolved);
         watchedSteps.clear();
+        nameSteps.clear();
         watching = true;
     }
     ~Watch()
@@ -222,6 +234,10 @@ public:
         renameFailure = 0;
         chownFailure = 0;
         chmodFailure = 0;
+        renameFlagFailure = 0;
+        linkFailure = 0;
+        noUnnamedFiles = false;
+        unlinkFailure = 0;
         killAtWrite = 0;
     }
     Watch(const Watch&) = delete;
@@ -297,29 +313,139 @@ extern "C" int close(int fd)
     return -1;
 }
 
+namespace {
+// True when name, relative to folder dir, lies in the watched folder.
+bool watchedName(int dir, const char* name)
+{
+    if (!watching)
+        return false;
+    if (name[0] == '/')
+        return std::strncmp(name, watchedFolder, std::strlen(watchedFolder)) == 0;
+    char link[64];
+    char folder[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t n = dir == AT_FDCWD ? -1 : ::readlink(link, folder, sizeof folder - 2);
+    if (n <= 0)
+        return false;
+    folder[n] = '/';
+    folder[n + 1] = 0;
+    return std::strncmp(folder, watchedFolder, std::strlen(watchedFolder)) == 0;
+}
+
+// A name as the steps show it: a working name ".save-*", an unnamed file's "(unnamed)".
+QString stepName(const char* name)
+{
+    const QString text = QFile::decodeName(name);
+    if (text.startsWith(QLatin1String("/proc/self/fd/")) || text == QLatin1String("."))
+        return QStringLiteral("(unnamed)");
+    if (text.startsWith(QLatin1String(".save-")) && text.size() == 14)
+        return QStringLiteral(".save-*");
+    return text;
+}
+
+// Notes a call and its outcome (result, errno) in nameSteps, and hands the result on.
+int noteName(const char* call, const char* from, const char* to, int result)
+{
+    const int error = errno;
+    QString step = QLatin1String(call) + u' ' + stepName(from);
+    if (to)
+        step += u' ' + stepName(to);
+    if (result < 0)
+        step += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    nameSteps << step;
+    errno = error;
+    return result;
+}
+
+// A call refused with error, noted.
+int refuse(const char* call, const char* from, const char* to, int error)
+{
+    errno = error;
+    return noteName(call, from, to, -1);
+}
+} // namespace
+
 // A rename from a name in the watched folder, given relative to a folder
-// held open, as the save gives it.
+// held open, as the save gives it; fails once with renameFailure.
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
 {
     static const auto renameatReal = real<int (*)(int, const char*, int, const char*)>("renameat");
-    const int error = renameFailure.load();
-    if (error != 0 && watching) {
-        char link[64];
-        char folder[4096];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fromDir);
-        const ssize_t n = fromDir == AT_FDCWD ? -1 : ::readlink(link, folder, sizeof folder - 2);
-        if (n > 0) {
-            folder[n] = '/';
-            folder[n + 1] = 0;
-        }
-        const char* path = from[0] == '/' ? from : n > 0 ? folder : "";
-        if (std::strncmp(path, watchedFolder, std::strlen(watchedFolder)) == 0) {
-            renameFailure = 0;
-            errno = error;
-            return -1;
-        }
-    }
-    return renameatReal(fromDir, from, toDir, to);
+    if (!watchedName(fromDir, from))
+        return renameatReal(fromDir, from, toDir, to);
+    if (const int error = renameFailure.exchange(0))
+        return refuse("renameat", from, to, error);
+    return noteName("renameat", from, to, renameatReal(fromDir, from, toDir, to));
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept
+{
+    static const auto renameat2Real = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    if (!watchedName(fromDir, from))
+        return renameat2Real(fromDir, from, toDir, to, flags);
+    if (const int error = renameFlagFailure.load(); error != 0 && flags != 0)
+        return refuse("renameat2", from, to, error);
+    return noteName("renameat2", from, to, renameat2Real(fromDir, from, toDir, to, flags));
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
+{
+    static const auto linkatReal = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (!watchedName(toDir, to))
+        return linkatReal(fromDir, from, toDir, to, flags);
+    if (const int error = linkFailure.load())
+        return refuse("linkat", from, to, error);
+    return noteName("linkat", from, to, linkatReal(fromDir, from, toDir, to, flags));
+}
+
+extern "C" int unlinkat(int dir, const char* name, int flags) noexcept
+{
+    static const auto unlinkatReal = real<int (*)(int, const char*, int)>("unlinkat");
+    if (!watchedName(dir, name))
+        return unlinkatReal(dir, name, flags);
+    if (const int error = unlinkFailure.load(); error != 0 && std::strncmp(name, ".save-", 6) == 0)
+        return refuse("unlinkat", name, nullptr, error);
+    return noteName("unlinkat", name, nullptr, unlinkatReal(dir, name, flags));
+}
+
+// Files made in the watched folder ("create new.bin", "create (unnamed)"),
+// unnamed ones refused where noUnnamedFiles says so.
+namespace {
+int interposedOpenat(const char* call, int dir, const char* name, int flags, mode_t mode)
+{
+    using Open = int (*)(int, const char*, int, ...);
+    static const auto openatReal = real<Open>("openat");
+    static const auto openat64Real = real<Open>("openat64");
+    const Open open = std::strcmp(call, "openat") == 0 ? openatReal : openat64Real;
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (!(unnamed || (flags & O_CREAT)) || !watchedName(dir, name))
+        return open(dir, name, flags, mode);
+    if (unnamed && noUnnamedFiles)
+        return refuse("create", name, nullptr, EOPNOTSUPP);
+    return noteName("create", name, nullptr, open(dir, name, flags, mode));
+}
+
+mode_t modeArgument(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+} // namespace
+
+extern "C" int openat(int dir, const char* name, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return interposedOpenat("openat", dir, name, flags, mode);
+}
+
+extern "C" int openat64(int dir, const char* name, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return interposedOpenat("openat64", dir, name, flags, mode);
 }
 
 // A system without /proc (a container or chroot that has none): what the
@@ -452,6 +578,13 @@ qint64 mtimeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_mtime) : -1;
+}
+
+// The inode number of the file at path: a file written into keeps it.
+QString inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_ino) : QStringLiteral("none");
 }
 
 // "uid:gid" of the file at path.
@@ -1243,6 +1376,23 @@ private Q_SLOTS:
             << QStringList{"real/"} << "x/y/" << "No such file or directory" << QStringList{"real/"} << "";
         QTest::newRow("file named with a slash at its end")
             << QStringList{"f.bin: old"} << "f.bin/" << "Is a directory" << QStringList{"f.bin: old"} << "";
+        QTest::newRow("'.' of a link to a missing folder")
+            << QStringList{"l -> missing"} << "l/./" << "No such file or directory" << QStringList{"l -> missing"} << "";
+        QTest::newRow("'..' below a link to a missing folder")
+            << QStringList{"l -> missing"} << "./l/f/.." << "No such file or directory" << QStringList{"l -> missing"}
+            << "";
+        QTest::newRow("link to '.' of a link to a missing folder")
+            << QStringList{"l -> missing", "x.bin -> l/./"} << "x.bin" << "No such file or directory"
+            << QStringList{"l -> missing", "x.bin -> l/./"} << "";
+        QTest::newRow("link to '..' below a link to a missing folder")
+            << QStringList{"l -> missing", "x.bin -> ./l/f/.."} << "x.bin" << "No such file or directory"
+            << QStringList{"l -> missing", "x.bin -> ./l/f/.."} << "";
+        QTest::newRow("link to a missing folder's '/'")
+            << QStringList{"x.bin -> missing/"} << "x.bin" << "Is a directory" << QStringList{"x.bin -> missing/"}
+            << "";
+        QTest::newRow("link to a folder's '/' in a missing folder")
+            << QStringList{"x.bin -> nodir/sub/"} << "x.bin" << "No such file or directory"
+            << QStringList{"x.bin -> nodir/sub/"} << "";
         QTest::newRow("loop") << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"} << "a.bin"
                               << "Too many levels of symbolic links" << QStringList{"a.bin -> b.bin", "b.bin -> a.bin"}
                               << "";
@@ -1619,6 +1769,226 @@ private Q_SLOTS:
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
     }
 
+    // The old contents of a file the save writes into are held in memory
+    // to be put back: up to 64 MB it is written, past that refused with a
+    // reason and left as it was. The files are sparse and the address
+    // space is not limited, so only the limit itself refuses; the change of
+    // owner is refused, as on a share that maps root to nobody.
+    void inPlaceLimitIs64MB_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("64 MB") << (qint64(64) << 20) << QByteArray("saved");
+        QTest::newRow("64 MB and 1 byte")
+            << (qint64(64) << 20) + 1 << QByteArray("refused: The file is too large to be overwritten safely");
+    }
+    void inPlaceLimitIs64MB()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.bin"));
+        {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.write("old") == 3);
+            QVERIFY(big.resize(size));
+        }
+        QByteArray outcome;
+        QStringList steps;
+        {
+            Watch watch(dir.path());
+            chownFailure = EPERM;
+            outcome = saveOutcome(path, QByteArray("new"));
+            steps = watchedSteps;
+        }
+        QCOMPARE(outcome, said);
+        QCOMPARE(steps.value(0), QStringLiteral("fchown 0600"));
+        if (said == "saved") {
+            QCOMPARE(fileBytes(path), QByteArray("new"));
+        } else {
+            QCOMPARE(QFileInfo(path).size(), size);
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::ReadOnly));
+            QCOMPARE(big.read(4), QByteArray("old\0", 4));
+        }
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("big.bin")});
+    }
+
+    // Where the system refuses the new file the old owner, the save writes
+    // into the old file (its inode stays): a refusal is EPERM, and also
+    // EINVAL (an owner outside the saver's user namespace, shown as 65534 in
+    // a sandbox or rootless container) and EOPNOTSUPP (a file system without
+    // owners).
+    void refusedOwnerWritesIntoTheOldFile_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("EPERM") << EPERM;
+        QTest::newRow("EINVAL") << EINVAL;
+        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
+    }
+    void refusedOwnerWritesIntoTheOldFile()
+    {
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        const QString inode = inodeOf(path);
+        QByteArray outcome;
+        QStringList steps;
+        {
+            Watch watch(dir.path());
+            chownFailure = error;
+            outcome = saveOutcome(path, QByteArray("new\r\n"));
+            steps = watchedSteps;
+        }
+        QCOMPARE(outcome, QByteArray("saved"));
+        QCOMPARE(steps.join(QLatin1String(" | ")), QStringLiteral("fchown 0600 | write 0644"));
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+        QCOMPARE(inodeOf(path), inode);
+        QCOMPARE(modeOf(path), 0644);
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
+    }
+
+    // A new file on a file system without the no-replace rename (EINVAL, as
+    // network and user-space file systems answer), and maybe without hard
+    // links (EPERM or ENOSYS) and unnamed files too: it is still saved, and
+    // never over a file made at its name meanwhile, and nothing is left
+    // beside it; a working name that cannot be removed is reported. The
+    // steps show each call that makes, links, renames or removes a name in
+    // the folder.
+    void newFileWithoutRenameFlagsOrLinks_data()
+    {
+        QTest::addColumn<int>("flagError");   // of renameat2(RENAME_NOREPLACE)
+        QTest::addColumn<int>("linkError");   // of every linkat; then there are no unnamed files either
+        QTest::addColumn<int>("renameError");   // of the plain rename, once
+        QTest::addColumn<int>("unlinkError");   // of removing a working name
+        QTest::addColumn<bool>("meanwhile");   // a file "other" made at the name while the save writes
+        QTest::addColumn<QString>("said");   // empty: saved
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("after");
+        const QStringList unnamed{"create (unnamed)", "linkat (unnamed) .save-*"};
+        const QStringList named{"create (unnamed): Operation not supported", "create .save-*"};
+        const QString moved = QStringLiteral("The file was moved while it was being saved");
+        QTest::newRow("rename flags and links")
+            << 0 << 0 << 0 << 0 << false << "" << unnamed + QStringList{"renameat2 .save-* new.bin"}
+            << QStringList{"new.bin: new"};
+        QTest::newRow("no rename flags (EINVAL)")
+            << EINVAL << 0 << 0 << 0 << false << ""
+            << unnamed + QStringList{"renameat2 .save-* new.bin: Invalid argument", "linkat .save-* new.bin",
+                                     "unlinkat .save-*"}
+            << QStringList{"new.bin: new"};
+        QTest::newRow("no rename flags (EINVAL), no links (EPERM)")
+            << EINVAL << EPERM << 0 << 0 << false << ""
+            << named + QStringList{"renameat2 .save-* new.bin: Invalid argument",
+                                   "linkat .save-* new.bin: Operation not permitted", "create new.bin",
+                                   "renameat .save-* new.bin"}
+            << QStringList{"new.bin: new"};
+        QTest::newRow("no rename flags (EINVAL), no links (ENOSYS)")
+            << EINVAL << ENOSYS << 0 << 0 << false << ""
+            << named + QStringList{"renameat2 .save-* new.bin: Invalid argument",
+                                   "linkat .save-* new.bin: Function not implemented", "create new.bin",
+                                   "renameat .save-* new.bin"}
+            << QStringList{"new.bin: new"};
+        QTest::newRow("no rename flags, a file made at the name meanwhile")
+            << EINVAL << 0 << 0 << 0 << true << moved
+            << unnamed + QStringList{"renameat2 .save-* new.bin: Invalid argument",
+                                     "linkat .save-* new.bin: File exists", "unlinkat .save-*"}
+            << QStringList{"new.bin: other"};
+        QTest::newRow("no rename flags or links, a file made at the name meanwhile")
+            << EINVAL << EPERM << 0 << 0 << true << moved
+            << named + QStringList{"renameat2 .save-* new.bin: Invalid argument",
+                                   "linkat .save-* new.bin: Operation not permitted", "create new.bin: File exists",
+                                   "unlinkat .save-*"}
+            << QStringList{"new.bin: other"};
+        QTest::newRow("no rename flags or links, the rename fails (EIO)")
+            << EINVAL << EPERM << EIO << 0 << false << "Input/output error"
+            << named + QStringList{"renameat2 .save-* new.bin: Invalid argument",
+                                   "linkat .save-* new.bin: Operation not permitted", "create new.bin",
+                                   "renameat .save-* new.bin: Input/output error", "unlinkat new.bin",
+                                   "unlinkat .save-*"}
+            << QStringList{};
+        QTest::newRow("no rename flags, the working name cannot be removed (EIO)")
+            << EINVAL << 0 << 0 << EIO << false
+            << "The file was saved, but a second name of it, .save-*, could not be removed: Input/output error"
+            << unnamed + QStringList{"renameat2 .save-* new.bin: Invalid argument", "linkat .save-* new.bin",
+                                     "unlinkat .save-*: Input/output error"}
+            << QStringList{".save-*: new", "new.bin: new"};
+    }
+    void newFileWithoutRenameFlagsOrLinks()
+    {
+        QFETCH(int, flagError);
+        QFETCH(int, linkError);
+        QFETCH(int, renameError);
+        QFETCH(int, unlinkError);
+        QFETCH(bool, meanwhile);
+        QFETCH(QString, said);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new.bin"));
+        bool saved = false;
+        QString reason;
+        QStringList seen;
+        {
+            Watch watch(dir.path());
+            renameFlagFailure = flagError;
+            linkFailure = linkError;
+            noUnnamedFiles = linkError != 0;
+            unlinkFailure = unlinkError;
+            core::SafeSave save(path);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            QCOMPARE(save.write("new"), qint64(3));
+            if (meanwhile)
+                QVERIFY(writeBytes(path, "other"));
+            renameFailure = renameError;
+            saved = save.commit();
+            reason = save.errorString();
+            seen = nameSteps;
+        }
+        // The working name is random.
+        const QRegularExpression working(QStringLiteral("\\.save-[0-9a-f]{8}"));
+        QCOMPARE(saved, said.isEmpty());
+        if (!saved)
+            QCOMPARE(reason.replace(working, QStringLiteral(".save-*")), said);
+        QCOMPARE(seen.join(QLatin1String(" | ")), steps.join(QLatin1String(" | ")));
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")).replace(working, QStringLiteral(".save-*")),
+                 after.join(QLatin1String(" | ")));
+    }
+
+    // A failed write into another user's file puts the old bytes back, but
+    // not the old modification time: only the file's owner may set it. User
+    // 1236 of group 2000 saves 1235's group file, past a file size limit.
+    void othersFileGetsItsBytesBackButNotItsTime()
+    {
+        if (::getuid() != 0)
+            QSKIP("Only root may give files to other users");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(makeTree(dir.path(), {"team/ [mode 777]"}));
+        const QString path = dir.filePath(QStringLiteral("team/seq.txt"));
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(writeBytes(path, kOld));
+        QVERIFY(::chown(name.constData(), 1235, 2000) == 0);
+        QVERIFY(::chmod(name.constData(), 0660) == 0);
+        // 2001-09-09 01:46:40 UTC
+        const timespec oldTimes[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), oldTimes, 0), 0);
+        const ChildEnd end = inChild([&]() -> QByteArray {
+            if (!becomeUser(1236, 1236, 2000))
+                return "no user";
+            FailingWrites limit(100);
+            return saveOutcome(path, QByteArray(300, 'n'));
+        });
+        QCOMPARE(end.end, QStringLiteral("exit 0"));
+        QCOMPARE(end.said, QByteArray("refused: File too large"));
+        QCOMPARE(fileBytes(path), kOld);
+        QCOMPARE(ownerOf(path), QStringLiteral("1235:2000"));
+        QVERIFY(mtimeOf(path) > qint64(1000000000));
+        QCOMPARE(names(dir.filePath(QStringLiteral("team"))), QStringList{QStringLiteral("seq.txt")});
+    }
+
     // A save that must write into a file too large to hold its old
     // contents in memory (3 GB, with room for 512 MB more) is refused with
     // a reason and the file stays; the program goes on. The file is sparse
@@ -1744,6 +2114,9 @@ private Q_SLOTS:
         QTest::newRow("link to no file yet turned to another file, just after the lookup")
             << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
             << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << false;
+        QTest::newRow("link to no file yet, its folder swapped for another just after the lookup")
+            << QStringList{"l.txt -> sub/new.txt", "other/", "sub/"} << "l.txt" << true << "other/" << "sub"
+            << QStringList{"l.txt -> sub/new.txt", "sub.old/", "sub/"} << false;
         QTest::newRow("link to no file yet turned to another file, without /proc")
             << QStringList{"l.txt -> new.txt", "m.txt -> other.txt", "other.txt: other"} << "l.txt" << true << "m.txt"
             << "l.txt" << QStringList{"l.txt -> other.txt", "other.txt: other"} << true;
@@ -1760,10 +2133,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(makeTree(dir.path(), before));
         const QString path = dir.filePath(name);
-        // from onto to; no from: to removed and made again.
+        // from onto to; no from: to removed and made again; a folder from:
+        // to moved aside to "to.old" first.
         const auto move = [&] {
             const QByteArray target = QFile::encodeName(dir.filePath(to));
-            if (from.isEmpty()) {
+            if (from.endsWith(u'/')) {
+                QCOMPARE(::rename(target.constData(), (target + ".old").constData()), 0);
+                QCOMPARE(::rename(QFile::encodeName(dir.filePath(from.chopped(1))).constData(), target.constData()), 0);
+            } else if (from.isEmpty()) {
                 QCOMPARE(::unlink(target.constData()), 0);
                 QVERIFY(writeBytes(dir.filePath(to), "other"));
             } else {
@@ -1787,9 +2164,9 @@ private Q_SLOTS:
             saved = save.commit();
             reason = save.errorString();
         }
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
         QVERIFY(!saved);
         QCOMPARE(reason, QStringLiteral("The file was moved while it was being saved"));
-        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")), after.join(QLatin1String(" | ")));
     }
 
     // The system's rule for writing into an existing file in a sticky
