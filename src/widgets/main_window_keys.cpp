@@ -4,8 +4,10 @@
 #include "widgets/long_run.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -15,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBox>
 
 namespace {
 
@@ -69,9 +72,11 @@ private:
 
 // Ctrl+PgDn and Ctrl+PgUp turn a window's pages, as desktop tab pages do,
 // from any control of the page, and nothing else: a spin box would step its
-// value by ten (and Auto Write send it), a grid move a page. The pages are
-// those of the nearest tab widget around the control, else the window's own
-// tab bar; the turn wraps round.
+// value by ten, a slider or a list its value (and Auto Write send it). The
+// pages are those of the nearest tab widget or tool box around the control,
+// else the window's own tab bar; the turn wraps round and skips disabled
+// pages. Without pages the keys change no value; a grid, a list or a text
+// still moves as it does on them.
 class PageKeysTurnPages : public QObject {
 public:
     explicit PageKeysTurnPages(QObject* parent) : QObject(parent)
@@ -87,9 +92,16 @@ public:
         if ((key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp) ||
             (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !watched->isWidgetType())
             return false;
-        QWidget* pages = pagesAround(static_cast<QWidget*>(watched));
-        if (!pages)
+        auto* control = static_cast<QWidget*>(watched);
+        QWidget* pages = pagesAround(control);
+        if (!pages) {
+            // Taken from a control that would step its value; the rest see it.
+            if (event->type() == QEvent::KeyPress && stepsAValue(control)) {
+                event->accept();
+                return true;
+            }
             return false;
+        }
         // The key is the pages' own: no shortcut takes it.
         event->accept();
         if (event->type() == QEvent::KeyPress && pages->isEnabled())
@@ -98,12 +110,20 @@ public:
     }
 
 private:
+    // The controls whose value the page keys step: spin boxes (and date and
+    // time edits), sliders and scroll bars, lists to choose from.
+    static bool stepsAValue(QWidget* control)
+    {
+        return qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QAbstractSlider*>(control) ||
+               qobject_cast<QComboBox*>(control);
+    }
+
     static QWidget* pagesAround(QWidget* control)
     {
         QWidget* window = control;
         for (QWidget* w = control; w; w = w->parentWidget()) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                return tabs;
+            if (qobject_cast<QTabWidget*>(w) || qobject_cast<QToolBox*>(w))
+                return w;
             if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
                 break;
             window = w->parentWidget();
@@ -120,19 +140,70 @@ private:
 
     static void turn(QWidget& pages, int step)
     {
+        if (auto* box = qobject_cast<QToolBox*>(&pages)) {
+            turn(*box, step);
+            return;
+        }
         auto* tabs = qobject_cast<QTabWidget*>(&pages);
         QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(&pages);
-        const int count = bar->count();
+        const int next = nextPage(bar->currentIndex(), bar->count(), step,
+                                  [bar](int i) { return bar->isTabEnabled(i) && bar->isTabVisible(i); });
+        if (next < 0)
+            return;
+        if (tabs)
+            tabs->setCurrentIndex(next);
+        else
+            bar->setCurrentIndex(next);
+    }
+
+    // A tool box hides the page it leaves, and Qt would pass a focus on it
+    // to the next control of the window (a grid, which takes a cell when it
+    // gets the focus). The focus rests on the tool box meanwhile (a field
+    // left so runs its exit rule, as on a tab page change) and then goes to
+    // the new page, as a tab widget's does: to the control it had there,
+    // else to its first control.
+    static void turn(QToolBox& box, int step)
+    {
+        const int next = nextPage(box.currentIndex(), box.count(), step,
+                                  [&box](int i) { return box.isItemEnabled(i); });
+        if (next < 0)
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* leaving = box.currentWidget();
+        const bool focusLeaves = focus && leaving && leaving->isAncestorOf(focus);
+        if (focusLeaves)
+            box.setFocus(Qt::OtherFocusReason);
+        box.setCurrentIndex(next);
+        if (focusLeaves && box.hasFocus())
+            if (QWidget* control = firstControl(*box.widget(next)))
+                control->setFocus(Qt::OtherFocusReason);
+    }
+
+    static QWidget* firstControl(QWidget& page)
+    {
+        const auto takes = [&page](QWidget* w) {
+            return w && w != &page && page.isAncestorOf(w) && w->isVisibleTo(&page) && w->isEnabled() &&
+                   (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+        };
+        if (takes(page.focusWidget()))
+            return page.focusWidget();
+        for (QWidget* w = page.nextInFocusChain(); w && w != &page; w = w->nextInFocusChain())
+            if (takes(w))
+                return w;
+        return nullptr;
+    }
+
+    // The page `step` away from `current` that `usable` allows, wrapping
+    // round; -1 when no other page is.
+    template <typename Usable>
+    static int nextPage(int current, int count, int step, Usable usable)
+    {
         for (int i = 1; i < count; ++i) {
-            const int next = ((bar->currentIndex() + step * i) % count + count) % count;
-            if (bar->isTabEnabled(next) && bar->isTabVisible(next)) {
-                if (tabs)
-                    tabs->setCurrentIndex(next);
-                else
-                    bar->setCurrentIndex(next);
-                return;
-            }
+            const int next = ((current + step * i) % count + count) % count;
+            if (usable(next))
+                return next;
         }
+        return -1;
     }
 };
 

@@ -1,38 +1,110 @@
 // Keys the application takes from the controls of every window, pressed as
 // a desktop user presses them on the main window: Ctrl+PgDn and Ctrl+PgUp
-// turn a window's pages from any control of the page and never step a value,
-// and Ctrl+Alt with a letter (AltGr on some keyboards) types its text where
+// turn a window's pages (tab pages or a tool box's) from any control of the
+// page and never step a value, in windows without pages too, and Ctrl+Alt with a letter (AltGr on some keyboards) types its text where
 // Alt with a letter types nothing. CTest runs this test on the offscreen
 // platform and, where a virtual X server is at hand, under xcb.
 #include "app/program_bench.h"
+#include "app/sim_bench.h"
+#include "i2c/userdev/frm_long_i2c.h"
+#include "i2c/userdev/register_editors.h"
 #include "sim/packet_text.h"
+#include "widgets/auto_write_box.h"
 
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBox>
 #include <QtTest>
 
 
 namespace {
 
-// The pages around a control: its tab widget's bar, else its window's bar.
-QTabBar* pagesOf(QWidget* window, QWidget* control)
-{
-    for (QWidget* w = control; w && w != window; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            return tabs->tabBar();
-    return window->findChild<QTabBar*>();
-}
+// The pages around a control: its tab widget's bar or its tool box, else
+// its window's bar.
+struct Pages {
+    QTabBar* bar = nullptr;
+    QToolBox* box = nullptr;
+
+    Pages(QWidget* window, QWidget* control)
+    {
+        for (QWidget* w = control; w && w != window; w = w->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                bar = tabs->tabBar();
+                return;
+            }
+            if ((box = qobject_cast<QToolBox*>(w)))
+                return;
+        }
+        bar = window->findChild<QTabBar*>();
+    }
+    bool found() const { return bar || box; }
+    int count() const { return bar ? bar->count() : box ? box->count() : 0; }
+    QString title(int i) const { return bar ? bar->tabText(i) : box ? box->itemText(i) : QString(); }
+    QString current() const
+    {
+        return found() ? title(bar ? bar->currentIndex() : box->currentIndex()) : QStringLiteral("none");
+    }
+    void choose(const QString& page)
+    {
+        for (int i = 0; i < count(); ++i)
+            if (title(i) == page)
+                bar ? bar->setCurrentIndex(i) : box->setCurrentIndex(i);
+    }
+    void disable(const QString& page)
+    {
+        for (int i = 0; i < count(); ++i)
+            if (title(i) == page)
+                bar ? bar->setTabEnabled(i, false) : box->setItemEnabled(i, false);
+    }
+};
 
 // The packets sent, one a line.
 QString sent(const sim::SimAdapter& adapter) { return packetTexts(adapter.sentPackets()).join(u'\n'); }
 
-QString pageTitle(QTabBar* bar) { return bar ? bar->tabText(bar->currentIndex()) : QStringLiteral("none"); }
+// What a control shows: a spin box's or a list's text, a slider's position.
+QString shown(QWidget* control)
+{
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        return spin->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->currentText();
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        return QString::number(slider->value());
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    return QStringLiteral("?");
+}
+
+// The named control that has the keyboard, or "none".
+QString focusName()
+{
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName() : QStringLiteral("none");
+}
+
+// A key as the window system sends it: to the window that has the keyboard
+// (the main window, or a free-standing editor).
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWindow* target = QGuiApplication::focusWindow();
+    if (!target) {
+        qWarning("no window has the keyboard");
+        return;
+    }
+    QTest::keyClick(target, key, modifiers);
+    settleEvents();
+}
 
 } // namespace
 
@@ -42,68 +114,197 @@ private Q_SLOTS:
     void init() { settleEvents(); }
 
     // The control on its page (or with its bank chosen) clicked into; the
-    // keys turn the page forward, wrapping after the last, and back, with
-    // the control's text as it was and nothing sent.
+    // keys turn the page forward, wrapping after the last and skipping a
+    // disabled page, and back, with the control's text as it was and
+    // nothing sent. A tool box's turn puts the focus on the new page.
     void ctrlPageKeysTurnPages_data()
     {
+        QTest::addColumn<bool>("spi");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("control");  // object name, a pattern
         QTest::addColumn<QString>("page");     // the control's page
+        QTest::addColumn<QString>("disabled"); // a page disabled first
         QTest::addColumn<QString>("next");     // after Ctrl+PgDn
-        QTest::newRow("PCA9626 chase") << "mnuPCA9626" << "^spnChase$" << "Group/Chase Control" << "LEDOUT";
+        QTest::addColumn<QString>("focus");    // after Ctrl+PgDn
+        QTest::newRow("PCA9626 chase") << false << "mnuPCA9626" << "^spnChase$" << "Group/Chase Control" << ""
+                                       << "LEDOUT" << "";
         QTest::newRow("PCA9955A ramp rate")
-            << "mnuPCA9955A" << "_RampRate$" << "Gradation Control" << "Other";
-        QTest::newRow("PCA9955 IREF0") << "mnuPCA9955" << "^spnIREF0$" << "Output Gain" << "Other";
-        QTest::newRow("PCA9955 IREFALL, the last page") << "mnuPCA9955" << "^spnIREFALL$" << "Other" << " PWM 0 to 7 ";
-        QTest::newRow("PCAL6524 register 5C") << "mnuPCAL6524" << "^edtRegister5C$" << "4Ch-4Eh/50h-56h/5C"
-                                              << "        70h-76h";
+            << false << "mnuPCA9955A" << "_RampRate$" << "Gradation Control" << "" << "Other" << "";
+        QTest::newRow("PCA9955 IREF0") << false << "mnuPCA9955" << "^spnIREF0$" << "Output Gain" << "" << "Other"
+                                       << "";
+        QTest::newRow("PCA9955 IREFALL, the last page")
+            << false << "mnuPCA9955" << "^spnIREFALL$" << "Other" << "" << " PWM 0 to 7 " << "";
+        QTest::newRow("PCAL6524 register 5C") << false << "mnuPCAL6524" << "^edtRegister5C$" << "4Ch-4Eh/50h-56h/5C"
+                                              << "" << "        70h-76h" << "";
         QTest::newRow("PCA9698 output port, the window's tab bar")
-            << "mnuPCA9698" << "^edtOP0$" << "Bank 0" << "Bank 1";
-        QTest::newRow("PCA24S08 fill start") << "mnuPCA24S08" << "^edtFillFrom$" << "Data" << "Security Features";
+            << false << "mnuPCA9698" << "^edtOP0$" << "Bank 0" << "" << "Bank 1" << "";
+        QTest::newRow("PCA24S08 fill start")
+            << false << "mnuPCA24S08" << "^edtFillFrom$" << "Data" << "" << "Security Features" << "";
+        QTest::newRow("SPI 64 KB Write Time, the last item")
+            << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "" << "Read and Write" << "btnRead";
+        QTest::newRow("SPI 64 KB fill start") << true << "mnu64Kx8" << "^edtFrom$" << "Edit" << "" << "Device Setup"
+                                              << "cmbPageSize";
+        QTest::newRow("SPI 64 KB Write Time, Read and Write disabled")
+            << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "Read and Write" << "Edit" << "edtFrom";
+        QTest::newRow("SPI 16 B Write Time") << true << "mnu16Byte" << "^spnCycleTime$" << "Device Setup" << ""
+                                             << "Read and Write" << "btnRead";
     }
     void ctrlPageKeysTurnPages()
     {
+        QFETCH(bool, spi);
         QFETCH(QString, item);
         QFETCH(QString, control);
         QFETCH(QString, page);
+        QFETCH(QString, disabled);
         QFETCH(QString, next);
-        ProgramBench b(false);
+        QFETCH(QString, focus);
+        ProgramBench b(spi);
         QWidget* window = b.main->launch(item);
         settleEvents();
         QVERIFY(window);
         const auto matching = window->findChildren<QWidget*>(QRegularExpression(control));
         QVERIFY2(!matching.isEmpty(), qPrintable(control));
         QWidget* field = matching.first();
-        QTabBar* bar = pagesOf(window, field);
-        QVERIFY(bar);
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == page)
-                bar->setCurrentIndex(i);
+        Pages pages(window, field);
+        QVERIFY(pages.found());
+        pages.choose(page);
+        if (!disabled.isEmpty())
+            pages.disable(disabled);
         settleEvents();
-        QCOMPARE(pageTitle(bar), page);
+        QCOMPARE(pages.current(), page);
         b.click(field);
         QCOMPARE(QApplication::focusWidget(), field);
-        const auto textOf = [field] {
-            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
-                return spin->text();
-            return static_cast<QLineEdit*>(field)->text();
-        };
         // A value ten could step either way.
-        if (auto* spin = qobject_cast<QSpinBox*>(field))
+        if (auto* spin = qobject_cast<QSpinBox*>(field); spin && spin->maximum() >= 30)
             spin->setValue(20);
         settleEvents();
-        const QString text = textOf();
+        const QString text = shown(field);
         b.adapter->clearTranscript();
 
         b.press(Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(sent(*b.adapter), QString());
-        QCOMPARE(textOf(), text);
-        QCOMPARE(pageTitle(bar), next);
+        QCOMPARE(shown(field), text);
+        QCOMPARE(pages.current(), next);
+        if (!focus.isEmpty())
+            QCOMPARE(focusName(), focus);
 
         b.press(Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(sent(*b.adapter), QString());
-        QCOMPARE(textOf(), text);
-        QCOMPARE(pageTitle(bar), page);
+        QCOMPARE(shown(field), text);
+        QCOMPARE(pages.current(), page);
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A half-typed field on a tool box's page is left by the turn: its rule
+    // runs then ("3" becomes "0003"), and the focus goes to the new page, not
+    // through the grids beside the tool box. Turned back, the focus is on
+    // the field again and nothing more happens to it.
+    void toolBoxTurnLeavesAHalfTypedField()
+    {
+        QStringList focusTrail;   // outlives the window that records into it
+        ProgramBench b(true);
+        QWidget* window = b.main->launch(QStringLiteral("mnu64Kx8"));
+        settleEvents();
+        QVERIFY(window);
+        auto* box = window->findChild<QToolBox*>(QStringLiteral("NavBar"));
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("edtCopyStart"));
+        QVERIFY(box && field);
+        box->setCurrentIndex(1);
+        settleEvents();
+        QCOMPARE(box->itemText(box->currentIndex()), QStringLiteral("Edit"));
+        b.click(field);
+        b.press(Qt::Key_A, Qt::ControlModifier);
+        b.press(Qt::Key_3);
+        QCOMPARE(field->text(), QStringLiteral("3"));
+        QObject::connect(qApp, &QApplication::focusChanged, box,
+                         [&focusTrail](QWidget*, QWidget* now) { focusTrail << (now ? now->objectName() : "none"); });
+        b.adapter->clearTranscript();
+
+        b.press(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(box->itemText(box->currentIndex()), QStringLiteral("Device Setup"));
+        QCOMPARE(field->text(), QStringLiteral("0003"));
+        QCOMPARE(focusTrail, (QStringList{"NavBar", "cmbPageSize"}));
+
+        b.press(Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(box->itemText(box->currentIndex()), QStringLiteral("Edit"));
+        QCOMPARE(focusName(), QStringLiteral("edtCopyStart"));
+        QCOMPARE(field->text(), QStringLiteral("0003"));
+        QCOMPARE(sent(*b.adapter), QString());
+    }
+
+    // Windows without pages, the control clicked into (a list's popup
+    // closed again with Escape) with Auto Write on: Ctrl+PgDn and Ctrl+PgUp
+    // change no value, send nothing, and leave the keyboard where it was.
+    // The User Definable Device's Spin editor is a window of its own.
+    void ctrlPageKeysStepNoValueWithoutPages_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("autoWrite");  // a box to tick first, or none
+        QTest::addColumn<QString>("text");       // shown before and after
+        QTest::newRow("NE1617 WIHL") << "mnuNE1617A" << "spnWIHL" << "chbAutoWrite" << "127";
+        QTest::newRow("NE1617 conversion rate list") << "mnuNE1617A" << "cmbWCR" << "chbAutoWrite" << "";
+        QTest::newRow("SA56004 LHS") << "mnuSA56004" << "spnLHS" << "" << "0x46";
+        QTest::newRow("SAA1064 brightness slider") << "mnuSAA1064" << "trbBright" << "" << "3";
+        QTest::newRow("User Definable Device, Spin editor of register 0x11")
+            << "mnuCustom" << "spnRegister" << "" << "43";
+    }
+    void ctrlPageKeysStepNoValueWithoutPages()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, control);
+        QFETCH(QString, autoWrite);
+        QFETCH(QString, text);
+        ProgramBench b(false);
+        app::populateI2cBench(*b.i2cAdapter.adapter, b.i2c->clock);
+        QWidget* window = b.main->launch(item);
+        settleEvents();
+        QVERIFY(window);
+        if (!autoWrite.isEmpty()) {
+            auto* box = window->findChild<QCheckBox*>(autoWrite);
+            QVERIFY(box && !box->isChecked());
+            b.click(box, QPoint(8, box->height() / 2));   // on its tick, not beside its caption
+            QVERIFY(box->isChecked());
+        }
+        QWidget* field = nullptr;
+        if (auto* device = qobject_cast<i2c::TfrmLongI2C*>(window)) {
+            device->setAddressText(QStringLiteral("B4"));
+            device->setCellText(0x11, QStringLiteral("43"));
+            QTableWidget* grid = device->stgMemory;
+            b.click(grid->viewport(), grid->visualItemRect(grid->item(1, 1)).center());
+            b.click(device->btnSpin);
+            QCOMPARE(device->registerEditors().size(), qsizetype(1));
+            auto* editor = qobject_cast<i2c::TfrmSpin*>(device->registerEditors().front());
+            QVERIFY(editor);
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; }, 3000));
+            settleEvents();
+            QVERIFY(editor->autoWriteBox()->isChecked());
+            field = editor->spnRegister;
+        } else {
+            field = window->findChild<QWidget*>(control);
+            QVERIFY(field);
+            if (auto* slider = qobject_cast<QAbstractSlider*>(field))
+                slider->setValue(3);
+            b.click(field);
+            if (qobject_cast<QComboBox*>(field))
+                pressKey(Qt::Key_Escape);
+        }
+        QCOMPARE(focusName(), control);
+        if (text.isEmpty())
+            text = shown(field);
+        QCOMPARE(shown(field), text);
+        b.adapter->clearTranscript();
+
+        pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(sent(*b.adapter), QString());
+        QCOMPARE(shown(field), text);
+        QCOMPARE(focusName(), control);
+
+        pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(sent(*b.adapter), QString());
+        QCOMPARE(shown(field), text);
+        QCOMPARE(focusName(), control);
     }
 
     // Ctrl+Alt+Q is AltGr+Q on a German keyboard and gives "@": it types
