@@ -146,6 +146,8 @@ private Q_SLOTS:
                                               << "cmbPageSize";
         QTest::newRow("SPI 64 KB Write Time, Read and Write disabled")
             << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "Read and Write" << "Edit" << "edtFrom";
+        QTest::newRow("SPI 1 MB fill start") << true << "mnu1M" << "^edtFrom$" << "Edit" << "" << "Device Setup"
+                                             << "cmbPageSize";
         QTest::newRow("SPI 16 B Write Time") << true << "mnu16Byte" << "^spnCycleTime$" << "Device Setup" << ""
                                              << "Read and Write" << "btnRead";
     }
