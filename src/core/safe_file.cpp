@@ -150,7 +150,7 @@ void SafeSave::failWithErrno()
     fail(qt_error_string(error));
 }
 
-void SafeSave::drop()
+void SafeSave::dropWorking()
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -158,6 +158,11 @@ void SafeSave::drop()
     if (!m_working.isEmpty())
         ::unlinkat(m_dir, m_working.constData(), 0);
     m_working.clear();
+}
+
+void SafeSave::drop()
+{
+    dropWorking();
     if (m_file >= 0)
         ::close(m_file);
     m_file = -1;

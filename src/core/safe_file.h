@@ -104,6 +104,8 @@ private:
     void failWithErrno();
     // Closes and removes the working file, if any, and lets the folder go.
     void drop();
+    // Closes and removes the working file alone.
+    void dropWorking();
     // Gives the working file the old file's owner, group and rights, with
     // its access control list acl (empty: none). Refused: errno says why.
     Rights giveRights(QByteArray acl);

@@ -64,12 +64,7 @@ bool SafeSave::openInPlace()
 {
     // The new contents are collected and written into the old file only at
     // commit; the working file is not needed.
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    if (!m_working.isEmpty())
-        ::unlinkat(m_dir, m_working.constData(), 0);
-    m_working.clear();
+    dropWorking();
     m_file = ::openat(m_dir, m_name.constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     struct stat now {};
     if (m_file < 0 || ::fstat(m_file, &now) != 0) {
