@@ -5,6 +5,7 @@
 #include "widgets/hex_edit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -392,6 +393,7 @@ MemoryGrid::MemoryGrid(const GridOptions& options, QWidget* parent)
         m_text->setToolTip(QStringLiteral("Enter a single ASCII character into each cell"));
         setupView(m_text, false);
         m_text->setItemDelegate(new TextCharDelegate(m_text));
+        m_text->installEventFilter(this);
         addWidget(m_text);
         syncScroll(m_hex, m_text);
         syncScroll(m_text, m_hex);
@@ -435,6 +437,21 @@ MemoryGrid::~MemoryGrid()
     m_text = nullptr;
     delete m_hex;
     m_hex = nullptr;
+}
+
+bool MemoryGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // A grid without a current cell takes its first one as it gets the
+    // focus. For the text grid that is no cell the user chose: the hex grid
+    // keeps its own (Qt passes the focus through the text grid while a
+    // maximised window hides, and the next keys go to the hex cell left).
+    if (watched == m_text && event->type() == QEvent::FocusIn && !m_text->currentIndex().isValid() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        m_syncing = true;
+        m_text->selectionModel()->setCurrentIndex(m_model->textIndex(0), QItemSelectionModel::NoUpdate);
+        m_syncing = false;
+    }
+    return QSplitter::eventFilter(watched, event);
 }
 
 void MemoryGrid::setupView(MemoryGridView* view, bool hexPane)

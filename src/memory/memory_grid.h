@@ -167,6 +167,9 @@ Q_SIGNALS:
     // The user changed a byte, or is typing in a hex cell.
     void userEdited();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupView(MemoryGridView* view, bool hexPane);
     // Column widths and row height from the view's font and style.

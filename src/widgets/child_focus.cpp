@@ -1,8 +1,12 @@
 #include "widgets/child_focus.h"
 
+#include "widgets/window_commands.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -13,6 +17,18 @@ namespace {
 class ChildFocus;
 
 ChildFocus* keeperOf(const QMdiSubWindow* sub);
+
+// The control a focus in `w` stands for: a cell's editor is its grid's for
+// a moment only (it goes as it commits), and the grid is where the user is.
+QWidget* controlOf(QWidget* w)
+{
+    QWidget* control = w;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow() && !qobject_cast<QMdiSubWindow*>(p);
+         p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p))
+            control = p;
+    return control;
+}
 
 // Sees every focus that comes in, for the keeper of the child it lands in.
 class FocusInWatch : public QObject {
@@ -67,12 +83,33 @@ public:
         m_lastIn = now;
         m_lastReason = reason;
         if (!qtMoves() && m_settled && now->isVisible())
-            m_left = now;
+            m_left = controlOf(now);
+    }
+
+    // A minimised child shows none of its controls, and keys must reach
+    // none of them: Qt's activation puts the focus on one all the same (the
+    // one it finds first). The frame takes it instead. True when it did.
+    bool keepOffHiddenControls(QWidget* now)
+    {
+        if (now == m_sub || !m_sub->isMinimized() || m_parking)
+            return false;
+        m_parking = true;
+        m_sub->setFocus(Qt::OtherFocusReason);
+        m_parking = false;
+        return true;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_sub && event->type() == QEvent::KeyPress && m_sub->isMinimized())
+            return minimisedKey(*static_cast<QKeyEvent*>(event));
+        if (watched == m_sub && event->type() == QEvent::WindowStateChange && m_sub->isMinimized()) {
+            // Qt forgets a minimised child was maximised; Return brings it back so.
+            const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+            if (!(old & Qt::WindowMinimized))
+                m_wasMaximised = old & Qt::WindowMaximized;
+        }
         if (watched != m_sub || event->type() != QEvent::WindowStateChange ||
             static_cast<QWindowStateChangeEvent*>(event)->isOverride() || m_changing)
             return false;
@@ -88,21 +125,46 @@ protected:
     }
 
 private:
+    // A key at the frame of the minimised child: Return or Enter restores
+    // it as it was, as a desktop's minimised window does; the others do
+    // nothing (Tab would go on into another child, the arrows scroll the
+    // area). Command keys (Ctrl, Alt) go on to whoever takes them.
+    bool minimisedKey(const QKeyEvent& key)
+    {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            if (m_wasMaximised)
+                m_sub->showMaximized();
+            else
+                restoreAsItWas(*m_sub);
+            if (QMdiArea* area = m_sub->mdiArea())
+                area->setActiveSubWindow(m_sub);
+        }
+        return true;
+    }
+
     // The child is in front: the focus goes back where the user left it,
     // unless the user clicked into one of its controls to come back.
+    // Minimised, its frame has it.
     void comeBack()
     {
-        if (m_changing || !m_sub->isVisible() || m_sub->isMinimized())
+        if (m_changing || !m_sub->isVisible())
             return;
         QWidget* now = QApplication::focusWidget();
+        if (m_sub->isMinimized()) {
+            if (now != m_sub)
+                m_sub->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         const bool inside = now && now != m_sub && m_sub->isAncestorOf(now);
         const bool clicked = inside && now == m_lastIn && m_lastReason == Qt::MouseFocusReason;
-        if (!clicked && m_left && m_left != now && usable(*m_left))
+        if (!clicked && m_left && m_left != controlOf(now) && usable(*m_left))
             m_left->setFocus(Qt::OtherFocusReason);
         m_settled = m_everSettled = true;
         now = QApplication::focusWidget();
         if (now && now != m_sub && m_sub->isAncestorOf(now))
-            m_left = now;
+            m_left = controlOf(now);
     }
 
     bool usable(const QWidget& w) const
@@ -117,6 +179,8 @@ private:
     bool m_settled = false;
     bool m_everSettled = false;
     bool m_changing = false;
+    bool m_parking = false;
+    bool m_wasMaximised = false;
 };
 
 ChildFocus* keeperOf(const QMdiSubWindow* sub)
@@ -128,8 +192,12 @@ bool FocusInWatch::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto* now = static_cast<QWidget*>(watched);
-        if (ChildFocus* keeper = keeperOf(subWindowOf(now)))
+        if (ChildFocus* keeper = keeperOf(subWindowOf(now))) {
+            // Taken off a hidden control, it never had the focus.
+            if (keeper->keepOffHiddenControls(now))
+                return true;
             keeper->focusIn(now, static_cast<QFocusEvent*>(event)->reason());
+        }
     }
     return false;
 }

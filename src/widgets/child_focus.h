@@ -10,6 +10,9 @@
 // its focus on by itself (to the next control of the chain, or the first
 // one). Those moves are not the user's: they are neither the place the
 // child comes back to nor, for a field, a leave that runs its exit rule.
+//
+// A minimised child in front has the focus on its frame, where keys do
+// nothing but Return or Enter, which restore it.
 
 class QMdiSubWindow;
 class QWidget;

@@ -2,7 +2,11 @@
 // user left it on, and a grid on the same cell, however it comes back:
 // Ctrl+Tab, the Window menu, the child in front closing, being
 // restored from maximised or minimised. A click into one of its controls
-// to come back puts the focus there. Keys and clicks go to the main window
+// to come back puts the focus there, and leaves a half-typed field then. A
+// memory window's chosen cell, hex or text, with its editor open or not,
+// survives every way away and back, the first time too. A minimised child
+// in front has the focus on its frame, where keys do nothing but Return,
+// which restores it. Keys and clicks go to the main window
 // as the window system sends them; CTest runs this test on the offscreen
 // platform and, where a virtual X server is at hand, under xcb.
 #include "app/program_bench.h"
@@ -25,6 +29,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -48,11 +53,55 @@ QString describe(const QWidget* w)
     QString text;
     if (auto* button = qobject_cast<const QAbstractButton*>(w))
         text = button->text();
+    else if (qobject_cast<const QMdiSubWindow*>(w))
+        text = w->windowTitle();
     return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
 }
 
 // Ways the user leaves a child for another one and comes back to it.
-enum class Way { CtrlTab, WindowMenu, CloseOther, ClickOtherThenMenu, Restore, MinimiseThenMenu };
+enum class Way {
+    CtrlTab,
+    CtrlShiftTab,
+    WindowMenu,
+    CloseOther,
+    ClickOtherThenMenu,
+    TitleBars,
+    Restore,
+    MinimiseThenMenu,
+    MinimiseAllThenMenu,
+};
+
+// The children apart and normal, for the ways that click a title bar.
+bool clicksTitleBars(Way way) { return way == Way::ClickOtherThenMenu || way == Way::TitleBars; }
+
+// A point on `sub`'s title bar that no other child covers, in the area's
+// viewport.
+std::optional<QPoint> uncoveredTitle(QMdiArea* area, QMdiSubWindow* sub)
+{
+    const QRect frame = sub->geometry();
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const auto children = area->subWindowList(QMdiArea::StackingOrder);
+    const qsizetype own = children.indexOf(sub);
+    for (int x = frame.left() + 60; x < frame.right() - 120; x += 10) {
+        const QPoint at(x, frame.top() + title / 2);
+        bool covered = false;
+        for (qsizetype i = own + 1; i < children.size(); ++i)
+            covered = covered || (children[i]->isVisible() && children[i]->geometry().contains(at));
+        if (!covered)
+            return at;
+    }
+    return std::nullopt;
+}
+
+// Alt+W, Down, Down, Return: Window > Minimize All.
+void minimiseAll(ProgramBench& b)
+{
+    b.press(Qt::Key_W, Qt::AltModifier);
+    QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    b.press(Qt::Key_Down);
+    b.press(Qt::Key_Down);
+    b.press(Qt::Key_Return);
+}
 
 // A click on one of the maximised child's buttons at the right of the menu
 // bar: minimise, restore or close.
@@ -89,6 +138,30 @@ void awayAndBack(ProgramBench& b, QMdiSubWindow* own, QMdiSubWindow* other, Way 
         QCOMPARE(area->activeSubWindow(), other);
         b.press(Qt::Key_Tab, Qt::ControlModifier);
         break;
+    case Way::CtrlShiftTab:
+        // X11 sends Shift+Tab as Backtab.
+        b.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(area->activeSubWindow(), other);
+        b.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        break;
+    case Way::MinimiseAllThenMenu:
+        minimiseAll(b);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(own->isMinimized() && other->isMinimized());
+        chooseInWindowMenu(b, own);
+        QVERIFY(!own->isMinimized());
+        break;
+    case Way::TitleBars: {
+        const std::optional<QPoint> onOther = uncoveredTitle(area, other);
+        QVERIFY(onOther);
+        b.click(area->viewport(), *onOther);
+        QCOMPARE(area->activeSubWindow(), other);
+        const std::optional<QPoint> onOwn = uncoveredTitle(area, own);
+        QVERIFY(onOwn);
+        b.click(area->viewport(), *onOwn);
+        break;
+    }
     case Way::WindowMenu:
         chooseInWindowMenu(b, other);
         QCOMPARE(area->activeSubWindow(), other);
@@ -184,6 +257,65 @@ const std::vector<Row>& rows()
     return table;
 }
 
+// The ways away and back of the chosen-cell test, by name.
+const std::vector<std::pair<const char*, Way>>& cellWays()
+{
+    static const std::vector<std::pair<const char*, Way>> ways{
+        {"Ctrl+Tab", Way::CtrlTab},
+        {"Ctrl+Shift+Tab", Way::CtrlShiftTab},
+        {"Window list", Way::WindowMenu},
+        {"Ctrl+F4 of the other", Way::CloseOther},
+        {"Minimize All, Window list", Way::MinimiseAllThenMenu},
+        {"restored from maximised", Way::Restore},
+        {"title bars", Way::TitleBars},
+    };
+    return ways;
+}
+
+// The hex or text cell of `address` in a memory window's grid.
+QModelIndex cellOf(QTableView* grid, int address, bool text)
+{
+    return grid->model()->index(address / 16, (text ? 16 : 0) + address % 16);
+}
+
+// The control with the focus, if it is an editor open in a cell of `grid`.
+QWidget* openEditorOf(QTableView* grid)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->parentWidget() == grid->viewport() ? focus : nullptr;
+}
+
+// GPIO Control with Auto Write ticked (by a click, which leaves the focus
+// on that box) and the 16 B EEPROM in front; Expert Mode behind them.
+struct MinimisedBench : ProgramBench {
+    QMdiSubWindow* expert = nullptr;
+    QMdiSubWindow* gpio = nullptr;
+    QMdiSubWindow* eeprom = nullptr;
+
+    MinimisedBench() : ProgramBench(false)
+    {
+        expert = open(QStringLiteral("mnuExpert"));
+        gpio = open(QStringLiteral("mnuGPIO"));
+        if (gpio && gpio->isMaximized()) {
+            gpio->showNormal();
+            settleEvents();
+        }
+        if (auto* autoWrite = gpio ? gpio->widget()->findChild<QAbstractButton*>(QStringLiteral("chbAuto")) : nullptr)
+            click(autoWrite);
+        eeprom = open(QStringLiteral("mnu16B"));
+    }
+
+    QMdiSubWindow* open(const QString& item)
+    {
+        if (!main->launch(item))
+            return nullptr;
+        settleEvents();
+        return main->mdiArea()->activeSubWindow();
+    }
+
+    QString status() const { return main->pnlStatusBar().panelPlainText(HtmlStatusBar::StatusPanelMessage); }
+};
+
 } // namespace
 
 class TestChildFocus : public QObject {
@@ -218,7 +350,7 @@ private Q_SLOTS:
         QMdiSubWindow* other = b.main->mdiArea()->activeSubWindow();
         QVERIFY(other && other != own);
         // Apart, so that a click reaches the other child's title bar.
-        if (r.way == Way::ClickOtherThenMenu) {
+        if (clicksTitleBars(r.way)) {
             own->showNormal();
             other->showNormal();
             other->move(0, 0);
@@ -283,6 +415,320 @@ private Q_SLOTS:
         b.press(Qt::Key_Return);
         QCOMPARE(hex->model()->index(4, 8).data().toString(), QStringLiteral("3C"));
         QCOMPARE(hex->model()->index(0, 0).data().toString(), firstCell);
+    }
+
+    // With every child minimised, the one in front has no control that
+    // keys can reach: its frame has the focus, keys do nothing there, and
+    // Return restores it with the focus on the control the user left. GPIO
+    // Control comes to the front by Ctrl+Tab, or as the 16 B EEPROM in
+    // front closes (Ctrl+F4, the close box of its icon); its hidden IO3
+    // box would send 01 C0 0F with Auto Write on.
+    void minimisedChildTakesNoKeys_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+Tab") << "Ctrl+Tab";
+        QTest::newRow("Ctrl+F4 of the one in front") << "Ctrl+F4";
+        QTest::newRow("the close box of the icon in front") << "close box";
+    }
+    void minimisedChildTakesNoKeys()
+    {
+        QFETCH(QString, how);
+        MinimisedBench b;
+        QVERIFY(b.expert && b.gpio && b.eeprom);
+        QMdiArea* area = b.main->mdiArea();
+        QVERIFY(b.gpio->widget()->findChild<QAbstractButton*>(QStringLiteral("chbAuto"))->isChecked());
+        minimiseAll(b);
+        QVERIFY(b.expert->isMinimized() && b.gpio->isMinimized() && b.eeprom->isMinimized());
+        QCOMPARE(area->activeSubWindow(), b.eeprom);
+        b.adapter->clearTranscript();
+        b.main->pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
+
+        if (how == u"Ctrl+Tab") {
+            b.press(Qt::Key_Tab, Qt::ControlModifier);
+        } else if (how == u"Ctrl+F4") {
+            b.press(Qt::Key_F4, Qt::ControlModifier);
+        } else {
+            QStyleOptionTitleBar option;
+            option.initFrom(b.eeprom);
+            option.titleBarState = int(b.eeprom->windowState());
+            option.titleBarFlags = b.eeprom->windowFlags();
+            option.subControls = QStyle::SC_All;
+            option.rect = QRect(0, 0, b.eeprom->width(),
+                                b.eeprom->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, b.eeprom));
+            const QRect box =
+                b.eeprom->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, b.eeprom);
+            QVERIFY(box.isValid());
+            b.click(b.eeprom, box.center());
+        }
+        QCOMPARE(area->activeSubWindow(), b.gpio);
+        QVERIFY(b.gpio->isMinimized());
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QMdiSubWindow  \"GPIO Control\""));
+
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Tab, Qt::Key_Down, Qt::Key_1, Qt::Key_A})
+            b.press(key);
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+        QCOMPARE(b.status(), QString());
+        QCOMPARE(area->activeSubWindow(), b.gpio);
+        QVERIFY(b.gpio->isMinimized());
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QMdiSubWindow  \"GPIO Control\""));
+
+        b.press(Qt::Key_Return);
+        QVERIFY(!b.gpio->isMinimized());
+        QVERIFY(!b.gpio->isMaximized());
+        QCOMPARE(area->activeSubWindow(), b.gpio);
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QCheckBox chbAuto \"Auto Write Off\""));
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+    }
+
+    // The 16 B EEPROM minimised by its own button stays in front with the
+    // focus on its frame, where keys do nothing; Return restores it as it
+    // was (maximised) with the focus on its hex cell. Minimised again and
+    // closed there (Ctrl+F4), the child behind it comes to the front with
+    // the focus on the control the user left it on: GPIO Control's Auto
+    // Write box.
+    void minimisedByItsButton()
+    {
+        MinimisedBench b;
+        QVERIFY(b.expert && b.gpio && b.eeprom);
+        QMdiArea* area = b.main->mdiArea();
+        auto* hex = b.eeprom->widget()->findChild<QTableView*>(QStringLiteral("stgMemory"));
+        QVERIFY(hex);
+        b.click(hex->viewport(), hex->visualRect(cellOf(hex, 0x0B, false)).center());
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("memory::MemoryGridView stgMemory \"\""));
+        QVERIFY(b.eeprom->isMaximized());
+        b.adapter->clearTranscript();
+        b.main->pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
+        for (int round = 0; round < 2; ++round) {
+            clickChildButton(b, QStyle::SC_MdiMinButton);
+            QVERIFY(b.eeprom->isMinimized());
+            QVERIFY(!b.gpio->isMinimized());
+            QCOMPARE(area->activeSubWindow(), b.eeprom);
+            QCOMPARE(describe(QApplication::focusWidget()),
+                     QStringLiteral("QMdiSubWindow  \"16 Byte (128 bit) EEPROM\""));
+            for (Qt::Key key : {Qt::Key_Space, Qt::Key_Tab, Qt::Key_Down, Qt::Key_1})
+                b.press(key);
+            QCOMPARE(area->activeSubWindow(), b.eeprom);
+            QCOMPARE(describe(QApplication::focusWidget()),
+                     QStringLiteral("QMdiSubWindow  \"16 Byte (128 bit) EEPROM\""));
+            if (round == 1)
+                break;
+            b.press(Qt::Key_Return);
+            QVERIFY(b.eeprom->isMaximized());
+            QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("memory::MemoryGridView stgMemory \"\""));
+            QCOMPARE(hex->currentIndex(), cellOf(hex, 0x0B, false));
+            QCOMPARE(cellOf(hex, 0x0B, false).data().toString(), QStringLiteral("FF"));
+        }
+
+        b.press(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(area->activeSubWindow(), b.gpio);
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QCheckBox chbAuto \"Auto Write Off\""));
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+        QCOMPARE(b.status(), QString());
+    }
+
+    // The cell chosen in a memory window, hex or text, is where the keys go
+    // when the window comes back, the first time too (the text grid never
+    // used), with or without its editor open. The other child was opened
+    // first; memory windows open maximised. The 64 KB EEPROM's and the SPI
+    // 512 B window's hex grids leave the text cell alone, the I2C 512 B
+    // window's selects it too.
+    void chosenCellSurvives_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("otherItem");
+        QTest::addColumn<bool>("text");     // the text grid's cell
+        QTest::addColumn<bool>("byKeys");   // chosen by Right from the cell before it
+        QTest::addColumn<QString>("typed"); // into the cell's editor before leaving
+        QTest::addColumn<int>("way");
+        struct Window {
+            const char* name;
+            bool spi;
+            const char* item;
+            const char* other;
+        };
+        const Window eeprom64k{"I2C 64 KB EEPROM", false, "mnu64Kx8", "mnuPCA9536"};
+        const Window spi512{"SPI 512 B", true, "mnu4K", "mnuExpert"};
+        const Window i2c512{"I2C 512 B", false, "mnu4K", "mnuPCA9536"};
+        const auto row = [](const Window& w, bool text, bool byKeys, const QString& typed, const char* wayName,
+                            Way way) {
+            QTest::addRow("%s, %s cell%s%s, %s", w.name, text ? "text" : "hex", byKeys ? " by keys" : "",
+                          typed.isEmpty() ? "" : "'s editor", wayName)
+                << w.spi << w.item << w.other << text << byKeys << typed << int(way);
+        };
+        for (const auto& [wayName, way] : cellWays()) {
+            for (const Window& w : {eeprom64k, spi512, i2c512})
+                row(w, false, false, QString(), wayName, way);
+            row(eeprom64k, false, false, QStringLiteral("7"), wayName, way);
+            row(spi512, true, false, QStringLiteral("z"), wayName, way);
+        }
+        row(eeprom64k, true, false, QString(), "Ctrl+Tab", Way::CtrlTab);
+        row(eeprom64k, true, false, QStringLiteral("z"), "Ctrl+Tab", Way::CtrlTab);
+        row(eeprom64k, true, false, QStringLiteral("z"), "Ctrl+F4 of the other", Way::CloseOther);
+        row(eeprom64k, false, true, QString(), "Ctrl+Tab", Way::CtrlTab);
+        row(spi512, false, true, QString(), "Window list", Way::WindowMenu);
+        row(i2c512, true, true, QString(), "Ctrl+Tab", Way::CtrlTab);
+        row(spi512, false, false, QStringLiteral("7"), "Ctrl+Tab", Way::CtrlTab);
+        row(i2c512, false, false, QStringLiteral("7"), "Ctrl+Tab", Way::CtrlTab);
+    }
+    void chosenCellSurvives()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(QString, otherItem);
+        QFETCH(bool, text);
+        QFETCH(bool, byKeys);
+        QFETCH(QString, typed);
+        QFETCH(int, way);
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QVERIFY(b.main->launch(otherItem));
+        settleEvents();
+        QMdiSubWindow* other = area->activeSubWindow();
+        QWidget* window = b.main->launch(item);
+        QVERIFY(window);
+        settleEvents();
+        QMdiSubWindow* own = area->activeSubWindow();
+        QVERIFY(own && other && own != other);
+        QVERIFY(own->isMaximized());
+        if (clicksTitleBars(Way(way))) {
+            own->showNormal();
+            other->showNormal();
+            other->move(0, 0);
+            own->move(area->viewport()->width() - own->width(), area->viewport()->height() - own->height());
+            settleEvents();
+        }
+        auto* hex = window->findChild<QTableView*>(QStringLiteral("stgMemory"));
+        auto* chars = window->findChild<QTableView*>(QStringLiteral("stgText"));
+        QVERIFY(hex && chars);
+        QTableView* grid = text ? chars : hex;
+        const QModelIndex cell = cellOf(grid, 0x48, text);
+        grid->scrollTo(cell);
+        if (byKeys) {
+            b.click(grid->viewport(), grid->visualRect(cellOf(grid, 0x47, text)).center());
+            b.press(Qt::Key_Right);
+        } else {
+            b.click(grid->viewport(), grid->visualRect(cell).center());
+        }
+        QCOMPARE(describe(QApplication::focusWidget()), describe(grid));
+        QCOMPARE(grid->currentIndex(), cell);
+        QCOMPARE(hex->currentIndex(), cellOf(hex, 0x48, false));
+        QCOMPARE(cellOf(hex, 0x00, false).data().toString(), QStringLiteral("FF"));
+        QCOMPARE(cellOf(hex, 0x48, false).data().toString(), QStringLiteral("FF"));
+        QSignalSpy edits(hex->model(), SIGNAL(userEdited(int)));
+        if (!typed.isEmpty()) {
+            b.press(Qt::Key(typed.at(0).toUpper().unicode()));
+            QWidget* editor = openEditorOf(grid);
+            QVERIFY2(editor, qPrintable(describe(QApplication::focusWidget())));
+        }
+
+        awayAndBack(b, own, other, Way(way));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(describe(QApplication::focusWidget()), describe(grid));
+        QCOMPARE(grid->currentIndex(), cell);
+        QCOMPARE(hex->currentIndex(), cellOf(hex, 0x48, false));
+        if (typed == u"7") {
+            QCOMPARE(cellOf(hex, 0x48, false).data().toString(), QStringLiteral("07"));
+        } else if (typed == u"z") {
+            QCOMPARE(cellOf(hex, 0x48, false).data().toString(), QStringLiteral("7A"));
+        }
+        QCOMPARE(edits.size(), typed.isEmpty() ? 0 : 1);
+
+        if (text) {
+            b.press(Qt::Key_Q);
+            b.press(Qt::Key_Return);
+            QCOMPARE(cellOf(hex, 0x48, false).data().toString(), QStringLiteral("71"));
+            QCOMPARE(cellOf(chars, 0x48, true).data().toString(), QStringLiteral("q"));
+        } else {
+            b.press(Qt::Key_3);
+            b.press(Qt::Key_C);
+            b.press(Qt::Key_Return);
+            QCOMPARE(cellOf(hex, 0x48, false).data().toString(), QStringLiteral("3C"));
+            QCOMPARE(cellOf(chars, 0x48, true).data().toString(), QStringLiteral("<"));
+        }
+        QCOMPARE(cellOf(hex, 0x00, false).data().toString(), QStringLiteral("FF"));
+        QCOMPARE(edits.size(), typed.isEmpty() ? 1 : 2);
+    }
+
+    // A click into another field of a child behind brings the child to the
+    // front with the focus on the clicked field, and leaves the field the
+    // user was in: a half-typed value is written then, once, with Auto
+    // Write on (PCT2075 starts with it: Thyst "6" is 6.0 degrees; the
+    // PCA9536's polarity "3" is 03).
+    void clickIntoAChildBehind_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("otherItem");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<std::vector<std::vector<uint8_t>>>("sent");
+        QTest::newRow("PCT2075 Thyst as it was, a click on TOS")
+            << "mnuPCT2075" << "mnuPCA9536" << "edtThyst" << QString() << "edtTOS"
+            << std::vector<std::vector<uint8_t>>{};
+        QTest::newRow("PCT2075 Thyst half typed, a click on TOS")
+            << "mnuPCT2075" << "mnuPCA9536" << "edtThyst" << "6" << "edtTOS"
+            << std::vector<std::vector<uint8_t>>{{0x01, 0x00, 0x00, 0x03, 0x50, 0x02, 0x06, 0x00}};
+        QTest::newRow("PCA9536 polarity half typed, a click on configuration")
+            << "mnuPCA9536" << "mnuPCT2075" << "edtPolarity" << "3" << "edtConfig"
+            << std::vector<std::vector<uint8_t>>{{0x01, 0x00, 0x00, 0x02, 0x82, 0x02, 0x03}};
+    }
+    void clickIntoAChildBehind()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, otherItem);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, clicked);
+        QFETCH(std::vector<std::vector<uint8_t>>, sent);
+        ProgramBench b(false);
+        QMdiArea* area = b.main->mdiArea();
+        QWidget* window = b.main->launch(item);
+        QVERIFY(window);
+        settleEvents();
+        QMdiSubWindow* own = area->activeSubWindow();
+        QVERIFY(b.main->launch(otherItem));
+        settleEvents();
+        QMdiSubWindow* other = area->activeSubWindow();
+        QVERIFY(own && other && own != other);
+        // Side by side, so that a click reaches either.
+        area->tileSubWindows();
+        settleEvents();
+        auto* edit = window->findChild<QLineEdit*>(field);
+        auto* target = window->findChild<QLineEdit*>(clicked);
+        QVERIFY(edit && target);
+        chooseInWindowMenu(b, own);
+        auto* autoWrite = window->findChild<QAbstractButton*>(QStringLiteral("chbAutoWrite"));
+        if (!autoWrite)
+            autoWrite = window->findChild<QAbstractButton*>(QStringLiteral("chbAuto"));
+        QVERIFY(autoWrite);
+        if (!autoWrite->isChecked())
+            b.click(autoWrite);
+        QVERIFY(autoWrite->isChecked());
+        b.click(edit);
+        QCOMPARE(describe(QApplication::focusWidget()),
+                 QStringLiteral("%1 %2 \"\"").arg(QString::fromLatin1(edit->metaObject()->className()), field));
+        const QString targetText = target->text();
+        if (!typed.isEmpty()) {
+            edit->selectAll();
+            b.press(Qt::Key(typed.at(0).unicode()));
+            QCOMPARE(edit->text(), typed);
+        }
+        b.adapter->clearTranscript();
+        chooseInWindowMenu(b, other);
+        QCOMPARE(area->activeSubWindow(), other);
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+
+        b.click(target);
+        QCOMPARE(area->activeSubWindow(), own);
+        QCOMPARE(describe(QApplication::focusWidget()),
+                 QStringLiteral("%1 %2 \"\"").arg(QString::fromLatin1(target->metaObject()->className()), clicked));
+        QCOMPARE(b.adapter->sentPackets(), sent);
+        QCOMPARE(target->text(), targetText);
+        // Nothing more on the next leave.
+        b.press(Qt::Key_Tab);
+        QCOMPARE(b.adapter->sentPackets(), sent);
     }
 };
 
