@@ -442,15 +442,13 @@ MemoryGrid::~MemoryGrid()
 bool MemoryGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // A grid without a current cell takes its first one as it gets the
-    // focus. For the text grid that is no cell the user chose: the hex grid
-    // keeps its own (Qt passes the focus through the text grid while a
-    // maximised window hides, and the next keys go to the hex cell left).
+    // focus, and the hex grid would follow the text grid there. The text
+    // grid takes the hex grid's cell instead: Qt passes the focus through it
+    // while a maximised window hides, and the next keys go to the hex cell
+    // the user left.
     if (watched == m_text && event->type() == QEvent::FocusIn && !m_text->currentIndex().isValid() &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
-        m_syncing = true;
-        m_text->selectionModel()->setCurrentIndex(m_model->textIndex(0), QItemSelectionModel::NoUpdate);
-        m_syncing = false;
-    }
+        m_hex->currentIndex().isValid() && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        m_text->selectionModel()->setCurrentIndex(m_model->textIndex(currentAddress()), QItemSelectionModel::NoUpdate);
     return QSplitter::eventFilter(watched, event);
 }
 

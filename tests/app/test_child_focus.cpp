@@ -58,6 +58,12 @@ QString describe(const QWidget* w)
     return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
 }
 
+QString stateOf(const QMdiSubWindow* sub)
+{
+    return sub->isMinimized() ? QStringLiteral("minimised")
+                              : sub->isMaximized() ? QStringLiteral("maximised") : QStringLiteral("normal");
+}
+
 // Ways the user leaves a child for another one and comes back to it.
 enum class Way {
     CtrlTab,
@@ -473,8 +479,7 @@ private Q_SLOTS:
         QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QMdiSubWindow  \"GPIO Control\""));
 
         b.press(Qt::Key_Return);
-        QVERIFY(!b.gpio->isMinimized());
-        QVERIFY(!b.gpio->isMaximized());
+        QCOMPARE(stateOf(b.gpio), QStringLiteral("normal"));
         QCOMPARE(area->activeSubWindow(), b.gpio);
         QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QCheckBox chbAuto \"Auto Write Off\""));
         QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
@@ -513,7 +518,7 @@ private Q_SLOTS:
             if (round == 1)
                 break;
             b.press(Qt::Key_Return);
-            QVERIFY(b.eeprom->isMaximized());
+            QCOMPARE(stateOf(b.eeprom), QStringLiteral("maximised"));
             QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("memory::MemoryGridView stgMemory \"\""));
             QCOMPARE(hex->currentIndex(), cellOf(hex, 0x0B, false));
             QCOMPARE(cellOf(hex, 0x0B, false).data().toString(), QStringLiteral("FF"));
