@@ -30,7 +30,8 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     : QMainWindow(parent), m_services(services), m_settingsApplication(settingsApplication)
 {
     setObjectName(QStringLiteral("frmMain"));
-    m_mdi = new QMdiArea(this);
+    // Minimised children are icons that the area places itself.
+    m_mdi = makeChildArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -362,15 +363,9 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
         connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         connect(sub, &QWidget::windowTitleChanged, this, &AdapterMainWindow::updateCaptionLater);
         connect(sub, &QMdiSubWindow::windowStateChanged, this, &AdapterMainWindow::updateCaptionLater);
-        // A child restored from maximised or minimised (Qt restores the other
-        // maximised ones when one is minimised) comes back inside the work
-        // area, once Qt has put back its old geometry.
-        connect(sub, &QMdiSubWindow::windowStateChanged, sub,
-                [sub](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                    constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
-                    if ((oldState & sized) && !(newState & sized))
-                        QTimer::singleShot(0, sub, [sub] { keepInWorkArea(*sub); });
-                });
+        // Minimised it is an icon among the others; restored from maximised
+        // or minimised it comes back inside the work area.
+        followStateOf(*sub);
         connect(sub, &QObject::destroyed, this, &AdapterMainWindow::updateCaptionLater);
     }
     window->show();

@@ -1,15 +1,35 @@
 #include "widgets/window_commands.h"
 
 #include <QEvent>
+#include <QHelpEvent>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The fit rule: a child inside `room`, shrunk to it but never below what its
+// layout needs; what cannot shrink further starts at the room's top left.
+void fitInto(QMdiSubWindow& sub, const QRect& room, QRect g)
+{
+    g.setSize(g.size().boundedTo(room.size()).expandedTo(sub.minimumSize().expandedTo(sub.minimumSizeHint())));
+    g.moveLeft(std::clamp(g.left(), room.left(), std::max(room.left(), room.left() + room.width() - g.width())));
+    g.moveTop(std::clamp(g.top(), room.top(), std::max(room.top(), room.top() + room.height() - g.height())));
+    if (g != sub.geometry())
+        sub.setGeometry(g);
+}
+
+} // namespace
 
 void keepInWorkArea(QMdiSubWindow& sub)
 {
@@ -19,13 +39,7 @@ void keepInWorkArea(QMdiSubWindow& sub)
     // Tile restores a maximised child before it gives it its tile, which it keeps.
     if (sub.findChild<QObject*>(QStringLiteral("tiledChild"), Qt::FindDirectChildrenOnly))
         return;
-    const QRect work = area->viewport()->rect();
-    QRect g = sub.geometry();
-    g.setSize(g.size().boundedTo(work.size()).expandedTo(sub.minimumSize().expandedTo(sub.minimumSizeHint())));
-    g.moveLeft(std::clamp(g.left(), 0, std::max(0, work.width() - g.width())));
-    g.moveTop(std::clamp(g.top(), 0, std::max(0, work.height() - g.height())));
-    if (g != sub.geometry())
-        sub.setGeometry(g);
+    fitInto(sub, area->viewport()->rect(), sub.geometry());
 }
 
 namespace {
@@ -105,10 +119,23 @@ private:
         if (!window)
             return;
         const QSize shown = m_sub.contentsRect().size();
+        const QRegion before = window->mask();
         if (window->width() > shown.width() || window->height() > shown.height())
             window->setMask(QRect(QPoint(0, 0), shown.boundedTo(window->size())));
-        else if (!window->mask().isEmpty())
+        else if (!before.isEmpty())
             window->clearMask();
+        // What the window's controls painted while it was cut off was
+        // dropped outside the cut; the window alone repaints what comes into
+        // view, its controls do not (the grids' headers stayed blank).
+        if (before.isEmpty())
+            return;
+        const QRegion exposed = (window->mask().isEmpty() ? QRegion(window->rect()) : window->mask()) - before;
+        if (exposed.isEmpty())
+            return;
+        for (QWidget* control : window->findChildren<QWidget*>())
+            if (control->isVisible() && !control->isWindow()
+                && exposed.intersects(QRect(control->mapTo(window, QPoint(0, 0)), control->size())))
+                control->update();
     }
 
     void end()
@@ -119,7 +146,9 @@ private:
             m_window->removeEventFilter(this);
             m_window->clearMask();
         }
-        if (QLayout* frame = m_sub.layout()) {
+        // Minimised, the frame stays free of its layout's minimum: an icon.
+        QLayout* frame = m_sub.layout();
+        if (frame && !m_sub.isMinimized()) {
             frame->setSizeConstraint(QLayout::SetMinimumSize);
             frame->activate();
         }
@@ -130,6 +159,151 @@ private:
 
     QMdiSubWindow& m_sub;
     QPointer<QWidget> m_window;
+};
+
+// ---- icons -------------------------------------------------------------------
+
+// The narrowest an icon gets: its title bar's buttons and a few letters of
+// the caption.
+int iconFloorWidth(const QMdiSubWindow& sub, int height)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.titleBarFlags = sub.windowFlags();
+    option.titleBarState = int(Qt::WindowMinimized);
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, 1000, height);
+    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    return option.rect.width() - label.width() + 8 * sub.fontMetrics().averageCharWidth();
+}
+
+// The icons' size and how they lie in a room: the style's icon (its
+// width, a title bar high), narrower where that many rows would not fit.
+struct IconRows {
+    QSize icon;
+    int columns = 1;
+    int rows = 0;
+};
+
+IconRows iconRows(const QMdiSubWindow& sample, const QSize& room, int count)
+{
+    IconRows r;
+    r.icon = sample.minimumSizeHint();  // minimised: the style's icon size
+    const int floor = std::min(r.icon.width(), iconFloorWidth(sample, r.icon.height()));
+    r.icon.setWidth(std::max(floor, std::min(r.icon.width(), room.width())));
+    r.columns = std::max(1, room.width() / r.icon.width());
+    const int fittingRows = std::max(1, room.height() / std::max(1, r.icon.height()));
+    if (count > r.columns * fittingRows) {
+        const int columns = (count + fittingRows - 1) / fittingRows;
+        r.icon.setWidth(std::max(floor, room.width() / columns));
+        r.columns = std::max(1, room.width() / r.icon.width());
+    }
+    r.rows = (count + r.columns - 1) / r.columns;
+    return r;
+}
+
+QList<QMdiSubWindow*> iconsOf(const QMdiArea& area)
+{
+    QList<QMdiSubWindow*> icons;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder))
+        if (sub->isMinimized() && sub->isVisible())
+            icons << sub;
+    return icons;
+}
+
+// Minimised, a frame is free of its layout's minimum (the caption's width,
+// which made every icon as wide as its caption); restored, it is whole again.
+void freeFrame(QMdiSubWindow& sub)
+{
+    if (QLayout* frame = sub.layout())
+        frame->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+void wholeFrame(QMdiSubWindow& sub)
+{
+    if (QLayout* frame = sub.layout()) {
+        frame->setSizeConstraint(QLayout::SetMinimumSize);
+        frame->activate();
+    }
+}
+
+// The room Tile and Cascade arrange in: the area as it is once no scroll bar
+// is needed, above the icons' rows.
+QRect roomAboveIcons(const QMdiArea& area)
+{
+    QRect room(QPoint(0, 0), area.maximumViewportSize());
+    const auto icons = iconsOf(area);
+    if (!icons.isEmpty()) {
+        const IconRows rows = iconRows(*icons.first(), room.size(), int(icons.size()));
+        room.setHeight(std::max(0, room.height() - rows.rows * rows.icon.height()));
+    }
+    return room;
+}
+
+// Over an icon's caption, elided to fit, the tooltip gives it whole (Qt
+// gives tooltips to the title bar's buttons only).
+class IconTip : public QObject {
+public:
+    explicit IconTip(QMdiSubWindow& sub) : QObject(&sub), m_sub(sub) { sub.installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || !m_sub.isMinimized())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QStyleOptionTitleBar option;
+        option.initFrom(&m_sub);
+        option.text = m_sub.windowTitle();
+        option.titleBarFlags = m_sub.windowFlags();
+        option.titleBarState = int(m_sub.windowState());
+        option.subControls = QStyle::SC_All;
+        option.rect = m_sub.rect();
+        const QRect label =
+            m_sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &m_sub);
+        if (!label.contains(help->pos()))
+            return false;
+        QToolTip::showText(help->globalPos(), m_sub.windowTitle(), &m_sub, label);
+        return true;
+    }
+
+private:
+    QMdiSubWindow& m_sub;
+};
+
+class ChildArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    // Each of these runs Qt's arrangement of the icons; ours follows it.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiArea::resizeEvent(event);
+        placeIcons(*this);
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QMdiArea::scrollContentsBy(dx, dy);
+        placeIcons(*this);
+    }
+    void timerEvent(QTimerEvent* event) override
+    {
+        QMdiArea::timerEvent(event);
+        placeIcons(*this);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMdiArea::showEvent(event);
+        placeIcons(*this);
+    }
+    // A closed icon's place goes to the next one.
+    bool viewportEvent(QEvent* event) override
+    {
+        const bool done = QMdiArea::viewportEvent(event);
+        if (event->type() == QEvent::ChildRemoved)
+            placeIcons(*this);
+        return done;
+    }
 };
 
 // The smallest a tiled child gets: its title bar's buttons and frame.
@@ -155,11 +329,110 @@ void restoreAsItWas(QMdiSubWindow& sub)
         sub.showNormal();
 }
 
+QMdiArea* makeChildArea(QWidget* parent) { return new ChildArea(parent); }
+
+void followStateOf(QMdiSubWindow& sub)
+{
+    new IconTip(sub);
+    QObject::connect(&sub, &QMdiSubWindow::windowStateChanged, &sub,
+                     [&sub](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                         const bool wasIcon = oldState & Qt::WindowMinimized;
+                         const bool isIcon = newState & Qt::WindowMinimized;
+                         // Qt has made it an icon of its own size and arranged
+                         // the icons; the layout would widen it to its caption.
+                         if (isIcon && !wasIcon)
+                             freeFrame(sub);
+                         else if (wasIcon && !isIcon)
+                             wholeFrame(sub);
+                         if (isIcon != wasIcon)
+                             if (QMdiArea* area = sub.mdiArea())
+                                 placeIcons(*area);
+                         // A child restored from maximised or minimised (Qt
+                         // restores the other maximised ones when one is
+                         // minimised) comes back inside the work area, once Qt
+                         // has put back its old geometry.
+                         constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+                         if ((oldState & sized) && !(newState & sized))
+                             QTimer::singleShot(0, &sub, [&sub] { keepInWorkArea(sub); });
+                     });
+}
+
+void placeIcons(QMdiArea& area)
+{
+    // Placing moves children, which may move the scroll bars and scroll the
+    // area, which asks for the icons again: once is enough.
+    static bool placing = false;
+    if (placing)
+        return;
+    const auto icons = iconsOf(area);
+    if (icons.isEmpty())
+        return;
+    placing = true;
+    const QRect room = area.viewport()->rect();
+    const IconRows rows = iconRows(*icons.first(), room.size(), int(icons.size()));
+    for (int i = 0; i < int(icons.size()); ++i) {
+        QMdiSubWindow& sub = *icons[i];
+        const int row = i / rows.columns;
+        const int column = i % rows.columns;
+        // A room too small for all rows puts the last ones on the top row.
+        const QRect place(QPoint(column * rows.icon.width(),
+                                 std::max(0, room.height() - (row + 1) * rows.icon.height())),
+                          rows.icon);
+        const QRect target = QStyle::visualRect(area.layoutDirection(), room, place);
+        freeFrame(sub);
+        if (sub.minimumSize() != QSize(0, 0))
+            sub.setMinimumSize(0, 0);
+        if (sub.geometry() != target)
+            sub.setGeometry(target);
+    }
+    placing = false;
+}
+
 void cascadeChildren(QMdiArea& area)
 {
-    for (QMdiSubWindow* sub : area.subWindowList())
+    // Qt's cascade keeps each child's size and offsets them out of the
+    // area. Here each child steps a title bar down and right from the one
+    // before, the one in front last and on top, each inside the room above
+    // the icons, shrunk by the fit rule; where the steps would leave less
+    // than half the room they start again from the top left.
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::ActivationHistoryOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            children << sub;
+    if (children.isEmpty())
+        return;
+    for (QMdiSubWindow* sub : std::as_const(children)) {
         TiledChild::makeWhole(*sub);
-    area.cascadeSubWindows();
+        if (sub->isMaximized())
+            sub->showNormal();
+    }
+    // A child that needs more than the area makes it scroll: the others
+    // stay clear of the scroll bar that takes. (One taller than the room
+    // above the icons covers them, as a window on a desktop does.)
+    QRect room = roomAboveIcons(area);
+    const QSize whole = area.maximumViewportSize();
+    QSize least;
+    for (QMdiSubWindow* sub : std::as_const(children))
+        least = least.expandedTo(sub->minimumSize().expandedTo(sub->minimumSizeHint()));
+    const QSize bars(area.verticalScrollBar()->sizeHint().width(), area.horizontalScrollBar()->sizeHint().height());
+    bool across = least.width() > whole.width();
+    bool down = least.height() > whole.height();
+    if (across && !down)
+        down = least.height() > whole.height() - bars.height();
+    if (down && !across)
+        across = least.width() > whole.width() - bars.width();
+    room.setWidth(std::max(0, room.width() - (down ? bars.width() : 0)));
+    room.setHeight(std::max(0, room.height() - (across ? bars.height() : 0)));
+    const int step = std::max(1, children.first()->contentsMargins().top());
+    const int steps = std::max(1, std::min(room.width(), room.height()) / 2 / step);
+    for (int i = 0; i < int(children.size()); ++i) {
+        QMdiSubWindow& sub = *children[i];
+        const int offset = (i % steps) * step;
+        const QRect place(room.topLeft() + QPoint(offset, offset),
+                          sub.size().boundedTo(room.size() - QSize(offset, offset)));
+        fitInto(sub, room, QStyle::visualRect(area.layoutDirection(), room, place));
+        sub.raise();
+    }
 }
 
 void tileChildren(QMdiArea& area)
@@ -186,9 +459,11 @@ void tileChildren(QMdiArea& area)
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(n)))));
     const int rows = (n + columns - 1) / columns;
     const int tall = rows * columns - n;
-    // The area as it is once no scroll bar is needed; only tiles smaller
-    // than a title bar's buttons would run out of it (and the area scroll).
-    const QRect room(QPoint(0, 0), area.maximumViewportSize().expandedTo(
+    // The area as it is once no scroll bar is needed, above the icons'
+    // rows; only tiles smaller than a title bar's buttons would run out of it
+    // (and the area scroll).
+    // The room above the icons' rows.
+    const QRect room(QPoint(0, 0), roomAboveIcons(area).size().expandedTo(
                                        QSize(floor.width() * columns, floor.height() * rows)));
     const auto edge = [](int length, int parts, int i) { return length * i / parts; };
     int next = 0;

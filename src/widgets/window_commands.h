@@ -1,15 +1,39 @@
 #pragma once
-// The Window menu's commands over an MDI area (Cascade, Tile, Minimize All)
-// and where a child goes when it comes back from maximised or minimised.
+// The Window menu's commands over an MDI area (Cascade, Tile, Minimize All),
+// where a child goes when it comes back from maximised or minimised, and the
+// icons of minimised children.
 
 class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
+
+// The MDI area of a main window. Its minimised children are icons of one
+// size (the caption elided to fit) in rows from the bottom left of the
+// viewport, the first opened first, none over another and none outside the
+// viewport: Qt's own arrangement takes the width of one icon for all, and
+// with icons as wide as their captions it overlapped them or ran them out of
+// the area, whose scroll bars then re-arranged them without end. The icons
+// are placed again after each of Qt's arrangements (a viewport resize, a
+// scroll, a child minimised or restored), and always inside the viewport, so
+// they never make the area show a scroll bar.
+QMdiArea* makeChildArea(QWidget* parent);
+
+// Every child of the area follows its state changes through this: minimised
+// it becomes an icon; back from minimised or maximised it is whole again and
+// moved into the work area.
+void followStateOf(QMdiSubWindow& sub);
+
+// Puts the icons of the area's minimised children in their places.
+void placeIcons(QMdiArea& area);
 
 // Moves a child that is neither maximised nor minimised into the work area
 // (the MDI area's viewport), shrinking it down to what its layout needs;
 // what cannot shrink further starts at the top left and the area scrolls.
 void keepInWorkArea(QMdiSubWindow& sub);
 
+// Cascade and Tile arrange the children that are not minimised in the area
+// above the icons' rows. Cascaded, each child lies inside that area, shrunk
+// as keepInWorkArea shrinks a child (never below what its layout needs).
 void cascadeChildren(QMdiArea& area);
 void tileChildren(QMdiArea& area);
 void minimizeAllChildren(QMdiArea& area);

@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -54,6 +57,7 @@ struct Bench : ProgramBench {
     }
 };
 
+constexpr int cascade = 0;
 constexpr int tile = 1;
 constexpr int minimizeAll = 2;
 constexpr int firstChild = 3;
@@ -77,6 +81,40 @@ QRect shownPart(const QMdiSubWindow& sub)
     const QWidget* w = sub.widget();
     const QRect own = w->mask().isEmpty() ? w->rect() : w->mask().boundingRect();
     return own.intersected(w->rect()).translated(w->pos());
+}
+
+
+// The headers of the grids in the tiles behind the one in front whose
+// pixels on the screen differ from the window drawn afresh.
+QStringList staleHeaders(Bench& b, const QList<QMdiSubWindow*>& subs)
+{
+    const QImage screen = b.main->screen()->grabWindow(b.main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = b.main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(b.area()->viewport()->mapTo(b.main, QPoint(0, 0)), b.area()->viewport()->size());
+    QStringList stale;
+    for (QMdiSubWindow* sub : subs) {
+        if (sub == b.area()->activeSubWindow())
+            continue;
+        const QRect shown = QRect(sub->mapTo(b.main, sub->contentsRect().topLeft()), sub->contentsRect().size()) & area;
+        for (QHeaderView* header : sub->widget()->findChildren<QHeaderView*>()) {
+            if (!header->isVisible())
+                continue;
+            const QRect r = QRect(header->viewport()->mapTo(b.main, QPoint(0, 0)), header->viewport()->size()) & shown;
+            int differ = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (screen.pixel(x, y) != fresh.pixel(x, y))
+                        ++differ;
+            if (differ)
+                stale << QStringLiteral("%1: %2 %3 header, %4 of %5 pixels not drawn as it is")
+                             .arg(sub->windowTitle(), header->parentWidget()->objectName(),
+                                  header->orientation() == Qt::Horizontal ? QStringLiteral("column")
+                                                                          : QStringLiteral("row"))
+                             .arg(differ)
+                             .arg(r.width() * r.height());
+        }
+    }
+    return stale;
 }
 
 } // namespace
@@ -209,6 +247,128 @@ private Q_SLOTS:
             QVERIFY2(!subs[chosen]->isMaximized() && !subs[chosen]->isMinimized(), qPrintable(b.states()));
             QCOMPARE(subs[chosen]->geometry(), normal[chosen]);
         }
+    }
+
+    // Window > Cascade (Alt+W, Return): each child a title bar (24) down
+    // and right of the one before, the one in front last and on top, each
+    // inside the area as the fit rule puts it (shrunk, never below what its
+    // layout needs; a child whose layout needs more than the area starts at
+    // the top left and the area scrolls), maximised or not before.
+    void cascadeKeepsEveryChildInside_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<QRect>("work");
+        QTest::addColumn<QList<QRect>>("places");  // in the order opened
+        QTest::newRow("I2C, start size") << false << i2cItems << QSize(1100, 760) << QRect(0, 0, 1100, 714)
+                                         << QList<QRect>{{0, 0, 650, 144},   {24, 24, 1029, 601},
+                                                         {48, 48, 539, 290}, {72, 72, 850, 319},
+                                                         {96, 96, 725, 258}};
+        QTest::newRow("SPI, start size") << true << spiItems << QSize(1100, 760) << QRect(0, 0, 1100, 714)
+                                         << QList<QRect>{{0, 0, 1099, 488},  {24, 24, 1023, 488},
+                                                         {48, 48, 804, 488}, {72, 72, 594, 345},
+                                                         {96, 96, 903, 299}};
+        // The 64 KB EEPROM needs 1029 x 601: the area scrolls (a vertical bar).
+        QTest::newRow("I2C, 900 x 640") << false << i2cItems << QSize(900, 640) << QRect(0, 0, 886, 580)
+                                        << QList<QRect>{{0, 0, 650, 144},   {0, 0, 1029, 601},
+                                                        {48, 48, 539, 290}, {36, 72, 850, 319},
+                                                        {96, 96, 725, 258}};
+        // The 16 Byte and 64 KB EEPROMs need 904 and 907 wide.
+        QTest::newRow("SPI, 900 x 640") << true << spiItems << QSize(900, 640) << QRect(0, 0, 900, 580)
+                                        << QList<QRect>{{0, 0, 904, 488},   {0, 24, 907, 488},
+                                                        {48, 48, 804, 488}, {72, 72, 594, 345},
+                                                        {96, 96, 804, 299}};
+        // The widest child in front, where Qt's cascade offset it to the
+        // area's very edge at its own size.
+        QTest::newRow("SPI, the widest in front")
+            << true << QStringList{"mnu64Kx8", "mnu1M", "mnu2M", "mnuExpert", "mnu16Byte"} << QSize(1100, 760)
+            << QRect(0, 0, 1100, 714)
+            << QList<QRect>{{0, 0, 1023, 488}, {24, 24, 804, 488}, {48, 48, 594, 345}, {72, 72, 903, 299},
+                            {96, 96, 1004, 488}};
+        // Nine on a 1024 x 768 screen: the 64 KB (1029 x 601) and 256 B
+        // (1026 x 561) EEPROMs are wider than the area, which scrolls (a
+        // horizontal bar); they start at its left, inside it from top to bottom.
+        QTest::newRow("I2C, nine, 1024 x 740")
+            << false
+            << QStringList{"mnuGPIO",    "mnu64Kx8",   "mnuExpert", "mnuCustom", "mnuSlaveDevice",
+                           "mnuPCA9555", "mnuPCA8574", "mnu2K",     "mnuPCA9554"}
+            << QSize(1024, 740) << QRect(0, 0, 1024, 680)
+            << QList<QRect>{{0, 0, 650, 144},     {0, 24, 1029, 601},   {48, 48, 539, 290},
+                            {72, 72, 850, 319},   {96, 96, 725, 258},   {120, 120, 708, 490},
+                            {144, 144, 285, 386}, {0, 119, 1026, 561},  {192, 192, 506, 434}};
+    }
+    void cascadeKeepsEveryChildInside()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QStringList, items);
+        QFETCH(QSize, mainSize);
+        QFETCH(QRect, work);
+        QFETCH(QList<QRect>, places);
+        Bench b(spi);
+        b.main->resize(mainSize);
+        settleEvents();
+        QList<QMdiSubWindow*> subs;
+        for (const QString& item : items)
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        QMdiSubWindow* front = b.area()->activeSubWindow();
+
+        b.windowMenu(cascade);
+
+        QCOMPARE(b.area()->activeSubWindow(), front);
+        QCOMPARE(b.area()->subWindowList(QMdiArea::StackingOrder).last(), front);
+        QStringList failed;
+        if (b.area()->viewport()->rect() != work)
+            failed << QStringLiteral("the area is %1x%2, not %3x%4")
+                          .arg(b.area()->viewport()->width())
+                          .arg(b.area()->viewport()->height())
+                          .arg(work.width())
+                          .arg(work.height());
+        for (int i = 0; i < subs.size(); ++i) {
+            QMdiSubWindow* sub = subs[i];
+            const QString name = sub->windowTitle();
+            if (sub->isMaximized() || sub->isMinimized())
+                failed << name + QStringLiteral(": not normal");
+            if (sub->geometry() != places[i])
+                failed << QStringLiteral("%1: %2,%3 %4x%5, not where cascaded")
+                              .arg(name)
+                              .arg(sub->x())
+                              .arg(sub->y())
+                              .arg(sub->width())
+                              .arg(sub->height());
+            const QSize least = sub->minimumSize();
+            if (sub->width() < least.width() || sub->height() < least.height())
+                failed << name + QStringLiteral(": smaller than its layout needs");
+            if (!work.contains(sub->geometry()) && sub->geometry().topLeft() != QPoint(0, 0)
+                && (least.width() <= work.width() && least.height() <= work.height()))
+                failed << name + QStringLiteral(": fits the area but lies out of it");
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'\n')));
+    }
+
+    // A second, larger Tile: the memory tiles behind show their grids'
+    // headers on the screen as they are drawn afresh (the controls cut off
+    // by the first tile were not repainted when they came into view).
+    void secondTileRepaintsTheGrids()
+    {
+        Bench b(false);
+        QList<QMdiSubWindow*> subs;
+        for (const QString& item : QStringList{"mnu64Kx8", "mnu2K", "mnu8Kx8", "mnuGPIO"})
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        b.main->resize(800, 600);
+        settleEvents();
+        b.windowMenu(tile);
+        b.main->resize(1300, 850);
+        settleEvents();
+        b.windowMenu(tile);
+        QStringList stale;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QTest::qWait(50);
+            stale = staleHeaders(b, subs);
+        } while (!stale.isEmpty() && clock.elapsed() < 2000);
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n')));
     }
 };
 

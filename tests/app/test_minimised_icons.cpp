@@ -1,0 +1,291 @@
+// Minimised children are icons of one size, laid out in rows from the
+// bottom left of the MDI area, none over another and none outside it, and
+// nothing re-arranges them without end. Keys go to the main window as the
+// window system sends them; CTest runs this test on the offscreen platform
+// and, where a virtual X server is at hand, under xcb with and without a
+// window manager.
+#include "app/program_bench.h"
+#include "widgets/style.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+// Counts the geometry changes of the area's viewport and of its children:
+// an arrangement that feeds back on the scroll bars never stops making them.
+class ChangeCounter : public QObject {
+public:
+    explicit ChangeCounter(QMdiArea& area)
+    {
+        area.viewport()->installEventFilter(this);
+        for (QMdiSubWindow* sub : area.subWindowList())
+            sub->installEventFilter(this);
+    }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            ++count;
+        return false;
+    }
+};
+
+struct Bench : ProgramBench {
+    using ProgramBench::ProgramBench;
+
+    QMdiArea* area() const { return main->mdiArea(); }
+
+    QMdiSubWindow* open(const QString& item)
+    {
+        QAction* action = main->deviceItem(item);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        settleEvents();
+        return area()->activeSubWindow();
+    }
+
+    // Alt+W, then Down to the item and Return, as a desktop user chooses it.
+    void windowMenu(int item)
+    {
+        press(Qt::Key_W, Qt::AltModifier);
+        QVERIFY2(QApplication::activePopupWidget() == main->mnuWindow, "Alt+W opened no Window menu");
+        for (int i = 0; i < item; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    }
+};
+
+constexpr int tile = 1;
+constexpr int minimizeAll = 2;
+
+// Lets the area settle for at most `ms` milliseconds; true when no geometry
+// changed during the last 200 ms of it.
+bool settlesWithin(ChangeCounter& counter, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int last = counter.count;
+    qint64 quietSince = 0;
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (counter.count != last) {
+            last = counter.count;
+            quietSince = clock.elapsed();
+        } else if (clock.elapsed() - quietSince >= 200) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A click on a child's own minimise button: in the menu bar while it is
+// maximised, else on its title bar.
+void clickMinimise(Bench& b, QMdiSubWindow* sub)
+{
+    if (sub->isMaximized()) {
+        QWidget* corner = b.main->menuBar()->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(corner && corner->isVisible());
+        QStyleOptionComplex option;
+        option.initFrom(corner);
+        option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+        b.click(corner, corner->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiMinButton, corner).center());
+        return;
+    }
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = int(sub->windowState());
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, sub->width(), sub->contentsMargins().top());
+    const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarMinButton, sub);
+    QVERIFY(button.isValid());
+    b.click(sub, button.center());
+}
+
+QString geometryText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What is wrong with the icons: each minimised, inside the viewport, the
+// same size, none over another, in its place (in the order opened).
+QStringList iconFaults(const QMdiArea& area, const QList<QMdiSubWindow*>& subs, const QList<QRect>& places)
+{
+    QStringList faults;
+    const QRect work = area.viewport()->rect();
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        const QString name = sub->windowTitle();
+        if (!sub->isMinimized())
+            faults << name + QStringLiteral(": not minimised");
+        if (sub->size() != subs.first()->size())
+            faults << QStringLiteral("%1: %2, not the size of the others").arg(name, geometryText(sub->geometry()));
+        if (!work.contains(sub->geometry()))
+            faults << QStringLiteral("%1: %2, outside the area %3").arg(name, geometryText(sub->geometry()), geometryText(work));
+        for (int j = i + 1; j < subs.size(); ++j)
+            if (subs[j]->geometry().intersects(sub->geometry()))
+                faults << QStringLiteral("%1 over %2").arg(name, subs[j]->windowTitle());
+        if (i < places.size() && sub->geometry() != places[i])
+            faults << QStringLiteral("%1: %2, not at %3").arg(name, geometryText(sub->geometry()), geometryText(places[i]));
+    }
+    if (area.horizontalScrollBar()->isVisible() || area.verticalScrollBar()->isVisible())
+        faults << QStringLiteral("scroll bars shown");
+    return faults;
+}
+
+// Icons of 196 x 32 (the style's width, a title bar high) in rows of five
+// from the bottom left of the 1100 x 709 area, in the order opened.
+QList<QRect> iconPlaces(int count)
+{
+    const QList<QRect> all{{0, 677, 196, 32},   {196, 677, 196, 32}, {392, 677, 196, 32},
+                           {588, 677, 196, 32}, {784, 677, 196, 32}, {0, 645, 196, 32},
+                           {196, 645, 196, 32}, {392, 645, 196, 32}, {588, 645, 196, 32}};
+    return all.mid(0, count);
+}
+
+enum class Way { MinimizeAll, OwnButtons };
+
+} // namespace
+
+class TestMinimisedIcons : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The programs' own look: its title bars and captions made the icons
+    // that ran out of the area.
+    void initTestCase() { applySlateClassico(*qApp); }
+    void init() { settleEvents(); }
+
+    // Four to nine children of short and long captions, in both programs,
+    // minimised by Minimize All (Alt+W, Down, Down, Return) or one by one
+    // by their own buttons, the one in front first: the area settles at
+    // once, and the icons lie in their places. The first rows are the way
+    // the program froze: four expanders opened maximised, the last restored.
+    void iconsLieInRows_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("restoreLast");
+        QTest::addColumn<Way>("way");
+        const QStringList expanders{"mnuPCA8574", "mnuPCA9555", "mnuPCA9670", "mnuPCA9554"};
+        const QStringList i2cNine{"mnuGPIO",    "mnu64Kx8",   "mnuExpert", "mnuCustom",  "mnuSlaveDevice",
+                                  "mnuPCA9555", "mnuPCA8574", "mnu2K",     "mnuPCA9554"};
+        const QStringList spiFive{"mnu16Byte", "mnu64Kx8", "mnu1M", "mnu2M", "mnuExpert"};
+        const QStringList spiNine{"mnu16Byte", "mnu64Kx8", "mnu1M", "mnu2M", "mnuExpert",
+                                  "mnu2K",     "mnu128k",  "mnu4M", "mnu8Kx8"};
+        QTest::newRow("I2C, four expanders, Minimize All") << false << expanders << true << Way::MinimizeAll;
+        QTest::newRow("I2C, four expanders, own buttons") << false << expanders << true << Way::OwnButtons;
+        QTest::newRow("I2C, nine, Minimize All") << false << i2cNine << false << Way::MinimizeAll;
+        QTest::newRow("I2C, nine, own buttons") << false << i2cNine << false << Way::OwnButtons;
+        QTest::newRow("SPI, five, Minimize All") << true << spiFive << false << Way::MinimizeAll;
+        QTest::newRow("SPI, nine, Minimize All") << true << spiNine << false << Way::MinimizeAll;
+        QTest::newRow("SPI, nine, own buttons") << true << spiNine << false << Way::OwnButtons;
+    }
+    void iconsLieInRows()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QStringList, items);
+        QFETCH(bool, restoreLast);
+        QFETCH(Way, way);
+        Bench b(spi);
+        QList<QMdiSubWindow*> subs;
+        for (const QString& item : items)
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        QCOMPARE(QSet<QMdiSubWindow*>(subs.begin(), subs.end()).size(), items.size());
+        if (restoreLast) {
+            QVERIFY(subs.last()->isMaximized());
+            subs.last()->showNormal();
+            settleEvents();
+        }
+        QCOMPARE(b.area()->viewport()->rect(), QRect(0, 0, 1100, 709));
+        ChangeCounter counter(*b.area());
+        if (way == Way::MinimizeAll) {
+            b.windowMenu(minimizeAll);
+        } else {
+            // The one in front first, then each of the others brought to
+            // the front (Ctrl+Tab or its title bar) and minimised.
+            for (int i = int(subs.size()) - 1; i >= 0; --i) {
+                b.area()->setActiveSubWindow(subs[i]);
+                settleEvents();
+                clickMinimise(b, subs[i]);
+                QVERIFY2(subs[i]->isMinimized(), qPrintable(subs[i]->windowTitle() + QStringLiteral(": its button did not minimise it")));
+            }
+        }
+        QVERIFY2(settlesWithin(counter, 2000),
+                 qPrintable(QStringLiteral("still re-arranging after 2 s: %1 geometry changes").arg(counter.count)));
+        const QStringList faults = iconFaults(*b.area(), subs, iconPlaces(int(subs.size())));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        // The caption is elided on the icon; the tooltip over it and the
+        // Window list give it whole.
+        QMdiSubWindow* longest = subs.first();
+        for (QMdiSubWindow* sub : std::as_const(subs))
+            if (sub->windowTitle().size() > longest->windowTitle().size())
+                longest = sub;
+        const QPoint label(longest->width() / 3, longest->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, label, longest->mapToGlobal(label));
+        QApplication::sendEvent(longest, &help);
+        QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), longest->windowTitle(), 2000);
+        QToolTip::hideText();
+        b.press(Qt::Key_W, Qt::AltModifier);
+        QStringList listed;
+        for (QAction* action : b.main->mnuWindow->actions())
+            listed << action->text();
+        b.press(Qt::Key_Escape);
+        QVERIFY2(listed.contains(QStringLiteral("&%1 %2").arg(subs.indexOf(longest) + 1).arg(longest->windowTitle())),
+                 qPrintable(listed.join(u'\n')));
+    }
+
+    // Tile with icons present tiles the area above their row and leaves
+    // them where they are; a child restored from its icon, the icons
+    // after it close up.
+    void tileLeavesIconsUncovered()
+    {
+        Bench b(false);
+        QList<QMdiSubWindow*> subs;
+        for (const QString& item : QStringList{"mnuGPIO", "mnu64Kx8", "mnuExpert", "mnuCustom", "mnuSlaveDevice"})
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        clickMinimise(b, subs[4]);
+        b.area()->setActiveSubWindow(subs[0]);
+        settleEvents();
+        clickMinimise(b, subs[0]);
+        const QList<QMdiSubWindow*> icons{subs[0], subs[4]};
+        QStringList faults;
+
+        b.area()->setActiveSubWindow(subs[2]);
+        settleEvents();
+        b.windowMenu(tile);
+        // Two columns over 1100 x 677: the child in front (Expert Mode)
+        // first and two rows high, then the others as they were in front.
+        const QList<QMdiSubWindow*> tiled{subs[2], subs[3], subs[1]};
+        const QList<QRect> tiles{{0, 0, 550, 677}, {550, 0, 550, 338}, {550, 338, 550, 339}};
+        for (int i = 0; i < tiled.size(); ++i) {
+            if (tiled[i]->geometry() != tiles[i])
+                faults << QStringLiteral("%1: %2, not at %3").arg(tiled[i]->windowTitle(), geometryText(tiled[i]->geometry()), geometryText(tiles[i]));
+            for (QMdiSubWindow* icon : icons)
+                if (icon->geometry().intersects(tiled[i]->geometry()))
+                    faults << QStringLiteral("%1 over the icon of %2").arg(tiled[i]->windowTitle(), icon->windowTitle());
+        }
+        faults << iconFaults(*b.area(), icons, iconPlaces(2));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        subs[0]->showNormal();
+        settleEvents();
+        faults = iconFaults(*b.area(), {subs[4]}, iconPlaces(1));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestMinimisedIcons)
+#include "test_minimised_icons.moc"
