@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -90,6 +91,8 @@ bool settlesWithin(ChangeCounter& counter, int ms)
     return false;
 }
 
+void clickTitleButton(Bench& b, QMdiSubWindow* sub, QStyle::SubControl which);
+
 // A click on a child's own minimise button: in the menu bar while it is
 // maximised, else on its title bar.
 void clickMinimise(Bench& b, QMdiSubWindow* sub)
@@ -103,13 +106,19 @@ void clickMinimise(Bench& b, QMdiSubWindow* sub)
         b.click(corner, corner->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiMinButton, corner).center());
         return;
     }
+    clickTitleButton(b, sub, QStyle::SC_TitleBarMinButton);
+}
+
+// A click on a button of a child's title bar (an icon's too).
+void clickTitleButton(Bench& b, QMdiSubWindow* sub, QStyle::SubControl which)
+{
     QStyleOptionTitleBar option;
     option.initFrom(sub);
     option.titleBarFlags = sub->windowFlags();
     option.titleBarState = int(sub->windowState());
     option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, sub->width(), sub->contentsMargins().top());
-    const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarMinButton, sub);
+    option.rect = QRect(0, 0, sub->width(), sub->isMinimized() ? sub->height() : sub->contentsMargins().top());
+    const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, which, sub);
     QVERIFY(button.isValid());
     b.click(sub, button.center());
 }
@@ -284,6 +293,59 @@ private Q_SLOTS:
         settleEvents();
         faults = iconFaults(*b.area(), {subs[4]}, iconPlaces(1));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // An icon's own buttons, as a desktop user clicks them: closed, the
+    // icons after it close up; restored, the child comes back inside the
+    // work area and the icons after it close up. As the main window
+    // shrinks, the icons follow the area's bottom, narrower where their
+    // rows would not fit, one size, inside it and none over another.
+    void iconsFollowTheArea()
+    {
+        Bench b(false);
+        QList<QPointer<QMdiSubWindow>> subs;
+        for (const QString& item : QStringList{"mnuGPIO", "mnu64Kx8", "mnuExpert", "mnuCustom", "mnuSlaveDevice",
+                                               "mnuPCA9555", "mnuPCA8574", "mnu2K", "mnuPCA9554"})
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        b.windowMenu(minimizeAll);
+
+        clickTitleButton(b, subs[0], QStyle::SC_TitleBarCloseButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!subs[0], 2000);
+        subs.removeFirst();
+        QList<QMdiSubWindow*> icons(subs.begin(), subs.end());
+        QStringList faults = iconFaults(*b.area(), icons, iconPlaces(8));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        clickTitleButton(b, subs[2], QStyle::SC_TitleBarNormalButton);
+        QMdiSubWindow* restored = icons.takeAt(2);
+        // (Qt brings it back maximised: the child in front was.)
+        QVERIFY(!restored->isMinimized());
+        faults = iconFaults(*b.area(), icons, iconPlaces(7));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        clickMinimise(b, restored);
+        icons.insert(2, restored);
+        faults = iconFaults(*b.area(), icons, iconPlaces(8));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        // 720 x 279 holds three icons a row; 720 x 99 three rows of them;
+        // 720 x 69 only two rows, so the icons are narrower (180), four a row.
+        const QList<QRect> three{{0, 247, 196, 32}, {196, 247, 196, 32}, {392, 247, 196, 32},
+                                 {0, 215, 196, 32}, {196, 215, 196, 32}, {392, 215, 196, 32},
+                                 {0, 183, 196, 32}, {196, 183, 196, 32}};
+        const QList<QRect> low{{0, 67, 196, 32}, {196, 67, 196, 32}, {392, 67, 196, 32},
+                               {0, 35, 196, 32}, {196, 35, 196, 32}, {392, 35, 196, 32},
+                               {0, 3, 196, 32},  {196, 3, 196, 32}};
+        const QList<QRect> narrow{{0, 37, 180, 32},  {180, 37, 180, 32}, {360, 37, 180, 32}, {540, 37, 180, 32},
+                                  {0, 5, 180, 32},   {180, 5, 180, 32},  {360, 5, 180, 32},  {540, 5, 180, 32}};
+        const QList<std::pair<QSize, QList<QRect>>> sizes{
+            {QSize(720, 330), three}, {QSize(720, 150), low}, {QSize(720, 120), narrow}};
+        for (const auto& [size, places] : sizes) {
+            b.main->resize(size);
+            settleEvents();
+            faults = iconFaults(*b.area(), icons, places);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(size.width()).arg(size.height())
+                                                  + faults.join(u'\n')));
+        }
     }
 };
 
