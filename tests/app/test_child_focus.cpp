@@ -485,6 +485,41 @@ private Q_SLOTS:
         QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
     }
 
+    // The same in the SPI program: Expert Mode and the 16 B EEPROM
+    // minimised, Ctrl+Tab puts Expert Mode in front, still minimised, with
+    // the focus on its frame; keys do nothing; Enter brings it back as it
+    // was (normal: the EEPROM coming up maximised restored it), with the
+    // focus where the user left it.
+    void minimisedSpiChildTakesNoKeys()
+    {
+        ProgramBench b(true);
+        QMdiArea* area = b.main->mdiArea();
+        QVERIFY(b.main->launch(QStringLiteral("mnuExpert")));
+        settleEvents();
+        QMdiSubWindow* expert = area->activeSubWindow();
+        QVERIFY(expert && expert->isMaximized());
+        b.press(Qt::Key_Tab);
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QToolButton btnOpen \"Open\""));
+        QVERIFY(b.main->launch(QStringLiteral("mnu16Byte")));
+        settleEvents();
+        QMdiSubWindow* eeprom = area->activeSubWindow();
+        QVERIFY(eeprom && eeprom != expert);
+        QCOMPARE(stateOf(expert), QStringLiteral("normal"));
+        minimiseAll(b);
+        QVERIFY(expert->isMinimized() && eeprom->isMinimized());
+        b.adapter->clearTranscript();
+        b.press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(area->activeSubWindow(), expert);
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QMdiSubWindow  \"SPI Expert Mode\""));
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Tab, Qt::Key_Down, Qt::Key_1})
+            b.press(key);
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QMdiSubWindow  \"SPI Expert Mode\""));
+        b.press(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(stateOf(expert), QStringLiteral("normal"));
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QToolButton btnOpen \"Open\""));
+    }
+
     // The 16 B EEPROM minimised by its own button stays in front with the
     // focus on its frame, where keys do nothing; Return restores it as it
     // was (maximised) with the focus on its hex cell. Minimised again and
