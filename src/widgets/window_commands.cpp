@@ -360,30 +360,39 @@ void followStateOf(QMdiSubWindow& sub)
 void placeIcons(QMdiArea& area)
 {
     // Placing moves children, which may move the scroll bars and scroll the
-    // area, which asks for the icons again: once is enough.
+    // area, whose own arrangement of the icons then runs inside this one:
+    // the icons are placed again after it, a bounded number of times.
     static bool placing = false;
-    if (placing)
+    static bool again = false;
+    if (placing) {
+        again = true;
         return;
-    const auto icons = iconsOf(area);
-    if (icons.isEmpty())
-        return;
+    }
     placing = true;
-    const QRect room = area.viewport()->rect();
-    const IconRows rows = iconRows(*icons.first(), room.size(), int(icons.size()));
-    for (int i = 0; i < int(icons.size()); ++i) {
-        QMdiSubWindow& sub = *icons[i];
-        const int row = i / rows.columns;
-        const int column = i % rows.columns;
-        // A room too small for all rows puts the last ones on the top row.
-        const QRect place(QPoint(column * rows.icon.width(),
-                                 std::max(0, room.height() - (row + 1) * rows.icon.height())),
-                          rows.icon);
-        const QRect target = QStyle::visualRect(area.layoutDirection(), room, place);
-        freeFrame(sub);
-        if (sub.minimumSize() != QSize(0, 0))
-            sub.setMinimumSize(0, 0);
-        if (sub.geometry() != target)
-            sub.setGeometry(target);
+    for (int pass = 0; pass < 3; ++pass) {
+        again = false;
+        const auto icons = iconsOf(area);
+        if (icons.isEmpty())
+            break;
+        const QRect room = area.viewport()->rect();
+        const IconRows rows = iconRows(*icons.first(), room.size(), int(icons.size()));
+        for (int i = 0; i < int(icons.size()); ++i) {
+            QMdiSubWindow& sub = *icons[i];
+            const int row = i / rows.columns;
+            const int column = i % rows.columns;
+            // A room too small for all rows puts the last ones on the top row.
+            const QRect place(QPoint(column * rows.icon.width(),
+                                     std::max(0, room.height() - (row + 1) * rows.icon.height())),
+                              rows.icon);
+            const QRect target = QStyle::visualRect(area.layoutDirection(), room, place);
+            freeFrame(sub);
+            if (sub.minimumSize() != QSize(0, 0))
+                sub.setMinimumSize(0, 0);
+            if (sub.geometry() != target)
+                sub.setGeometry(target);
+        }
+        if (!again)
+            break;
     }
     placing = false;
 }

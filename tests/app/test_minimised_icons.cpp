@@ -130,7 +130,8 @@ QString geometryText(const QRect& r)
 
 // What is wrong with the icons: each minimised, inside the viewport, the
 // same size, none over another, in its place (in the order opened).
-QStringList iconFaults(const QMdiArea& area, const QList<QMdiSubWindow*>& subs, const QList<QRect>& places)
+QStringList iconFaults(const QMdiArea& area, const QList<QMdiSubWindow*>& subs, const QList<QRect>& places,
+                       bool barsOfOthers = false)
 {
     QStringList faults;
     const QRect work = area.viewport()->rect();
@@ -149,7 +150,7 @@ QStringList iconFaults(const QMdiArea& area, const QList<QMdiSubWindow*>& subs, 
         if (i < places.size() && sub->geometry() != places[i])
             faults << QStringLiteral("%1: %2, not at %3").arg(name, geometryText(sub->geometry()), geometryText(places[i]));
     }
-    if (area.horizontalScrollBar()->isVisible() || area.verticalScrollBar()->isVisible())
+    if (!barsOfOthers && (area.horizontalScrollBar()->isVisible() || area.verticalScrollBar()->isVisible()))
         faults << QStringLiteral("scroll bars shown");
     return faults;
 }
@@ -345,6 +346,42 @@ private Q_SLOTS:
             faults = iconFaults(*b.area(), icons, places);
             QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(size.width()).arg(size.height())
                                                   + faults.join(u'\n')));
+        }
+    }
+
+    // Beside a child larger than the area, which scrolls: the icons stay at
+    // the bottom left of the viewport, above its scroll bar, whichever way
+    // the area is scrolled, and the area settles.
+    void iconsStayWhileTheAreaScrolls()
+    {
+        Bench b(false);
+        QList<QMdiSubWindow*> subs;
+        for (const QString& item : QStringList{"mnuGPIO", "mnuCustom", "mnuSlaveDevice", "mnu2K"})
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        for (QMdiSubWindow* sub : subs)
+            sub->showNormal();
+        b.area()->setActiveSubWindow(subs[0]);
+        settleEvents();
+        clickMinimise(b, subs[0]);
+        b.area()->setActiveSubWindow(subs[2]);
+        settleEvents();
+        clickMinimise(b, subs[2]);
+        b.main->resize(720, 400);
+        settleEvents();
+        QScrollBar* across = b.area()->horizontalScrollBar();
+        QScrollBar* down = b.area()->verticalScrollBar();
+        QVERIFY(across->isVisible() && down->isVisible());
+        QCOMPARE(b.area()->viewport()->rect(), QRect(0, 0, 707, 336));
+        const QList<QMdiSubWindow*> icons{subs[0], subs[2]};
+        const QList<QRect> places{{0, 304, 196, 32}, {196, 304, 196, 32}};
+        ChangeCounter counter(*b.area());
+        for (const auto& [x, y] : {std::pair{across->maximum(), down->maximum()}, std::pair{0, down->maximum()},
+                                   std::pair{across->maximum(), 0}, std::pair{0, 0}}) {
+            across->setValue(x);
+            down->setValue(y);
+            QVERIFY2(settlesWithin(counter, 2000), "the area does not settle");
+            const QStringList faults = iconFaults(*b.area(), icons, places, true);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("scrolled to %1, %2:\n").arg(x).arg(y) + faults.join(u'\n')));
         }
     }
 };
