@@ -1,8 +1,8 @@
 #include "widgets/window_commands.h"
 
 #include <QEvent>
-#include <QHelpEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>

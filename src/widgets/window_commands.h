@@ -8,9 +8,10 @@ class QMdiSubWindow;
 class QWidget;
 
 // The MDI area of a main window. Its minimised children are icons of one
-// size (the caption elided to fit) in rows from the bottom left of the
-// viewport, the first opened first, none over another and none outside the
-// viewport: Qt's own arrangement takes the width of one icon for all, and
+// size (the style's, narrower only where their rows would not fit; the
+// caption elided, whole in the icon's tooltip) in rows from the bottom left
+// of the viewport, the first opened first, none over another and none outside
+// the viewport: Qt's own arrangement takes the width of one icon for all, and
 // with icons as wide as their captions it overlapped them or ran them out of
 // the area, whose scroll bars then re-arranged them without end. The icons
 // are placed again after each of Qt's arrangements (a viewport resize, a
