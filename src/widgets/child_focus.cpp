@@ -104,12 +104,6 @@ protected:
     {
         if (watched == m_sub && event->type() == QEvent::KeyPress && m_sub->isMinimized())
             return minimisedKey(*static_cast<QKeyEvent*>(event));
-        if (watched == m_sub && event->type() == QEvent::WindowStateChange && m_sub->isMinimized()) {
-            // Qt forgets a minimised child was maximised; Return brings it back so.
-            const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-            if (!(old & Qt::WindowMinimized))
-                m_wasMaximised = old & Qt::WindowMaximized;
-        }
         if (watched != m_sub || event->type() != QEvent::WindowStateChange ||
             static_cast<QWindowStateChangeEvent*>(event)->isOverride() || m_changing)
             return false;
@@ -134,10 +128,7 @@ private:
         if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;
         if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-            if (m_wasMaximised)
-                m_sub->showMaximized();
-            else
-                restoreAsItWas(*m_sub);
+            restoreAsItWas(*m_sub);
             if (QMdiArea* area = m_sub->mdiArea())
                 area->setActiveSubWindow(m_sub);
         }
@@ -180,7 +171,6 @@ private:
     bool m_everSettled = false;
     bool m_changing = false;
     bool m_parking = false;
-    bool m_wasMaximised = false;
 };
 
 ChildFocus* keeperOf(const QMdiSubWindow* sub)

@@ -44,13 +44,16 @@ void keepInWorkArea(QMdiSubWindow& sub)
 
 namespace {
 
-// A child that Minimize All took down from maximised comes back maximised
-// when it is chosen from the window list; once it is up again, by any way,
-// that is forgotten.
+// A child taken down from maximised (by Minimize All or its own button)
+// comes back maximised when it is chosen from the window list or Return
+// restores it; Qt forgets that. Once it is up again, by any way, that is
+// forgotten.
 QString wasMaximisedName() { return QStringLiteral("minimizedFromMaximized"); }
 
 void rememberMaximised(QMdiSubWindow& sub)
 {
+    if (sub.findChild<QObject*>(wasMaximisedName(), Qt::FindDirectChildrenOnly))
+        return;
     auto* memo = new QObject(&sub);
     memo->setObjectName(wasMaximisedName());
     QObject::connect(&sub, &QMdiSubWindow::windowStateChanged, memo, [memo](Qt::WindowStates, Qt::WindowStates now) {
@@ -340,6 +343,8 @@ void followStateOf(QMdiSubWindow& sub)
                          const bool isIcon = newState & Qt::WindowMinimized;
                          // Qt has made it an icon of its own size and arranged
                          // the icons; the layout would widen it to its caption.
+                         if (isIcon && !wasIcon && (oldState & Qt::WindowMaximized))
+                             rememberMaximised(sub);
                          if (isIcon && !wasIcon)
                              freeFrame(sub);
                          else if (wasIcon && !isIcon)

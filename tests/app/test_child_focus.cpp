@@ -538,7 +538,8 @@ private Q_SLOTS:
         QVERIFY(b.eeprom->isMaximized());
         b.adapter->clearTranscript();
         b.main->pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
-        for (int round = 0; round < 2; ++round) {
+        // Back by Return, then by the Window list: maximised, as it was, either way.
+        for (int round = 0; round < 3; ++round) {
             clickChildButton(b, QStyle::SC_MdiMinButton);
             QVERIFY(b.eeprom->isMinimized());
             QVERIFY(!b.gpio->isMinimized());
@@ -550,9 +551,12 @@ private Q_SLOTS:
             QCOMPARE(area->activeSubWindow(), b.eeprom);
             QCOMPARE(describe(QApplication::focusWidget()),
                      QStringLiteral("QMdiSubWindow  \"16 Byte (128 bit) EEPROM\""));
-            if (round == 1)
+            if (round == 2)
                 break;
-            b.press(Qt::Key_Return);
+            if (round == 0)
+                b.press(Qt::Key_Return);
+            else
+                chooseInWindowMenu(b, b.eeprom);
             QCOMPARE(stateOf(b.eeprom), QStringLiteral("maximised"));
             QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("memory::MemoryGridView stgMemory \"\""));
             QCOMPARE(hex->currentIndex(), cellOf(hex, 0x0B, false));
