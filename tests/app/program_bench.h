@@ -6,6 +6,10 @@
 #include "spi/spi_bench.h"
 #include "widgets/settle.h"
 
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -59,4 +63,41 @@ struct ProgramBench {
         QTest::keyClick(main->windowHandle(), key, modifiers);
         settleEvents();
     }
+
+    // Opens a Device-menu item (by its component name); the child in front
+    // then, none when the item does not exist.
+    QMdiSubWindow* open(const QString& item)
+    {
+        QAction* action = main->deviceItem(item);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        settleEvents();
+        return main->mdiArea()->activeSubWindow();
+    }
+
+    // Alt+W, then Down to the item (the first is chosen as the menu opens;
+    // the I2C program's items have no letters) and Return, as a desktop user
+    // chooses it.
+    void windowMenu(int item)
+    {
+        press(Qt::Key_W, Qt::AltModifier);
+        QVERIFY2(QApplication::activePopupWidget() == main->mnuWindow, "Alt+W opened no Window menu");
+        for (int i = 0; i < item; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    }
 };
+
+// A key as the window system sends it: to the window that has the keyboard
+// (the main window, or a free-standing editor).
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWindow* target = QGuiApplication::focusWindow();
+    if (!target) {
+        qWarning("no window has the keyboard");
+        return;
+    }
+    QTest::keyClick(target, key, modifiers);
+    settleEvents();
+}

@@ -311,14 +311,6 @@ struct MinimisedBench : ProgramBench {
         eeprom = open(QStringLiteral("mnu16B"));
     }
 
-    QMdiSubWindow* open(const QString& item)
-    {
-        if (!main->launch(item))
-            return nullptr;
-        settleEvents();
-        return main->mdiArea()->activeSubWindow();
-    }
-
     QString status() const { return main->pnlStatusBar().panelPlainText(HtmlStatusBar::StatusPanelMessage); }
 };
 

@@ -20,14 +20,6 @@ namespace {
 struct Bench : ProgramBench {
     using ProgramBench::ProgramBench;
 
-    // The child a Device-menu item opens (in front).
-    QMdiSubWindow* open(const char* item)
-    {
-        main->deviceItem(QString::fromLatin1(item))->trigger();
-        settleEvents();
-        return main->mdiArea()->activeSubWindow();
-    }
-
     using ProgramBench::press;
     void press(const QString& key) { press(key == u"Ctrl+F4" ? Qt::Key_F4 : Qt::Key_W, Qt::ControlModifier); }
 };

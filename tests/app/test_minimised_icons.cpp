@@ -45,26 +45,6 @@ struct Bench : ProgramBench {
     using ProgramBench::ProgramBench;
 
     QMdiArea* area() const { return main->mdiArea(); }
-
-    QMdiSubWindow* open(const QString& item)
-    {
-        QAction* action = main->deviceItem(item);
-        if (!action)
-            return nullptr;
-        action->trigger();
-        settleEvents();
-        return area()->activeSubWindow();
-    }
-
-    // Alt+W, then Down to the item and Return, as a desktop user chooses it.
-    void windowMenu(int item)
-    {
-        press(Qt::Key_W, Qt::AltModifier);
-        QVERIFY2(QApplication::activePopupWidget() == main->mnuWindow, "Alt+W opened no Window menu");
-        for (int i = 0; i < item; ++i)
-            press(Qt::Key_Down);
-        press(Qt::Key_Return);
-    }
 };
 
 constexpr int tile = 1;

@@ -93,18 +93,6 @@ QString focusName()
     return f ? f->objectName() : QStringLiteral("none");
 }
 
-// A key as the window system sends it: to the window that has the keyboard
-// (the main window, or a free-standing editor).
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWindow* target = QGuiApplication::focusWindow();
-    if (!target) {
-        qWarning("no window has the keyboard");
-        return;
-    }
-    QTest::keyClick(target, key, modifiers);
-    settleEvents();
-}
 
 } // namespace
 

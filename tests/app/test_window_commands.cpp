@@ -26,24 +26,6 @@ struct Bench : ProgramBench {
 
     QMdiArea* area() const { return main->mdiArea(); }
 
-    QMdiSubWindow* open(const QString& item)
-    {
-        main->deviceItem(item)->trigger();
-        settleEvents();
-        return area()->activeSubWindow();
-    }
-
-    // Alt+W, then Down to the item (the first is chosen as the menu
-    // opens; the I2C program's items have no letters) and Return.
-    void windowMenu(int item)
-    {
-        press(Qt::Key_W, Qt::AltModifier);
-        QVERIFY2(QApplication::activePopupWidget() == main->mnuWindow, "Alt+W opened no Window menu");
-        for (int i = 0; i < item; ++i)
-            press(Qt::Key_Down);
-        press(Qt::Key_Return);
-    }
-
     QString states() const
     {
         QStringList out;

@@ -54,17 +54,6 @@ QString childOf(QWidget* w)
     return QStringLiteral("none");
 }
 
-// A key as the window system sends it: to the window that has the keyboard.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWindow* target = QGuiApplication::focusWindow();
-    if (!target) {
-        qWarning("no window has the keyboard");
-        return;
-    }
-    QTest::keyClick(target, key, modifiers);
-    settleEvents();
-}
 
 // The program with Expert Mode and the PCA9536 open, and the User Definable
 // Device in front at the bench's register chip.
