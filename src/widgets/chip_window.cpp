@@ -70,22 +70,30 @@ QMdiSubWindow* ChipWindow::subWindow() const
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
-namespace {
-// Width of a title bar that shows `sub`'s whole caption beside its buttons.
-int titleBarWidthFor(const QMdiSubWindow& sub)
+QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width, int height)
 {
     QStyleOptionTitleBar option;
     option.initFrom(&sub);
     option.text = sub.windowTitle();
     option.titleBarFlags = sub.windowFlags();
-    option.titleBarState = int(sub.windowState());
+    option.titleBarState = int(state);
     option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, 1000, sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
-    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    if (height < 0)
+        height = sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub);
+    option.rect = QRect(0, 0, width, height);
+    return sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+}
+
+namespace {
+// Width of a title bar that shows `sub`'s whole caption beside its buttons.
+int titleBarWidthFor(const QMdiSubWindow& sub)
+{
+    constexpr int bar = 1000;
+    const QRect label = titleBarLabel(sub, sub.windowState(), bar);
     QFont font = sub.font();
     font.setBold(true);  // some styles draw the active caption bold
-    const int text = QFontMetrics(font).horizontalAdvance(option.text);
-    return text + (option.rect.width() - label.width()) + 8;
+    const int text = QFontMetrics(font).horizontalAdvance(sub.windowTitle());
+    return text + (bar - label.width()) + 8;
 }
 } // namespace
 

@@ -17,6 +17,10 @@ class QMdiSubWindow;
 // layout squeezing or hiding controls. Every MDI child goes through this.
 void keepLayoutWhole(QMdiSubWindow& sub);
 
+// Where the style puts the caption of `sub`'s title bar, drawn `width` by
+// `height` (height below 0: the style's title bar height) in `state`.
+QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width, int height = -1);
+
 class ChipWindow : public QWidget {
     Q_OBJECT
 public:

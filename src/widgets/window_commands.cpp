@@ -1,5 +1,7 @@
 #include "widgets/window_commands.h"
 
+#include "widgets/chip_window.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -9,7 +11,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -170,14 +171,9 @@ private:
 // the caption.
 int iconFloorWidth(const QMdiSubWindow& sub, int height)
 {
-    QStyleOptionTitleBar option;
-    option.initFrom(&sub);
-    option.titleBarFlags = sub.windowFlags();
-    option.titleBarState = int(Qt::WindowMinimized);
-    option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, 1000, height);
-    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
-    return option.rect.width() - label.width() + 8 * sub.fontMetrics().averageCharWidth();
+    constexpr int bar = 1000;
+    const QRect label = titleBarLabel(sub, Qt::WindowMinimized, bar, height);
+    return bar - label.width() + 8 * sub.fontMetrics().averageCharWidth();
 }
 
 // The icons' size and how they lie in a room: the style's icon (its
@@ -254,15 +250,7 @@ public:
         if (event->type() != QEvent::ToolTip || !m_sub.isMinimized())
             return false;
         const auto* help = static_cast<QHelpEvent*>(event);
-        QStyleOptionTitleBar option;
-        option.initFrom(&m_sub);
-        option.text = m_sub.windowTitle();
-        option.titleBarFlags = m_sub.windowFlags();
-        option.titleBarState = int(m_sub.windowState());
-        option.subControls = QStyle::SC_All;
-        option.rect = m_sub.rect();
-        const QRect label =
-            m_sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &m_sub);
+        const QRect label = titleBarLabel(m_sub, m_sub.windowState(), m_sub.width(), m_sub.height());
         if (!label.contains(help->pos()))
             return false;
         QToolTip::showText(help->globalPos(), m_sub.windowTitle(), &m_sub, label);
@@ -312,14 +300,10 @@ protected:
 // The smallest a tiled child gets: its title bar's buttons and frame.
 QSize tiledFloor(const QMdiSubWindow& sub)
 {
-    QStyleOptionTitleBar option;
-    option.initFrom(&sub);
-    option.titleBarFlags = sub.windowFlags();
-    option.subControls = QStyle::SC_All;
+    constexpr int bar = 1000;
     const QMargins frame = sub.contentsMargins();
-    option.rect = QRect(0, 0, 1000, frame.top());
-    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
-    return {option.rect.width() - label.width() + frame.left() + frame.right(), frame.top() + frame.bottom()};
+    const QRect label = titleBarLabel(sub, Qt::WindowNoState, bar, frame.top());
+    return {bar - label.width() + frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
 } // namespace
