@@ -65,7 +65,6 @@ void rememberMaximised(QMdiSubWindow& sub)
     });
 }
 
-
 // Tiled, a child may be smaller than its controls: they are cut off inside
 // its frame. Maximised, minimised or cascaded it is whole again (the frame's
 // layout sets its minimum once more), as keepLayoutWhole made it.
@@ -460,7 +459,6 @@ void tileChildren(QMdiArea& area)
     // The area as it is once no scroll bar is needed, above the icons'
     // rows; only tiles smaller than a title bar's buttons would run out of it
     // (and the area scroll).
-    // The room above the icons' rows.
     const QRect room(QPoint(0, 0), roomAboveIcons(area).size().expandedTo(
                                        QSize(floor.width() * columns, floor.height() * rows)));
     const auto edge = [](int length, int parts, int i) { return length * i / parts; };
