@@ -39,6 +39,7 @@ void cascadeChildren(QMdiArea& area);
 void tileChildren(QMdiArea& area);
 void minimizeAllChildren(QMdiArea& area);
 
-// A child chosen from the window list comes back as Minimize All found it:
+// A minimised child chosen from the window list or restored by Return comes
+// back as it was before it went down (by Minimize All or its own button):
 // maximised if it was.
 void restoreAsItWas(QMdiSubWindow& sub);

@@ -214,6 +214,8 @@ QGroupBox* Lm75FamilyWindow::buildLimitGroup(bool tos)
             QRegularExpression(QStringLiteral("-?[0-9]*(%1[0-9]?)?").arg(point)), edit));
         edit->setMaximumWidth(90);
         edit->installEventFilter(this);
+        // Typing is a change of the text alone: Ctrl+A, Ctrl+C or Escape
+        // give a key text and change nothing.
         connect(edit, &QLineEdit::textEdited, this, [this, tos] { (tos ? TOSEdited : ThystEdited) = true; });
         layout->addWidget(sensor::labelled(g, QStringLiteral("%1 (\u00B0C)").arg(name), edit));
         (tos ? edtTOS : edtThyst) = edit;
@@ -580,9 +582,6 @@ bool Lm75FamilyWindow::eventFilter(QObject* watched, QEvent* event)
                 evaluate();
                 return true;
             }
-            // Typing is marked by the edit's textEdited alone: a key's text
-            // says nothing (Ctrl+A, Ctrl+C and Escape give control
-            // characters and change nothing).
         } else if (event->type() == QEvent::FocusOut) {
             // A menu or another program borrowing the focus is not leaving:
             // a half-typed limit must not be written to the chip.
