@@ -35,10 +35,11 @@
 // contents are written back. So does a save of a file the saver may write
 // in a folder where they may make no file. A file that did not exist gets
 // what any new file there gets (the umask, or the folder's default access
-// list), and does not replace a file made at its name meanwhile. A
-// target that exists and is not a regular file (a pipe, a device, a
-// folder, a socket) is refused before anything is written: a rename would
-// replace it.
+// list), and does not replace a file made at its name meanwhile (on a file
+// system with neither a no-replace rename nor links, but for a short window
+// just before the rename). A target that exists and is not a regular file
+// (a pipe, a device, a folder, a socket) is refused before anything is
+// written: a rename would replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device

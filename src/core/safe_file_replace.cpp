@@ -36,37 +36,85 @@ void syncFolder(int dir)
     ::close(fd);
 }
 
+// The empty file a save makes at a new file's name, exclusively, so that
+// the name is its own until the new file is renamed over it. It is held
+// open until then: while it is, its inode number cannot pass to a file
+// another program makes at the name, so comparing the two tells them apart.
+class Placeholder {
+public:
+    enum class At { Own, Other, Unknown };
+
+    Placeholder(int dir, const QByteArray& name) : m_dir(dir), m_name(name) {}
+
+    // False, with errno set, when it could not be made (EEXIST: the name is taken).
+    bool make()
+    {
+        m_fd.reset(::openat(m_dir, m_name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        return m_fd.get() >= 0;
+    }
+
+    // What the name holds now: the placeholder, another file or none
+    // (Other), or what cannot be told (Unknown, *error set).
+    At at(int* error)
+    {
+        if (!m_known && ::fstat(m_fd.get(), &m_own) != 0) {
+            *error = errno;
+            return At::Unknown;
+        }
+        m_known = true;
+        struct stat there {};
+        if (::fstatat(m_dir, m_name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+            return sameFile(there, m_own) ? At::Own : At::Other;
+        if (errno == ENOENT)
+            return At::Other;
+        *error = errno;
+        return At::Unknown;
+    }
+
+    // The save failed with error: the placeholder goes where the name is
+    // proven to hold it still, and the reason says where that cannot be told.
+    QString drop(int error)
+    {
+        int unknown = 0;
+        const At now = at(&unknown);
+        if (now == At::Other || (now == At::Own && ::unlinkat(m_dir, m_name.constData(), 0) == 0))
+            return qt_error_string(error);
+        return QStringLiteral("%1; the empty file made at its name may be left there").arg(qt_error_string(error));
+    }
+
+private:
+    int m_dir;
+    QByteArray m_name;
+    Descriptor m_fd;
+    struct stat m_own {};
+    bool m_known = false;
+};
+
 // Puts the file named from in folder dir at the name to, which held no
 // file, where the file system has neither a no-replace rename nor hard
 // links: to is made first, empty and exclusively, so that it is the save's
 // own (a file made there meanwhile makes that fail and is left alone), and
-// from is renamed over it. Should the rename fail, the placeholder goes
-// again. Empty reason: placed.
+// from is renamed over it while to still holds it. Should the rename
+// fail, the placeholder goes again. Between the last check and the rename
+// another program may still put a file at the name: only a no-replace
+// rename or a link closes that window. Empty reason: placed.
 QString placeOverOwnName(int dir, const QByteArray& from, const QByteArray& to)
 {
-    const int made = ::openat(dir, to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made < 0)
+    Placeholder placeholder(dir, to);
+    if (!placeholder.make())
         return errno == EEXIST ? movedReason() : qt_error_string(errno);
-    struct stat own {};
-    if (::fstat(made, &own) != 0) {
-        const int error = errno;
-        ::close(made);
-        ::unlinkat(dir, to.constData(), 0);
-        return qt_error_string(error);
-    }
-    ::close(made);
-    const auto stillOwn = [&] {
-        struct stat there {};
-        return ::fstatat(dir, to.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, own);
-    };
-    if (!stillOwn())
+    int error = 0;
+    switch (placeholder.at(&error)) {
+    case Placeholder::At::Other:
         return movedReason();   // not the save's own any more: left as it is
+    case Placeholder::At::Unknown:
+        return placeholder.drop(error);
+    case Placeholder::At::Own:
+        break;
+    }
     if (::renameat(dir, from.constData(), dir, to.constData()) == 0)
         return QString();
-    const int refused = errno;
-    if (stillOwn())
-        ::unlinkat(dir, to.constData(), 0);
-    return qt_error_string(refused);
+    return placeholder.drop(errno);
 }
 
 } // namespace

@@ -27,7 +27,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -180,6 +182,26 @@ std::atomic<int> renameFlagFailure{0};
 std::atomic<int> linkFailure{0};
 std::atomic<bool> noUnnamedFiles{false};
 std::atomic<int> unlinkFailure{0};   // every removal of a working name (".save-") there fails with it
+// A disk that fails to say what a name there holds (EIO, or EINTR on a
+// network or user-space file system): the next fstatatFailures looks at a
+// name there (-1: every one) fail with fstatatFailure, and the next
+// fstatFailures looks at a file open there with fstatFailure.
+std::atomic<int> fstatatFailure{0};
+std::atomic<int> fstatatFailures{0};
+std::atomic<int> fstatFailure{0};
+std::atomic<int> fstatFailures{0};
+// What another program does right after a file was made at a name there
+// that is no working name: run once, with the new file's descriptor.
+std::function<void(int)> afterCreate;
+// A file system that gives a freed inode number to the next file made (ext4
+// often does): while it is set, the file made second shows the inode
+// number of the first once nothing in this process holds that open.
+struct InodeReuse {
+    dev_t dev = 0;
+    ino_t freed = 0;
+    ino_t made = 0;
+};
+std::optional<InodeReuse> inodeReuse;
 // What the calls that make, link, rename and remove names did there, in
 // order: "linkat .save-* new.bin: Operation not permitted".
 QStringList nameSteps;
@@ -238,6 +260,12 @@ public:
         linkFailure = 0;
         noUnnamedFiles = false;
         unlinkFailure = 0;
+        fstatatFailure = 0;
+        fstatatFailures = 0;
+        fstatFailure = 0;
+        fstatFailures = 0;
+        afterCreate = nullptr;
+        inodeReuse.reset();
         killAtWrite = 0;
     }
     Watch(const Watch&) = delete;
@@ -421,7 +449,13 @@ int interposedOpenat(const char* call, int dir, const char* name, int flags, mod
         return open(dir, name, flags, mode);
     if (unnamed && noUnnamedFiles)
         return refuse("create", name, nullptr, EOPNOTSUPP);
-    return noteName("create", name, nullptr, open(dir, name, flags, mode));
+    const int fd = noteName("create", name, nullptr, open(dir, name, flags, mode));
+    if (fd >= 0 && !unnamed && std::strncmp(name, ".save-", 6) != 0 && afterCreate) {
+        const int error = errno;
+        std::exchange(afterCreate, nullptr)(fd);
+        errno = error;
+    }
+    return fd;
 }
 
 mode_t modeArgument(int flags, va_list arguments)
@@ -446,6 +480,66 @@ extern "C" int openat64(int dir, const char* name, int flags, ...)
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
     return interposedOpenat("openat64", dir, name, flags, mode);
+}
+
+namespace {
+// True when one more look is to fail with error, times more times (-1: always).
+bool failsNow(std::atomic<int>& error, std::atomic<int>& times)
+{
+    if (error == 0 || times == 0)
+        return false;
+    if (times > 0)
+        --times;
+    return true;
+}
+
+int realFstat(int fd, struct stat* st)
+{
+    static const auto fstatReal = real<int (*)(int, struct stat*)>("fstat");
+    return fstatReal(fd, st);
+}
+
+// True when a descriptor of this process holds the file dev:ino open.
+bool heldOpen(dev_t dev, ino_t ino)
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    bool held = false;
+    while (dirent* entry = fds ? ::readdir(fds) : nullptr) {
+        struct stat st {};
+        const int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] != '.' && fd != ::dirfd(fds) && realFstat(fd, &st) == 0 && st.st_dev == dev &&
+            st.st_ino == ino)
+            held = true;
+    }
+    if (fds)
+        ::closedir(fds);
+    return held;
+}
+} // namespace
+
+extern "C" int fstat(int fd, struct stat* st) noexcept
+{
+    if (watched(fd) && failsNow(fstatFailure, fstatFailures)) {
+        errno = fstatFailure;
+        return -1;
+    }
+    return realFstat(fd, st);
+}
+
+extern "C" int fstatat(int dir, const char* name, struct stat* st, int flags) noexcept
+{
+    static const auto fstatatReal = real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    if (!watchedName(dir, name))
+        return fstatatReal(dir, name, st, flags);
+    if (failsNow(fstatatFailure, fstatatFailures)) {
+        errno = fstatatFailure;
+        return -1;
+    }
+    const int result = fstatatReal(dir, name, st, flags);
+    if (result == 0 && inodeReuse && st->st_dev == inodeReuse->dev && st->st_ino == inodeReuse->made &&
+        !heldOpen(inodeReuse->dev, inodeReuse->freed))
+        st->st_ino = inodeReuse->freed;
+    return result;
 }
 
 // A system without /proc (a container or chroot that has none): what the
@@ -1955,6 +2049,116 @@ private Q_SLOTS:
         QCOMPARE(seen.join(QLatin1String(" | ")), steps.join(QLatin1String(" | ")));
         QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")).replace(working, QStringLiteral(".save-*")),
                  after.join(QLatin1String(" | ")));
+    }
+
+    // Without the no-replace rename and links, a new file's name is first
+    // made empty and exclusively, and the new file renamed over it only
+    // while the name still holds that very file, held open until then so
+    // that its inode number cannot pass to another: a file another program
+    // made there meanwhile stays (also where the file system gives it the
+    // inode number of one freed just before). Where the check of the name
+    // or of the empty file fails, the save gives the system's reason, and
+    // removes the empty file where it can tell it is still its own (the
+    // look fails once), and otherwise says that it may be left there.
+    void newFilesPlaceholder_data()
+    {
+        QTest::addColumn<QString>("fault");   // "fstatat": the look at the name; "fstat": at the empty file
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("times");   // -1: every time
+        QTest::addColumn<QString>("meanwhile");   // what another program does once the empty file is made
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("after");
+        const QStringList made{"create (unnamed): Operation not supported", "create .save-*",
+                               "renameat2 .save-* new.bin: Invalid argument",
+                               "linkat .save-* new.bin: Operation not permitted", "create new.bin"};
+        const QStringList removed = made + QStringList{"unlinkat new.bin", "unlinkat .save-*"};
+        const QStringList left = made + QStringList{"unlinkat .save-*"};
+        const QString moved = QStringLiteral("The file was moved while it was being saved");
+        const QString mayBeLeft = QStringLiteral("; the empty file made at its name may be left there");
+        QTest::newRow("the name's check fails once (EIO)")
+            << "fstatat" << EIO << 1 << "" << "Input/output error" << removed << QStringList{};
+        QTest::newRow("the name's check fails once (ENOSPC)")
+            << "fstatat" << ENOSPC << 1 << "" << "No space left on device" << removed << QStringList{};
+        QTest::newRow("the name's check fails once (EINTR)")
+            << "fstatat" << EINTR << 1 << "" << "Interrupted system call" << removed << QStringList{};
+        QTest::newRow("the name's check fails every time (EIO)")
+            << "fstatat" << EIO << -1 << "" << "Input/output error" + mayBeLeft << left << QStringList{"new.bin: "};
+        QTest::newRow("the empty file's check fails once (EIO)")
+            << "fstat" << EIO << 1 << "" << "Input/output error" << removed << QStringList{};
+        QTest::newRow("the empty file's check fails once (EIO), another file made at the name meanwhile")
+            << "fstat" << EIO << 1 << "replaced" << "Input/output error" << left << QStringList{"new.bin: other"};
+        QTest::newRow("the empty file's check fails every time (EIO), another file made at the name meanwhile")
+            << "fstat" << EIO << -1 << "replaced" << "Input/output error" + mayBeLeft << left
+            << QStringList{"new.bin: other"};
+        QTest::newRow("the empty file's check fails every time (EIO)")
+            << "fstat" << EIO << -1 << "" << "Input/output error" + mayBeLeft << left << QStringList{"new.bin: "};
+        QTest::newRow("the empty file removed meanwhile")
+            << "" << 0 << 0 << "removed" << moved << left << QStringList{};
+        QTest::newRow("another file made at the name meanwhile")
+            << "" << 0 << 0 << "replaced" << moved << left << QStringList{"new.bin: other"};
+        QTest::newRow("another file made at the name meanwhile, given the empty file's inode number once freed")
+            << "" << 0 << 0 << "replaced, inode number reused" << moved << left << QStringList{"new.bin: other"};
+    }
+    void newFilesPlaceholder()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, error);
+        QFETCH(int, times);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new.bin"));
+        const QByteArray name = QFile::encodeName(path);
+        bool saved = true;
+        QString reason;
+        QStringList seen;
+        bool met = meanwhile.isEmpty();
+        {
+            Watch watch(dir.path());
+            renameFlagFailure = EINVAL;
+            linkFailure = EPERM;
+            noUnnamedFiles = true;
+            core::SafeSave save(path);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            QCOMPARE(save.write("new"), qint64(3));
+            // The fault is the save's own, after what the other program did.
+            const auto arm = [&] {
+                (fault == QLatin1String("fstat") ? fstatFailure : fstatatFailure) = error;
+                (fault == QLatin1String("fstat") ? fstatFailures : fstatatFailures) = times;
+            };
+            if (meanwhile.isEmpty())
+                arm();
+            else
+                afterCreate = [&](int fd) {
+                    struct stat empty {};
+                    struct stat other {};
+                    if (realFstat(fd, &empty) != 0 || ::unlink(name.constData()) != 0)
+                        return;
+                    if (meanwhile != QLatin1String("removed")) {
+                        if (!writeBytes(path, "other") || ::stat(name.constData(), &other) != 0)
+                            return;
+                        if (meanwhile == QLatin1String("replaced, inode number reused"))
+                            inodeReuse = InodeReuse{other.st_dev, empty.st_ino, other.st_ino};
+                    }
+                    met = true;
+                    arm();
+                };
+            saved = save.commit();
+            reason = save.errorString();
+            seen = nameSteps;
+            // A fault that happens once has happened.
+            QVERIFY(fstatatFailures <= 0 && fstatFailures <= 0);
+        }
+        QVERIFY(met);
+        const QRegularExpression working(QStringLiteral("\\.save-[0-9a-f]{8}"));
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")).replace(working, QStringLiteral(".save-*")),
+                 after.join(QLatin1String(" | ")));
+        QVERIFY(!saved);
+        QCOMPARE(reason, said);
+        QCOMPARE(seen.join(QLatin1String(" | ")), steps.join(QLatin1String(" | ")));
     }
 
     // A failed write into another user's file puts the old bytes back, but
