@@ -77,14 +77,21 @@ SafeSave::Rights SafeSave::giveRights(QByteArray acl)
     // the save, as a write into the old file is the one a crash can leave
     // mixed. An owner outside the saver's user namespace (a sandbox shows it
     // as 65534) is refused with EINVAL, and a file system without owners
-    // answers EOPNOTSUPP.
+    // answers EOPNOTSUPP. Only what differs is changed: the saver's own file
+    // needs no change, and so meets no such refusal.
     struct stat now {};
-    if (::fchown(m_fd, m_old.st_uid, m_old.st_gid) != 0)
-        return errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP ? Rights::OwnerNotKept : Rights::Refused;
     if (::fstat(m_fd, &now) != 0)
         return Rights::Refused;
-    if (now.st_uid != m_old.st_uid || now.st_gid != m_old.st_gid)
-        return Rights::OwnerNotKept;
+    const bool ownerDiffers = now.st_uid != m_old.st_uid;
+    const bool groupDiffers = now.st_gid != m_old.st_gid;
+    if (ownerDiffers || groupDiffers) {
+        if (::fchown(m_fd, ownerDiffers ? m_old.st_uid : uid_t(-1), groupDiffers ? m_old.st_gid : gid_t(-1)) != 0)
+            return errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP ? Rights::OwnerNotKept : Rights::Refused;
+        if (::fstat(m_fd, &now) != 0)
+            return Rights::Refused;
+        if (now.st_uid != m_old.st_uid || now.st_gid != m_old.st_gid)
+            return Rights::OwnerNotKept;
+    }
     // The old rights without setuid and setgid, which would make the
     // saver's file a program run as another user.
     mode_t mode = m_old.st_mode & 01777;

@@ -729,6 +729,24 @@ bool makeTree(const QString& root, const QStringList& entries)
     return true;
 }
 
+// Gives the file at path an owner or group that a file the test makes
+// does not get, so that a new file must be given it: root gives it to
+// 1235:1235, another user to a further group of theirs. Empty: given;
+// otherwise why it could not be.
+QString giveAway(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::getuid() == 0)
+        return ::chown(name.constData(), 1235, 1235) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid())
+            return ::chown(name.constData(), uid_t(-1), groups[i]) == 0 ? QString()
+                                                                        : QString::fromLocal8Bit(std::strerror(errno));
+    return QStringLiteral("Only root, or a user in two groups, may give a file an owner or group of another");
+}
+
 // What a link holds, as written.
 QString linkText(const QString& path)
 {
@@ -1024,6 +1042,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("old.txt"));
         QVERIFY(writeBytes(path, kOld));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        if (step == QLatin1String("fchown")) {
+            // The owner is changed only where the new file's differs.
+            if (const QString refusal = giveAway(path); !refusal.isEmpty())
+                QSKIP(qPrintable(refusal));
+        }
         QString said;
         bool saved = true;
         bool met = false;
@@ -1195,10 +1218,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("otherOwner");   // the old file is 65534:2000's
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("newMode");
+        // The saver's own file: its owner and group need no change.
         QTest::newRow("private file")
-            << 0600 << false << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600;
+            << 0600 << false << QStringList{"fremovexattr 0600", "fchmod 0600", "write 0600"} << 0600;
         QTest::newRow("setuid and setgid program")
-            << 06755 << false << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0755"} << 0755;
+            << 06755 << false << QStringList{"fremovexattr 0600", "fchmod 0600", "write 0755"} << 0755;
         QTest::newRow("another owner's group file")
             << 0660 << true << QStringList{"fchown 0600", "fremovexattr 0600", "fchmod 0600", "write 0660"} << 0660;
         QTest::newRow("new file, umask 022") << -1 << false << QStringList{"write 0644"} << 0644;
@@ -1305,7 +1329,8 @@ private Q_SLOTS:
     // byte while nobody else may open the new file; the steps show its
     // rights as each call met it. Where the saver cannot keep the file's
     // group, the save writes into the old file, which keeps its owner,
-    // group, rights and list. The saver is root or user 65534 in groups
+    // group, rights and list. The owner and group are changed only where
+    // the new file's differ. The saver is root or user 65534 in groups
     // 65534 and 2000, in a child.
     void oldRightsAreKept_data()
     {
@@ -1325,20 +1350,19 @@ private Q_SLOTS:
         const QString reads1235 = QStringLiteral("u::rw-,u:1235:r--,g::r--,m::r--,o::---");
         QTest::newRow("private file, the folder's default list grants 1234")
             << grants << 0600 << "none" << 0 << 0
-            << QStringList{"fchown 0600" + inherited, "fremovexattr 0600" + inherited, "fchmod 0600", "write 0600"}
+            << QStringList{"fremovexattr 0600" + inherited, "fchmod 0600", "write 0600"}
             << 0600 << "none" << "0:0";
         QTest::newRow("0640 file, the folder's default list grants 1234")
             << grants << 0640 << "none" << 0 << 0
-            << QStringList{"fchown 0600" + inherited, "fremovexattr 0600" + inherited, "fchmod 0600", "write 0640"}
+            << QStringList{"fremovexattr 0600" + inherited, "fchmod 0600", "write 0640"}
             << 0640 << "none" << "0:0";
         QTest::newRow("file with a list of its own")
             << "" << 0640 << reads1234 << 0 << 0
-            << QStringList{"fchown 0600", "fsetxattr 0600", "fchmod 0640 " + reads1234, "write 0640 " + reads1234}
+            << QStringList{"fsetxattr 0600", "fchmod 0640 " + reads1234, "write 0640 " + reads1234}
             << 0640 << reads1234 << "0:0";
         QTest::newRow("file with a list of its own, the folder's default list grants 1234")
             << grants << 0640 << reads1235 << 0 << 0
-            << QStringList{"fchown 0600" + inherited, "fsetxattr 0600" + inherited, "fchmod 0640 " + reads1235,
-                           "write 0640 " + reads1235}
+            << QStringList{"fsetxattr 0600" + inherited, "fchmod 0640 " + reads1235, "write 0640 " + reads1235}
             << 0640 << reads1235 << "0:0";
         QTest::newRow("saver's own 0640 file of a group it is not in")
             << "" << 0640 << "none" << 2001 << 65534
@@ -1888,6 +1912,8 @@ private Q_SLOTS:
             QVERIFY(big.write("old") == 3);
             QVERIFY(big.resize(size));
         }
+        if (const QString refusal = giveAway(path); !refusal.isEmpty())
+            QSKIP(qPrintable(refusal));
         QByteArray outcome;
         QStringList steps;
         {
@@ -1913,34 +1939,53 @@ private Q_SLOTS:
     // into the old file (its inode stays): a refusal is EPERM, and also
     // EINVAL (an owner outside the saver's user namespace, shown as 65534 in
     // a sandbox or rootless container) and EOPNOTSUPP (a file system without
-    // owners).
+    // owners). The saver's own file, whose owner and group the new file has
+    // already, is not given them again, so such a refusal never comes: it
+    // is replaced (a new inode), where a killed save cannot mix old and new
+    // bytes.
     void refusedOwnerWritesIntoTheOldFile_data()
     {
         QTest::addColumn<int>("error");
-        QTest::newRow("EPERM") << EPERM;
-        QTest::newRow("EINVAL") << EINVAL;
-        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
+        QTest::addColumn<bool>("saversOwn");
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("EPERM") << EPERM << false << "fchown 0600 | write 0644";
+        QTest::newRow("EINVAL") << EINVAL << false << "fchown 0600 | write 0644";
+        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP << false << "fchown 0600 | write 0644";
+        QTest::newRow("EOPNOTSUPP, the saver's own file")
+            << EOPNOTSUPP << true << "fremovexattr 0600 | fchmod 0600 | write 0644";
+        QTest::newRow("EPERM, the saver's own file") << EPERM << true << "fremovexattr 0600 | fchmod 0600 | write 0644";
     }
     void refusedOwnerWritesIntoTheOldFile()
     {
         QFETCH(int, error);
+        QFETCH(bool, saversOwn);
+        QFETCH(QString, steps);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("seq.txt"));
         QVERIFY(writeBytes(path, kOld));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        if (!saversOwn) {
+            if (const QString refusal = giveAway(path); !refusal.isEmpty())
+                QSKIP(qPrintable(refusal));
+        }
+        const QString owner = ownerOf(path);
         const QString inode = inodeOf(path);
         QByteArray outcome;
-        QStringList steps;
+        QStringList seen;
         {
             Watch watch(dir.path());
             chownFailure = error;
             outcome = saveOutcome(path, QByteArray("new\r\n"));
-            steps = watchedSteps;
+            seen = watchedSteps;
         }
         QCOMPARE(outcome, QByteArray("saved"));
-        QCOMPARE(steps.join(QLatin1String(" | ")), QStringLiteral("fchown 0600 | write 0644"));
+        QCOMPARE(seen.join(QLatin1String(" | ")), steps);
         QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
-        QCOMPARE(inodeOf(path), inode);
+        QCOMPARE(ownerOf(path), owner);
+        if (saversOwn)
+            QVERIFY(inodeOf(path) != inode);
+        else
+            QCOMPARE(inodeOf(path), inode);
         QCOMPARE(modeOf(path), 0644);
         QCOMPARE(names(dir.path()), QStringList{QStringLiteral("seq.txt")});
     }
