@@ -8,8 +8,6 @@
 #include "widgets/style.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <memory>
 
@@ -31,21 +29,7 @@ int main(int argc, char** argv)
         bench = std::make_unique<app::I2cBench>();
         bench->plug();
         kit = &bench->kit;
-        // Waits of the program are real, and the simulated chips see them.
-        services.setSleepHook([b = bench.get()](int ms) { b->clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
-        // The bench's time keeps up with the wall clock, so that its
-        // real-time clock runs; sleeps that moved it ahead are not counted twice.
-        auto* realTime = new QTimer(&app);
-        QElapsedTimer since;
-        since.start();
-        const uint64_t startUs = bench->clock.nowUs();
-        QObject::connect(realTime, &QTimer::timeout, [b = bench.get(), since, startUs] {
-            const uint64_t target = startUs + uint64_t(since.nsecsElapsed() / 1000);
-            const uint64_t now = b->clock.nowUs();
-            if (now < target)
-                b->clock.advanceUs(target - now);
-        });
-        realTime->start(100);
+        app::runInRealTime(bench->clock, services);
     } else {
         realKit = usbkit::makeLibusbKit();
         kit = realKit.get();

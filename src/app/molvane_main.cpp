@@ -31,8 +31,7 @@ int main(int argc, char** argv)
         bench = std::make_unique<app::SpiBench>();
         bench->plug();
         kit = &bench->kit;
-        // Waits of the program are real, and the simulated chips see them.
-        services.setSleepHook([b = bench.get()](int ms) { b->clock.advanceMs(uint64_t(ms > 0 ? ms : 0)); });
+        app::runInRealTime(bench->clock, services);
     } else {
         realKit = usbkit::makeLibusbKit();
         kit = realKit.get();

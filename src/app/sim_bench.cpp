@@ -21,6 +21,7 @@
 #include "sim/spi_memories.h"
 #include "sim/saa1064.h"
 #include "sim/pca9685.h"
+#include "widgets/services.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,12 @@ bool simulationRequested()
 {
     const char* v = std::getenv("PRESTAN_SIMULATE");
     return v && *v && std::strcmp(v, "0") != 0;
+}
+
+void runInRealTime(sim::VirtualClock& clock, QtServices& services)
+{
+    clock.followRealTime(&sim::steadyRealTime());
+    services.setSleepHook([&clock](int ms) { clock.waitedMs(ms); });
 }
 
 void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock)

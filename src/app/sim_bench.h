@@ -11,10 +11,19 @@
 #include <memory>
 #include <vector>
 
+class QtServices;
+
 namespace app {
 
 // True when PRESTAN_SIMULATE is set to something other than "" or "0".
 bool simulationRequested();
+
+// The program's bench runs in real time: what passes in the real world
+// counts on its clock too, so a part ends its write cycle and the real-time
+// clock's seconds move while the program idles; the program's waits, real
+// ones, move it once. The screenshot programs and the tests keep to
+// simulated time.
+void runInRealTime(sim::VirtualClock& clock, QtServices& services);
 
 // Puts the bench's chips on the adapter's bus.
 void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock);
