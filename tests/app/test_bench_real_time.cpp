@@ -92,6 +92,15 @@ struct RealTimeBench : ProgramBench {
     }
 
     QString status() { return main->pnlStatusBar().panelPlainText(0); }
+
+    // Read Byte: cell 0000 and the status bar show these, and no box opens.
+    void readByte(QWidget* window, const QString& cell, const QString& shownStatus)
+    {
+        clickButton(window, "btnReadOne");
+        QCOMPARE(shown(window, 0), cell);
+        QCOMPARE(status(), shownStatus);
+        QCOMPARE(services->messages, QStringList());
+    }
 };
 
 void memoryRows()
@@ -112,9 +121,9 @@ void memoryRows()
 
 // The window of `item` on the simulated bench after Read All (fresh cells
 // read A5), with 5A typed into cell 0000 and written with Write Byte.
-QWidget* writeByteAfterReadAll(RealTimeBench& b, bool spi, const QString& item, const QString& done)
+QWidget* writeByteAfterReadAll(RealTimeBench& b, const QString& item, const QString& done)
 {
-    if (spi) {
+    if (b.spi) {
         b.choose(b.spi->frmMain->mnuSSN1);
         if (QTest::currentTestFailed())
             return nullptr;
@@ -151,15 +160,12 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, done);
         RealTimeBench b(spi);
-        QWidget* window = writeByteAfterReadAll(b, spi, item, done);
+        QWidget* window = writeByteAfterReadAll(b, item, done);
         QVERIFY(window);
         b.real.passMs(2000);
         b.type(window, 0, "00");
         QCOMPARE(RealTimeBench::shown(window, 0), QStringLiteral("00"));
-        b.clickButton(window, "btnReadOne");
-        QCOMPARE(RealTimeBench::shown(window, 0), QStringLiteral("5A"));
-        QCOMPARE(b.status(), done);
-        QCOMPARE(b.services->messages, QStringList());
+        b.readByte(window, QStringLiteral("5A"), done);
     }
 
     // Read Byte 4 ms after Write Byte finds the part still in its 5 ms
@@ -173,18 +179,15 @@ private Q_SLOTS:
         QFETCH(QString, busyCell);
         QFETCH(QString, busyStatus);
         RealTimeBench b(spi);
-        QWidget* window = writeByteAfterReadAll(b, spi, item, done);
+        QWidget* window = writeByteAfterReadAll(b, item, done);
         QVERIFY(window);
         b.real.passMs(4);
         b.type(window, 0, "00");
-        b.clickButton(window, "btnReadOne");
-        QCOMPARE(RealTimeBench::shown(window, 0), busyCell);
-        QCOMPARE(b.status(), busyStatus);
+        b.readByte(window, busyCell, busyStatus);
+        if (QTest::currentTestFailed())
+            return;
         b.real.passMs(1);
-        b.clickButton(window, "btnReadOne");
-        QCOMPARE(RealTimeBench::shown(window, 0), QStringLiteral("5A"));
-        QCOMPARE(b.status(), done);
-        QCOMPARE(b.services->messages, QStringList());
+        b.readByte(window, QStringLiteral("5A"), done);
     }
 
     // Read Time, three seconds of doing nothing, Read Time again.
