@@ -223,12 +223,14 @@ private Q_SLOTS:
     }
 
     // Leaving a limit or the idle time without having typed in it writes
-    // nothing: Tab and Shift+Tab move on and type nothing. After Enter has
-    // evaluated a typed value, Tab does not write it again.
+    // nothing: Tab and Shift+Tab move on and type nothing, and a value the
+    // program showed (Read All, the idle time's Read) is no typing either.
+    // After Enter has evaluated a typed value, Tab does not write it again.
     void leavingWritesOnlyWhatWasTyped_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("before");  // a button clicked first, "" none
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");   // "\r" is Enter
         QTest::addColumn<QString>("leave");   // "Tab", "Shift+Tab" or a control clicked
@@ -237,36 +239,44 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("packets");
         const QString pct2075 = QStringLiteral("mnuPCT2075"), frm2075 = QStringLiteral("frmPCT2075");
         const QString pct2202 = QStringLiteral("mnuPCT2022"), frm2202 = QStringLiteral("frmPCT2022");
-        QTest::newRow("PCT2075 Thyst, Tab") << pct2075 << frm2075 << "edtThyst" << "" << "Tab" << "75.0"
+        QTest::newRow("PCT2075 Thyst, Tab") << pct2075 << frm2075 << "" << "edtThyst" << "" << "Tab" << "75.0"
                                             << "btnReadTOS" << QStringList{};
-        QTest::newRow("PCT2075 TOS, Tab") << pct2075 << frm2075 << "edtTOS" << "" << "Tab" << "80.0"
+        QTest::newRow("PCT2075 TOS, Tab") << pct2075 << frm2075 << "" << "edtTOS" << "" << "Tab" << "80.0"
                                           << "AdvGlowButton2" << QStringList{};
-        QTest::newRow("PCT2075 Tidle, Tab") << pct2075 << frm2075 << "edtTidle" << "" << "Tab" << "100"
+        QTest::newRow("PCT2075 Tidle, Tab") << pct2075 << frm2075 << "" << "edtTidle" << "" << "Tab" << "100"
                                             << "cmbAddress" << QStringList{};
-        QTest::newRow("PCT2202 Thyst, Tab") << pct2202 << frm2202 << "edtThyst" << "" << "Tab" << "75.0"
+        QTest::newRow("PCT2202 Thyst, Tab") << pct2202 << frm2202 << "" << "edtThyst" << "" << "Tab" << "75.0"
                                             << "btnReadTOS" << QStringList{};
-        QTest::newRow("PCT2202 TOS, Tab") << pct2202 << frm2202 << "edtTOS" << "" << "Tab" << "80.0"
+        QTest::newRow("PCT2202 TOS, Tab") << pct2202 << frm2202 << "" << "edtTOS" << "" << "Tab" << "80.0"
                                           << "cmbOS" << QStringList{};
-        QTest::newRow("PCT2075 Thyst, Shift+Tab") << pct2075 << frm2075 << "edtThyst" << "" << "Shift+Tab" << "75.0"
-                                                  << "btnWriteThyst" << QStringList{};
-        QTest::newRow("PCT2075 Thyst, click") << pct2075 << frm2075 << "edtThyst" << "" << "edtTOS" << "75.0"
+        QTest::newRow("PCT2075 Thyst, Shift+Tab") << pct2075 << frm2075 << "" << "edtThyst" << "" << "Shift+Tab"
+                                                  << "75.0" << "btnWriteThyst" << QStringList{};
+        QTest::newRow("PCT2075 Thyst, click") << pct2075 << frm2075 << "" << "edtThyst" << "" << "edtTOS" << "75.0"
                                               << "edtTOS" << QStringList{};
-        QTest::newRow("PCT2075 Thyst, 1 Enter Tab") << pct2075 << frm2075 << "edtThyst" << "1\r" << "Tab" << "1"
+        QTest::newRow("PCT2075 Thyst, 1 Enter Tab") << pct2075 << frm2075 << "" << "edtThyst" << "1\r" << "Tab" << "1"
                                                     << "btnReadTOS" << QStringList{"01 00 00 03 50 02 01 00"};
-        QTest::newRow("PCT2202 TOS, 1 Enter Tab") << pct2202 << frm2202 << "edtTOS" << "1\r" << "Tab" << "1"
+        QTest::newRow("PCT2202 TOS, 1 Enter Tab") << pct2202 << frm2202 << "" << "edtTOS" << "1\r" << "Tab" << "1"
                                                   << "cmbOS" << QStringList{"01 00 00 03 90 03 01 00"};
-        QTest::newRow("PCT2075 Tidle, 300 Enter Tab") << pct2075 << frm2075 << "edtTidle" << "300\r" << "Tab"
+        QTest::newRow("PCT2075 Tidle, 300 Enter Tab") << pct2075 << frm2075 << "" << "edtTidle" << "300\r" << "Tab"
                                                       << "300" << "cmbAddress" << QStringList{"01 00 00 02 50 04 03"};
         // Typed and left without Enter: written once, on the way out.
-        QTest::newRow("PCT2075 Thyst, 76 Tab") << pct2075 << frm2075 << "edtThyst" << "76" << "Tab" << "76"
+        QTest::newRow("PCT2075 Thyst, 76 Tab") << pct2075 << frm2075 << "" << "edtThyst" << "76" << "Tab" << "76"
                                                << "btnReadTOS" << QStringList{"01 00 00 03 50 02 4C 00"};
-        QTest::newRow("PCT2075 TOS, 76 Shift+Tab") << pct2075 << frm2075 << "edtTOS" << "76" << "Shift+Tab" << "76"
-                                                   << "btnWriteTOS" << QStringList{"01 00 00 03 50 03 4C 00"};
+        QTest::newRow("PCT2075 TOS, 76 Shift+Tab") << pct2075 << frm2075 << "" << "edtTOS" << "76" << "Shift+Tab"
+                                                   << "76" << "btnWriteTOS" << QStringList{"01 00 00 03 50 03 4C 00"};
+        // The chip holds Thyst 60.0, TOS 70.0 and an idle time of 500 ms.
+        QTest::newRow("PCT2075 Thyst, Read All, Tab") << pct2075 << frm2075 << "btnReadAll" << "edtThyst" << ""
+                                                      << "Tab" << "60.0" << "btnReadTOS" << QStringList{};
+        QTest::newRow("PCT2075 TOS, Read All, Shift+Tab") << pct2075 << frm2075 << "btnReadAll" << "edtTOS" << ""
+                                                          << "Shift+Tab" << "70.0" << "btnWriteTOS" << QStringList{};
+        QTest::newRow("PCT2075 Tidle, Read, Tab") << pct2075 << frm2075 << "AdvGlowButton2" << "edtTidle" << ""
+                                                  << "Tab" << "500" << "cmbAddress" << QStringList{};
     }
     void leavingWritesOnlyWhatWasTyped()
     {
         QFETCH(QString, menu);
         QFETCH(QString, form);
+        QFETCH(QString, before);
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, leave);
@@ -277,6 +287,14 @@ private Q_SLOTS:
         auto* w = b->open<Lm75FamilyWindow>(menu, form);
         QVERIFY(w->chbAutoWrite->isChecked());
         auto* edit = w->findChild<QLineEdit*>(field);
+        if (!before.isEmpty()) {
+            auto chip = b->chip<sim::Lm75Chip>(w->DeviceAddress);
+            chip->setReg(2, 0x3C00);
+            chip->setReg(3, 0x4600);
+            chip->setReg(4, 0x05);
+            user.click(w->findChild<QWidget*>(before));
+            b->adapter().clearTranscript();
+        }
         user.click(edit);
         QCOMPARE(focusName(), field);
         if (!typed.isEmpty()) {
