@@ -232,7 +232,8 @@ private Q_SLOTS:
     }
 
     // Window > Cascade (Alt+W, Return): each child a title bar (24) down
-    // and right of the one before, the one in front last and on top, each
+    // and right of the one before (from the top left again once the steps
+    // reach half the area), the one in front last and on top, each
     // inside the area as the fit rule puts it (shrunk, never below what its
     // layout needs; a child whose layout needs more than the area starts at
     // the top left and the area scrolls), maximised or not before.
@@ -279,6 +280,14 @@ private Q_SLOTS:
             << QList<QRect>{{0, 0, 650, 144},     {0, 24, 1029, 601},   {48, 48, 539, 290},
                             {72, 72, 850, 319},   {96, 96, 725, 258},   {120, 120, 708, 490},
                             {144, 144, 285, 386}, {0, 119, 1026, 561},  {192, 192, 506, 434}};
+        // Eight in a low area (354 high): the steps stop at half of it,
+        // after seven children, and the eighth starts again from the top left.
+        QTest::newRow("SPI, eight, 1100 x 400")
+            << true
+            << QStringList{"mnu2M", "mnu16Byte", "mnu64Kx8", "mnu1M", "mnuExpert", "mnu2K", "mnu128k", "mnu8Kx8"}
+            << QSize(1100, 400) << QRect(0, 0, 1100, 354)
+            << QList<QRect>{{0, 0, 594, 345},     {24, 24, 1076, 330},  {48, 48, 1023, 306},   {72, 72, 804, 282},
+                            {96, 96, 903, 258},   {120, 120, 980, 234}, {144, 144, 804, 210}, {0, 0, 1023, 354}};
     }
     void cascadeKeepsEveryChildInside()
     {
