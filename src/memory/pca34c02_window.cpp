@@ -66,8 +66,7 @@ TfrmPCA34C02::TfrmPCA34C02(Host& host, I2cBus& bus, QWidget* parent)
     grid->addWidget(lblReadRWP, 0, 2);
     grid->addWidget(lblReadCRWP, 1, 2);
     grid->addWidget(lblReadPWP, 2, 2);
-    controlColumn()->addWidget(box);
-    controlColumn()->addStretch();
+    controlColumn()->insertWidget(controlColumn()->count() - 1, box);
 
     connect(btnWriteRWP, &QPushButton::clicked, this, &TfrmPCA34C02::btnWriteRWPClick);
     connect(btnClearRWP, &QPushButton::clicked, this, &TfrmPCA34C02::btnClearRWPClick);

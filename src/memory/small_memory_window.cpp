@@ -173,6 +173,8 @@ void SmallMemoryWindow::buildForm()
         cl->addRow(btnCopy);
         m_column->addWidget(copyBox);
     }
+    // The room a maximised window gains goes below the groups, not into them.
+    m_column->addStretch();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -84,7 +84,8 @@ protected:
 
     I2cBus& bus() const { return m_bus; }
 
-    // The column of controls beside the grids, for the PCA34C02's own.
+    // The column of controls beside the grids, for the PCA34C02's own; it
+    // ends in a stretch, which stays last.
     QVBoxLayout* controlColumn() const { return m_column; }
     // The PCA24S08's pages: its form goes on "Data", its registers on the other.
     QWidget* securityPage() const { return m_securityPage; }

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QFocusFrame>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -33,9 +36,12 @@
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <functional>
 
 namespace layoutcheck {
 
@@ -73,6 +79,31 @@ inline QSize textSize(const QFontMetrics& fm, const QString& text)
     return fm.size(Qt::TextExpandTabs, text);
 }
 
+// A label's room for its text: its contents less its margin.
+inline QRect labelRoom(const QLabel* l)
+{
+    const int m = l->margin();
+    return l->contentsRect().adjusted(m, m, -m, -m);
+}
+
+inline bool showsRichText(const QLabel* l)
+{
+    return l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+}
+
+// The size a label's rich text takes laid out `width` wide (below 0: each
+// paragraph on one line).
+inline QSize richTextSize(const QLabel* l, int width = -1)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(l->font());
+    doc.setDocumentMargin(0);
+    doc.setHtml(l->text());
+    if (width >= 0)
+        doc.setTextWidth(width);
+    return {int(std::ceil(doc.idealWidth())), int(std::ceil(doc.size().height()))};
+}
+
 // The problem with one widget's own text, or an empty string.
 inline QString textProblem(QWidget* w)
 {
@@ -92,11 +123,7 @@ inline QString textProblem(QWidget* w)
     if (auto* l = qobject_cast<QLabel*>(w)) {
         if (l->text().isEmpty() || !l->pixmap().isNull())
             return {};
-        QRect room = l->contentsRect();
-        const int m = l->margin();
-        room.adjust(m, m, -m, -m);
-        const bool rich = l->textFormat() == Qt::RichText ||
-                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        QRect room = labelRoom(l);
         if (l->wordWrap()) {
             // Wrapped text needs the height its width gives it.
             return l->heightForWidth(l->width()) > l->height() + 1
@@ -107,12 +134,8 @@ inline QString textProblem(QWidget* w)
                        : QString();
         }
         QSize need;
-        if (rich) {
-            QTextDocument doc;
-            doc.setDefaultFont(l->font());
-            doc.setDocumentMargin(0);
-            doc.setHtml(l->text());
-            need = QSize(int(std::ceil(doc.idealWidth())), 0);
+        if (showsRichText(l)) {
+            need = QSize(richTextSize(l).width(), 0);
             room.setHeight(QWIDGETSIZE_MAX);
         } else {
             need = textSize(fm, l->text());
@@ -325,12 +348,12 @@ inline void walk(QWidget* window, QWidget* parent, const QRect& seen, QStringLis
     }
 }
 
-// Every problem of the shown window, each page of its tab widgets in turn.
-inline QStringList problems(QWidget* window)
+// Runs `look` on the window as it shows, then once more for each other page
+// of each of its shown tab widgets with that page in front; the pages shown
+// before come back.
+inline void onEveryPage(QWidget* window, const std::function<void(QWidget* shown)>& look)
 {
-    QStringList out;
-    const QRect seen = visibleRect(window);
-    walk(window, window, seen, out);
+    look(window);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisible())
             continue;
@@ -339,13 +362,168 @@ inline QStringList problems(QWidget* window)
             if (i == current)
                 continue;
             tabs->setCurrentIndex(i);
-            // A page that is itself a scroll area scrolls its contents by
-            // design, as the walk treats scroll areas everywhere else.
-            if (!qobject_cast<QAbstractScrollArea*>(tabs->widget(i)))
-                walk(window, tabs->widget(i), seen, out);
+            look(tabs->widget(i));
         }
         tabs->setCurrentIndex(current);
     }
+}
+
+// Every problem of the shown window, each page of its tab widgets in turn.
+inline QStringList problems(QWidget* window)
+{
+    QStringList out;
+    const QRect seen = visibleRect(window);
+    onEveryPage(window, [&](QWidget* shown) {
+        // A page that is itself a scroll area scrolls its contents by
+        // design, as the walk treats scroll areas everywhere else.
+        if (shown == window || !qobject_cast<QAbstractScrollArea*>(shown))
+            walk(window, shown, seen, out);
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+// Where a widget's text or face is drawn, in `window`'s coordinates: a
+// label's text as its alignment places it in its room (a tall label shows
+// its text in the middle, not at its top), a check box's or radio button's
+// box and text, any other widget's own rectangle.
+inline QRect drawnRect(QWidget* w, QWidget* window)
+{
+    QRect r = w->rect();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        const QRect room = labelRoom(l);
+        QSize text;
+        if (showsRichText(l)) {
+            text = richTextSize(l, l->wordWrap() ? room.width() : -1);
+        } else {
+            const int flags = Qt::TextExpandTabs | (l->wordWrap() ? Qt::TextWordWrap : 0);
+            text = l->fontMetrics().boundingRect(room, flags, l->text()).size();
+        }
+        r = QStyle::alignedRect(l->layoutDirection(), l->alignment(), text.boundedTo(room.size()), room);
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        r = w->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxClickRect
+                                                                    : QStyle::SE_RadioButtonClickRect,
+                                       &opt, b);
+    }
+    return r.translated(w->mapTo(window, QPoint(0, 0)));
+}
+
+// How two drawn rectangles lie to each other: beside (their heights overlap)
+// or one above the other (their widths overlap), and the gap between them.
+struct Placing {
+    enum Kind { Apart, Beside, Stacked } kind = Apart;
+    int gap = 0;
+};
+
+inline Placing placingOf(const QRect& a, const QRect& b)
+{
+    const int acrossX = std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
+    const int acrossY = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    if (acrossY > 0 && acrossX <= 0)
+        return {Placing::Beside, std::max(a.left(), b.left()) - std::min(a.right(), b.right()) - 1};
+    if (acrossX > 0 && acrossY <= 0)
+        return {Placing::Stacked, std::max(a.top(), b.top()) - std::min(a.bottom(), b.bottom()) - 1};
+    return {};
+}
+
+// A label and the control it belongs to: the buddy it names, or the
+// control it sits right beside or right above (within `reach` pixels) as
+// the window lays them out. Check boxes and radio buttons with a text of
+// their own need no label; one without a text gets its text from a label.
+struct LabelPair {
+    QPointer<QLabel> label;
+    QPointer<QWidget> control;
+    Placing placing;
+    QString describe() const
+    {
+        return QStringLiteral("%1 and %2").arg(layoutcheck::describe(label), layoutcheck::describe(control));
+    }
+};
+
+inline bool isLabelledControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+inline QList<LabelPair> labelPairs(QWidget* window, int reach = 12)
+{
+    QList<QLabel*> labels;
+    QList<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || !isLabelledControl(w) || qobject_cast<QScrollBar*>(w))
+            continue;
+        // The parts of a compound control (a view's cells and editors, a tab
+        // bar's buttons) are the compound's own.
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != window && !part; p = p->parentWidget())
+            part = qobject_cast<QAbstractItemView*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+                   qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
+        if (!part)
+            controls << w;
+    }
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull())
+            labels << l;
+    QList<LabelPair> pairs;
+    for (QLabel* l : std::as_const(labels)) {
+        const QRect text = drawnRect(l, window);
+        if (QWidget* buddy = l->buddy(); buddy && buddy->isVisible()) {
+            pairs.push_back({l, buddy, placingOf(text, drawnRect(buddy, window))});
+            continue;
+        }
+        for (QWidget* c : std::as_const(controls)) {
+            const Placing p = placingOf(text, drawnRect(c, window));
+            if (p.kind != Placing::Apart && p.gap <= reach)
+                pairs.push_back({l, c, p});
+        }
+    }
+    return pairs;
+}
+
+// The pairs that came apart since `before` was taken of the same window: a
+// label no longer beside (or above) its control, or further from it by more
+// than `slack` pixels.
+inline QStringList pairsApart(QWidget* window, const QList<LabelPair>& before, int slack = 2)
+{
+    QStringList out;
+    for (const LabelPair& was : before) {
+        if (!was.label || !was.control || !was.label->isVisible() || !was.control->isVisible())
+            continue;
+        const Placing now = placingOf(drawnRect(was.label, window), drawnRect(was.control, window));
+        const auto kind = [](const Placing& p) {
+            return p.kind == Placing::Beside    ? QStringLiteral("beside")
+                   : p.kind == Placing::Stacked ? QStringLiteral("above")
+                                                : QStringLiteral("apart");
+        };
+        if (now.kind != was.placing.kind || now.gap > was.placing.gap + slack)
+            out << QStringLiteral("%1: %2 %3 px, now %4 %5 px")
+                       .arg(was.describe(), kind(was.placing))
+                       .arg(was.placing.gap)
+                       .arg(kind(now))
+                       .arg(now.gap);
+    }
+    return out;
+}
+
+// The label pairs of the window and of every page of its tab widgets.
+inline QList<LabelPair> labelPairsOnEveryPage(QWidget* window, int reach = 12)
+{
+    QList<LabelPair> out;
+    onEveryPage(window, [&](QWidget* shown) { out += labelPairs(shown, reach); });
+    return out;
+}
+
+// The pairs of `before` (taken on every page) that came apart, on any page.
+inline QStringList pairsApartOnEveryPage(QWidget* window, const QList<LabelPair>& before, int slack = 2)
+{
+    QStringList out;
+    onEveryPage(window, [&](QWidget*) { out += pairsApart(window, before, slack); });
     out.removeDuplicates();
     return out;
 }

@@ -135,7 +135,12 @@ TfrmPCA9574::TfrmPCA9574(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     top->insertWidget(top->count() - 1, grbSoftwareReset);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    outer->addLayout(grid);
+    // Maximised, the window's extra room goes to its right and bottom: the
+    // groups keep their size, each edit over its boxes.
+    auto* groups = new QHBoxLayout;
+    groups->addLayout(grid);
+    groups->addStretch(1);
+    outer->addLayout(groups);
     outer->addStretch(1);
 
     connect(btnReadAll, &QPushButton::clicked, this, &TfrmPCA9574::btnReadAllClick);

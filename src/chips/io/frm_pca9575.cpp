@@ -122,7 +122,12 @@ TfrmPCA9575::TfrmPCA9575(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
     top->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    outer->addLayout(grid);
+    // Maximised, the window's extra room goes to its right and bottom: the
+    // groups keep their size, each edit and box beside its caption.
+    auto* groups = new QHBoxLayout;
+    groups->addLayout(grid);
+    groups->addStretch(1);
+    outer->addLayout(groups);
     outer->addStretch(1);
 
     connect(btnReadAll, &QPushButton::clicked, this, &TfrmPCA9575::btnReadAllClick);

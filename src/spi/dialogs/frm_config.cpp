@@ -79,7 +79,7 @@ TfrmConfig::TfrmConfig(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(ho
         QRadioButton* button = rbMode[size_t(i)];
         text->setProperty("modeButton", QVariant::fromValue(static_cast<QObject*>(button)));
         modeLayout->addWidget(button, i, 0, Qt::AlignTop);
-        modeLayout->addWidget(text, i, 1);
+        modeLayout->addWidget(text, i, 1, Qt::AlignTop);
     }
     modeLayout->setColumnStretch(1, 1);
     rbMode[0]->setChecked(true);
@@ -107,16 +107,19 @@ TfrmConfig::TfrmConfig(Host& host, SpiBus& bus, QWidget* parent) : ChipWindow(ho
     connect(btnOK, &QPushButton::clicked, this, &TfrmConfig::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmConfig::btnCancelClick);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(grbSPI_Mode, 1);
-    top->addWidget(grbFrequency);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(grbSPI_Mode, 0, 0);
+    layout->addWidget(grbFrequency, 0, 1);
+    layout->addLayout(buttons, 1, 0, 1, 2);
+    // Larger than it needs (maximised, as it opens beside a maximised
+    // window), the window keeps its form together in its top left corner:
+    // no mode's button moves away from its text.
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(2, 1);
     resize(640, 300);
     // Each opening is a fresh window: it reads the adapter as it opens.
     FormShow();
