@@ -383,6 +383,49 @@ inline QStringList problems(QWidget* window)
     return out;
 }
 
+// A control a user needs whole: a button of any kind (push, tool, step,
+// check, radio), a line edit, a spin box or a combo box. The parts of a
+// compound control (a spin box's or combo box's edit, a view's cell editor,
+// a tab bar's scroll buttons, a menu bar's extension) are the compound's own.
+inline bool isWholeControl(const QWidget* w, const QWidget* window)
+{
+    if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLineEdit*>(w) &&
+        !qobject_cast<const QAbstractSpinBox*>(w) && !qobject_cast<const QComboBox*>(w))
+        return false;
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTabBar*>(p) ||
+            qobject_cast<const QMenuBar*>(p))
+            return false;
+    return true;
+}
+
+inline void findSqueezed(QWidget* window, QStringList& out)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || !isWholeControl(w, window))
+            continue;
+        const QSize need = w->minimumSizeHint();
+        if (w->width() < need.width() || w->height() < need.height())
+            out << QStringLiteral("%1: %2x%3, needs %4x%5")
+                       .arg(describe(w))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    }
+}
+
+// Every shown control of the window (on each page of its tab widgets) that
+// is smaller than its minimum size hint: squeezed until it cannot be used.
+inline QStringList squeezedControls(QWidget* window)
+{
+    QStringList out;
+    onEveryPage(window, [&](QWidget* shown) { findSqueezed(shown, out); });
+    out.removeDuplicates();
+    return out;
+}
+
 // Where a widget's text or face is drawn, in `window`'s coordinates: a
 // label's text as its alignment places it in its room (a tall label shows
 // its text in the middle, not at its top), a check box's or radio button's
