@@ -82,7 +82,7 @@ void LargeMemoryWindow::buildForm()
     auto* column = new QVBoxLayout(panel);
     // Close-set groups: the column fits the start size's work area.
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(2);
 
     // Device settings.
     auto* device = new QGroupBox(panel);

@@ -3,7 +3,8 @@
 // dialogs), restored and cascaded in main windows of a 1366x768 desktop less
 // its panel and of a 1024x768 one, shows every button, step button, edit,
 // spin box, combo box and check box at least at its minimum size hint; a
-// window that cannot shrink further makes the area scroll.
+// window that cannot shrink further makes the area scroll. At the programs'
+// own start size every window fits the area whole, without a scroll bar.
 #include "app/every_window.h"
 #include "widgets/layout_check.h"
 #include "widgets/style.h"
@@ -103,8 +104,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fitsWhole");
         QTest::newRow("I2C, 1366x768 desktop") << false << QSize(1366, 682) << false;
         QTest::newRow("I2C, 1024x768 desktop") << false << QSize(1024, 738) << false;
+        QTest::newRow("I2C, start size") << false << QSize(1100, 760) << true;
         QTest::newRow("SPI, 1366x768 desktop") << true << QSize(1366, 682) << false;
         QTest::newRow("SPI, 1024x768 desktop") << true << QSize(1024, 738) << false;
+        QTest::newRow("SPI, start size") << true << QSize(1100, 760) << true;
     }
     void everyWindowRestoredAndCascaded()
     {

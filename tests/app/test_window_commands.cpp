@@ -245,16 +245,16 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("work");
         QTest::addColumn<QList<QRect>>("places");  // in the order opened
         QTest::newRow("I2C, start size") << false << i2cItems << QSize(1100, 760) << QRect(0, 0, 1100, 714)
-                                         << QList<QRect>{{0, 0, 650, 144},   {24, 24, 1029, 601},
+                                         << QList<QRect>{{0, 0, 650, 144},   {24, 24, 1029, 595},
                                                          {48, 48, 539, 290}, {72, 72, 850, 319},
                                                          {96, 96, 725, 258}};
         QTest::newRow("SPI, start size") << true << spiItems << QSize(1100, 760) << QRect(0, 0, 1100, 714)
                                          << QList<QRect>{{0, 0, 1099, 488},  {24, 24, 1023, 488},
                                                          {48, 48, 804, 488}, {72, 72, 594, 345},
                                                          {96, 96, 903, 299}};
-        // The 64 KB EEPROM needs 1029 x 601: the area scrolls (a vertical bar).
+        // The 64 KB EEPROM needs 1029 x 595: the area scrolls (a vertical bar).
         QTest::newRow("I2C, 900 x 640") << false << i2cItems << QSize(900, 640) << QRect(0, 0, 886, 580)
-                                        << QList<QRect>{{0, 0, 650, 144},   {0, 0, 1029, 601},
+                                        << QList<QRect>{{0, 0, 650, 144},   {0, 0, 1029, 595},
                                                         {48, 48, 539, 290}, {36, 72, 850, 319},
                                                         {96, 96, 725, 258}};
         // The 16 Byte and 64 KB EEPROMs need 904 and 907 wide.
@@ -269,7 +269,7 @@ private Q_SLOTS:
             << QRect(0, 0, 1100, 714)
             << QList<QRect>{{0, 0, 1023, 488}, {24, 24, 804, 488}, {48, 48, 594, 345}, {72, 72, 903, 299},
                             {96, 96, 1004, 488}};
-        // Nine on a 1024 x 768 screen: the 64 KB (1029 x 601) and 256 B
+        // Nine on a 1024 x 768 screen: the 64 KB (1029 x 595) and 256 B
         // (1026 x 561) EEPROMs are wider than the area, which scrolls (a
         // horizontal bar); they start at its left, inside it from top to bottom.
         QTest::newRow("I2C, nine, 1024 x 740")
@@ -277,7 +277,7 @@ private Q_SLOTS:
             << QStringList{"mnuGPIO",    "mnu64Kx8",   "mnuExpert", "mnuCustom", "mnuSlaveDevice",
                            "mnuPCA9555", "mnuPCA8574", "mnu2K",     "mnuPCA9554"}
             << QSize(1024, 740) << QRect(0, 0, 1024, 680)
-            << QList<QRect>{{0, 0, 650, 144},     {0, 24, 1029, 601},   {48, 48, 539, 290},
+            << QList<QRect>{{0, 0, 650, 144},     {0, 24, 1029, 595},   {48, 48, 539, 290},
                             {72, 72, 850, 319},   {96, 96, 725, 258},   {120, 120, 708, 490},
                             {144, 144, 285, 386}, {0, 119, 1026, 561},  {192, 192, 506, 434}};
         // Eight in a low area (354 high): the steps stop at half of it,

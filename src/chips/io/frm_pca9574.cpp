@@ -76,6 +76,8 @@ TfrmPCA9574::TfrmPCA9574(Host& host, I2cBus& bus, QWidget* parent) : ChipWindow(
         auto* group = new QGroupBox(QStringLiteral("Register %1").arg(n), this);
         group->setObjectName(QStringLiteral("grbRegister%1").arg(n));
         auto* layout = new QVBoxLayout(group);
+        // Close set: two rows of groups fit the start size's work area.
+        layout->setSpacing(3);
         auto* title = new QLabel(QString::fromLatin1(r.title), group);
         title->setAlignment(Qt::AlignHCenter);
         layout->addWidget(title);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace i2c {
@@ -173,6 +174,13 @@ QWidget* TfrmPCAL9538A::buildDriveGroup(Group& g)
     auto* box = new QGroupBox(QStringLiteral("Register 40h"), this);
     box->setObjectName(QStringLiteral("grbReg40"));
     auto* layout = new QGridLayout(box);
+    // Its eight lists close set, as the other groups' boxes, set off from the
+    // edits and the buttons: the window fits the start size's work area.
+    layout->setVerticalSpacing(2);
+    constexpr int firstList = 4;
+    const auto gap = [layout](int row, int height) {
+        layout->addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed), row, 0);
+    };
     layout->addWidget(new QLabel(QStringLiteral("Output Drive Strength"), box), 0, 0, 1, 2);
     g.edit = new HexEdit(box, 2);
     g.edit->setObjectName(QStringLiteral("edtCC0"));
@@ -183,15 +191,17 @@ QWidget* TfrmPCAL9538A::buildDriveGroup(Group& g)
         e->setExitRule(HexEdit::ExitRule::Pad);
         e->setMaximumWidth(48);
     }
-    layout->addWidget(g.edit, 1, 0);
-    layout->addWidget(g.edit2, 1, 1);
+    gap(1, 2);
+    layout->addWidget(g.edit, 2, 0);
+    layout->addWidget(g.edit2, 2, 1);
+    gap(3, 2);
     for (int pin = 0; pin < 8; ++pin) {
-        layout->addWidget(new QLabel(QStringLiteral("CC%1").arg(pin), box), 2 + pin, 0);
+        layout->addWidget(new QLabel(QStringLiteral("CC%1").arg(pin), box), firstList + pin, 0);
         auto* c = new QComboBox(box);
         c->setObjectName(QStringLiteral("cmbCC%1").arg(pin));
         c->addItems(kDriveItems);
         c->setCurrentIndex(3);
-        layout->addWidget(c, 2 + pin, 1);
+        layout->addWidget(c, firstList + pin, 1);
         m_cmbCC[size_t(pin)] = c;
         // activated: the user's choice only, never a value shown from the chip.
         connect(c, &QComboBox::activated, this, [this, pin] { comboChange(pin); });
@@ -199,8 +209,9 @@ QWidget* TfrmPCAL9538A::buildDriveGroup(Group& g)
     g.writable = true;
     g.write = kit::makeButton(box, QStringLiteral("btnReg40Write"), QStringLiteral("Write"));
     g.read = kit::makeButton(box, QStringLiteral("btnReg40Read"), QStringLiteral("Read"));
-    layout->addWidget(g.write, 10, 0);
-    layout->addWidget(g.read, 10, 1);
+    gap(firstList + 8, 4);
+    layout->addWidget(g.write, firstList + 9, 0);
+    layout->addWidget(g.read, firstList + 9, 1);
     connect(g.write, &QPushButton::clicked, this, [this] { writeButton(0x40); });
     connect(g.read, &QPushButton::clicked, this, [this] { readButton(0x40); });
     connect(g.edit, &HexEdit::userChanged, this, [this, &g] { editChange(g, g.edit); });
