@@ -40,6 +40,7 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     m_childCloseKeys = makeChildCloseKeys(*m_mdi, this);
+    m_iconCloseWatch = makeIconCloseWatch(*m_mdi, this);
     installCommandKeyFilters();
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
@@ -179,10 +180,12 @@ void AdapterMainWindow::TransferFailed()
 void AdapterMainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The keys reach the top-level window before any widget (installing
-    // twice keeps one filter).
-    if (QWindow* handle = windowHandle())
+    // The keys and clicks reach the top-level window before any widget
+    // (installing twice keeps one filter).
+    if (QWindow* handle = windowHandle()) {
         handle->installEventFilter(m_childCloseKeys);
+        handle->installEventFilter(m_iconCloseWatch);
+    }
     FormShow();
 }
 
@@ -369,12 +372,7 @@ QMdiSubWindow* AdapterMainWindow::addChild(QWidget* window, bool maximized)
         connect(sub, &QObject::destroyed, this, &AdapterMainWindow::updateCaptionLater);
     }
     window->show();
-    if (maximized)
-        sub->showMaximized();
-    else if (sub->isMinimized())
-        sub->showNormal();
-    else
-        sub->show();
+    showAgain(*sub, maximized);
     m_mdi->setActiveSubWindow(sub);
     childrenChanged();
     return sub;

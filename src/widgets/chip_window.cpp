@@ -4,6 +4,7 @@
 #include "widgets/child_focus.h"
 #include "widgets/host.h"
 #include "widgets/tab_order.h"
+#include "widgets/window_commands.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -127,10 +128,7 @@ QMdiSubWindow* ChipWindow::showIn(QMdiArea& area, bool maximized)
         keepLayoutWhole(*sub);
         keepFocusOf(*sub);
     }
-    if (maximized)
-        sub->showMaximized();
-    else
-        sub->show();
+    showAgain(*sub, maximized);
     show();
     area.setActiveSubWindow(sub);
     return sub;

@@ -4,15 +4,19 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QStyleOptionTitleBar>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -306,6 +310,128 @@ QSize tiledFloor(const QMdiSubWindow& sub)
 }
 
 } // namespace
+
+// ---- an icon's close box ------------------------------------------------------
+
+namespace {
+
+// A left press on the close box of a minimised child's icon, kept on the
+// child until the release: the press brought the child to the front, and
+// whether it maximises itself for that is decided by the release.
+class IconClosePress : public QObject {
+public:
+    explicit IconClosePress(QMdiSubWindow& sub) : QObject(&sub) { setObjectName(name()); }
+
+    static IconClosePress* of(const QMdiSubWindow& sub)
+    {
+        return static_cast<IconClosePress*>(sub.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+    }
+
+    bool maximiseAfter = false;
+
+private:
+    static QString name() { return QStringLiteral("iconClosePress"); }
+};
+
+// The part of an icon's title bar at `at` (in the sub-window), as Qt's own
+// hit test finds it.
+QStyle::SubControl iconPartAt(const QMdiSubWindow& sub, const QPoint& at)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.text = sub.windowTitle();
+    option.titleBarFlags = sub.windowFlags();
+    option.titleBarState = int(sub.windowState());
+    option.subControls = QStyle::SC_All;
+    option.rect = sub.rect();
+    return sub.style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, at, &sub);
+}
+
+class IconCloseWatch : public QObject {
+public:
+    IconCloseWatch(QMdiArea& area, QObject* parent) : QObject(parent), m_area(&area) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) || !m_area)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        QWidget* top = m_area->window();
+        const QPoint at = mouse->position().toPoint();
+        if (type == QEvent::MouseButtonPress) {
+            forget();
+            if (QMdiSubWindow* sub = iconAt(top->childAt(at));
+                sub && iconPartAt(*sub, sub->mapFrom(top, at)) == QStyle::SC_TitleBarCloseButton) {
+                new IconClosePress(*sub);
+                m_pressed = sub;
+            }
+            return false;
+        }
+        QPointer<QMdiSubWindow> sub = m_pressed;
+        const bool maximise = sub && IconClosePress::of(*sub) && IconClosePress::of(*sub)->maximiseAfter;
+        forget();
+        // Released on the close box, Qt closes the child (or it refuses).
+        if (!maximise || (sub->isMinimized() && iconPartAt(*sub, sub->mapFrom(top, at)) ==
+                                                    QStyle::SC_TitleBarCloseButton))
+            return false;
+        QTimer::singleShot(0, sub, [sub] {
+            if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && !sub->isMaximized())
+                sub->showMaximized();
+        });
+        return false;
+    }
+
+private:
+    QMdiSubWindow* iconAt(QWidget* w) const
+    {
+        for (; w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+                return sub->mdiArea() == m_area && sub->isMinimized() ? sub : nullptr;
+        return nullptr;
+    }
+
+    void forget()
+    {
+        if (m_pressed)
+            delete IconClosePress::of(*m_pressed);
+        m_pressed = nullptr;
+    }
+
+    QPointer<QMdiArea> m_area;
+    QPointer<QMdiSubWindow> m_pressed;
+};
+
+} // namespace
+
+void maximiseOnActivation(QMdiSubWindow& sub)
+{
+    if (sub.isMaximized())
+        return;
+    if (IconClosePress* press = IconClosePress::of(sub)) {
+        // Still held: the release decides.
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+            press->maximiseAfter = true;
+            return;
+        }
+        delete press;
+    }
+    sub.showMaximized();
+}
+
+QObject* makeIconCloseWatch(QMdiArea& area, QObject* parent) { return new IconCloseWatch(area, parent); }
+
+void showAgain(QMdiSubWindow& sub, bool maximized)
+{
+    if (sub.isMinimized())
+        restoreAsItWas(sub);
+    else if (maximized)
+        sub.showMaximized();
+    else
+        sub.show();
+}
 
 void restoreAsItWas(QMdiSubWindow& sub)
 {

@@ -3,8 +3,11 @@
 // where a child goes when it comes back from maximised or minimised, and the
 // icons of minimised children.
 
+class QFontMetrics;
 class QMdiArea;
 class QMdiSubWindow;
+class QObject;
+class QString;
 class QWidget;
 
 // The MDI area of a main window. Its minimised children are icons of one
@@ -43,3 +46,19 @@ void minimizeAllChildren(QMdiArea& area);
 // back as it was before it went down (by Minimize All or its own button):
 // maximised if it was.
 void restoreAsItWas(QMdiSubWindow& sub);
+
+// A child shown again by its launcher (the Device menu, an Options item):
+// one that is minimised comes back as it was (restoreAsItWas), another is
+// maximised where the launcher says so.
+void showAgain(QMdiSubWindow& sub, bool maximized);
+
+// What a window that maximises itself whenever it comes to the front calls
+// then. Qt brings a minimised child to the front on the press of a button of
+// its icon; a press on the icon's close box leaves the window an icon until
+// the release, which closes it (or, off the close box, maximises it then).
+void maximiseOnActivation(QMdiSubWindow& sub);
+
+// Sees the presses on the close boxes of the area's icons before Qt brings
+// their children to the front; the main window installs it on its top-level
+// window, which the window system gives the mouse first.
+QObject* makeIconCloseWatch(QMdiArea& area, QObject* parent);

@@ -14,6 +14,7 @@
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
 #include "widgets/style.h"
+#include "widgets/window_commands.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -250,8 +251,8 @@ void TfrmPTN3500::buildForm()
 void TfrmPTN3500::FormActivate()
 {
     ChipWindow::FormActivate();
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
+    if (QMdiSubWindow* sub = subWindow())
+        maximiseOnActivation(*sub);
 }
 
 // ---- grid, preset, write time ------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "bus/i2c/i2c_bus.h"
 #include "widgets/auto_write_box.h"
 #include "widgets/host.h"
+#include "widgets/window_commands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,8 +226,8 @@ void TfrmNE1617::buildUi()
 void TfrmNE1617::FormActivate()
 {
     // Maximised again on every activation.
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
+    if (QMdiSubWindow* sub = subWindow())
+        maximiseOnActivation(*sub);
     ChipWindow::FormActivate();
 }
 

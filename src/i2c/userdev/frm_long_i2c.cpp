@@ -16,6 +16,7 @@
 #include "widgets/hex_edit.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
+#include "widgets/window_commands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -521,8 +522,8 @@ void TfrmLongI2C::mnuResetGridClick()
 
 void TfrmLongI2C::FormActivate()
 {
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
+    if (QMdiSubWindow* sub = subWindow())
+        maximiseOnActivation(*sub);
     ChipWindow::FormActivate();
 }
 

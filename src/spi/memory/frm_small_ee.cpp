@@ -8,6 +8,7 @@
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
 #include "widgets/services.h"
+#include "widgets/window_commands.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -63,8 +64,8 @@ uint8_t TfrmSmallEE::opcodeFor(uint8_t opcode, uint32_t address)
 void TfrmSmallEE::FormActivate()
 {
     SpiMemoryWindow::FormActivate();
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
+    if (QMdiSubWindow* sub = subWindow())
+        maximiseOnActivation(*sub);
 }
 
 void TfrmSmallEE::edtPresetExit(HexEdit* edit)

@@ -1,0 +1,301 @@
+// The buttons and caption of a minimised child's icon, clicked as a desktop
+// user clicks them, in windows that maximise themselves whenever they come
+// to the front and beside ones that do not: the close box closes the window
+// (asking what the window asks on its way out), the caption and the restore
+// button bring it back maximised, as Return, Ctrl+Tab and the Window list
+// do. A minimised window chosen again from its menu comes back as it was.
+// Clicks and keys go to the main window as the window system sends them;
+// CTest runs this test on the offscreen platform and, where a virtual X
+// server is at hand, under xcb with and without a window manager.
+#include "app/program_bench.h"
+#include "i2c/userdev/frm_long_i2c.h"
+#include "widgets/chip_window.h"
+#include "widgets/style.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+QString stateOf(const QMdiSubWindow* sub)
+{
+    return sub->isMinimized() ? QStringLiteral("minimised")
+                              : sub->isMaximized() ? QStringLiteral("maximised") : QStringLiteral("normal");
+}
+
+// Every child of the area with its state, in the order opened.
+QString states(const QMdiArea& area)
+{
+    QStringList out;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder))
+        out << QStringLiteral("%1: %2").arg(sub->windowTitle(), stateOf(sub));
+    return out.join(u'\n');
+}
+
+// Where a button of a child's title bar (an icon's too) lies on it.
+QRect titleButton(const QMdiSubWindow* sub, QStyle::SubControl which)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = int(sub->windowState());
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, sub->width(), sub->isMinimized() ? sub->height() : sub->contentsMargins().top());
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, which, sub);
+}
+
+// A click on one of the maximised child's buttons at the right of the menu
+// bar: minimise, restore or close.
+void clickCornerButton(ProgramBench& b, QStyle::SubControl button)
+{
+    QWidget* corner = b.main->menuBar()->cornerWidget(Qt::TopRightCorner);
+    QVERIFY(corner && corner->isVisible());
+    QStyleOptionComplex option;
+    option.initFrom(corner);
+    option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+    const QRect rect = corner->style()->subControlRect(QStyle::CC_MdiControls, &option, button, corner);
+    QVERIFY(rect.isValid());
+    QTest::mouseMove(b.main->windowHandle(), corner->mapTo(b.main, rect.center() + QPoint(1, 0)));
+    QTest::mouseMove(b.main->windowHandle(), corner->mapTo(b.main, rect.center()));
+    b.click(corner, rect.center());
+}
+
+// A click as a user makes it: the pointer comes to the place, then the
+// button goes down and up there (Qt's title bars know the button under the
+// pointer from its moves, and a move to where the pointer is is none).
+void clickAt(ProgramBench& b, QWidget* w, const QPoint& at)
+{
+    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at + QPoint(1, 0)));
+    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at));
+    b.click(w, at);
+}
+
+constexpr int minimizeAll = 2;
+
+// Ways an icon comes back to the front.
+enum class Back { Caption, RestoreButton, Return, CtrlTab, WindowList };
+
+} // namespace
+
+class TestIconButtons : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The programs' own look: its title bars and the icons' size.
+    void initTestCase() { applySlateClassico(*qApp); }
+    void init() { settleEvents(); }
+
+    // Windows opened in the order given (the first again at the end, so
+    // that it is in front), Window > Minimize All, then a click on the close
+    // box of one icon: that window closes; the others stay icons.
+    void closeBoxClosesTheWindow_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("closed");  // index into items
+        QTest::addColumn<QString>("after");
+        const QString k1 = QStringLiteral("1024 Byte (8192 bit) EEPROM: minimised");
+        const QString pca9536 = QStringLiteral("PCA9536 / PCA9537 I/O Expanders: minimised");
+        // The SPI memory items open a new window each time.
+        QTest::newRow("SPI 16 x 8 beside 1k x 8 and 2k x 8")
+            << true << QStringList{"mnu8K", "mnu16K", "mnu16Byte"} << 2
+            << k1 + "\n2048 Byte (16384 bit) EEPROM: minimised\n" + k1;
+        QTest::newRow("SPI 128 x 8") << true << QStringList{"mnu8K", "mnu1K"} << 1 << k1 + "\n" + k1;
+        QTest::newRow("SPI 256 x 8") << true << QStringList{"mnu8K", "mnu2K"} << 1 << k1 + "\n" + k1;
+        QTest::newRow("SPI 512 x 8") << true << QStringList{"mnu8K", "mnu4K"} << 1 << k1 + "\n" + k1;
+        QTest::newRow("I2C User Definable Device") << false << QStringList{"mnuPCA9536", "mnuCustom"} << 1 << pca9536;
+        QTest::newRow("I2C NE1617") << false << QStringList{"mnuPCA9536", "mnuNE1617A"} << 1 << pca9536;
+        QTest::newRow("I2C PCA9501") << false << QStringList{"mnuPCA9536", "mnuPCA9501", "mnuGPIO"} << 1
+                                     << pca9536 + "\nGPIO Control: minimised";
+    }
+    void closeBoxClosesTheWindow()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QStringList, items);
+        QFETCH(int, closed);
+        QFETCH(QString, after);
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QList<QPointer<QMdiSubWindow>> subs;
+        for (const QString& item : items)
+            QVERIFY2(subs.emplace_back(b.open(item)), qPrintable(item));
+        QVERIFY(b.open(items.first()));
+        b.windowMenu(minimizeAll);
+        for (QMdiSubWindow* sub : std::as_const(subs))
+            QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
+
+        const QRect box = titleButton(subs[closed], QStyle::SC_TitleBarCloseButton);
+        QVERIFY(box.isValid());
+        clickAt(b, subs[closed], box.center());
+        QTRY_VERIFY2_WITH_TIMEOUT(!subs[closed], qPrintable(states(*area)), 2000);
+        QCOMPARE(states(*area), after);
+    }
+
+    // The User Definable Device with a register changed asks whether to
+    // save it when the close box of its icon is clicked: No closes it; Yes
+    // with the save cancelled keeps it, still an icon.
+    void closeBoxAsksWhatTheWindowAsks()
+    {
+        ProgramBench b(false);
+        QMdiArea* area = b.main->mdiArea();
+        QVERIFY(b.open(QStringLiteral("mnuPCA9536")));
+        QPointer<QMdiSubWindow> device = b.open(QStringLiteral("mnuCustom"));
+        QVERIFY(device);
+        auto* window = qobject_cast<i2c::TfrmLongI2C*>(device->widget());
+        QVERIFY(window);
+        QTableWidget* grid = window->stgMemory;
+        b.click(grid->viewport(), grid->visualItemRect(grid->item(1, 1)).center());
+        b.press(Qt::Key_4);
+        b.press(Qt::Key_2);
+        b.press(Qt::Key_Return);
+        QVERIFY(window->DeviceChanged);
+        QVERIFY(b.open(QStringLiteral("mnuPCA9536")));
+        b.windowMenu(minimizeAll);
+        QCOMPARE(stateOf(device), QStringLiteral("minimised"));
+
+        b.services->answers.enqueue(Services::Answer::Yes);
+        clickAt(b, device, titleButton(device, QStyle::SC_TitleBarCloseButton).center());
+        QCOMPARE(b.services->questions.size(), qsizetype(1));
+        QCOMPARE(b.services->questions[0].text, QStringLiteral("Would you like to save this device?"));
+        QCOMPARE(b.services->saveDialogs.size(), qsizetype(1));
+        QVERIFY(device);
+        QCOMPARE(stateOf(device), QStringLiteral("minimised"));
+
+        b.services->answers.enqueue(Services::Answer::No);
+        clickAt(b, device, titleButton(device, QStyle::SC_TitleBarCloseButton).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!device, 2000);
+        QCOMPARE(b.services->questions.size(), qsizetype(2));
+        QCOMPARE(states(*area), QStringLiteral("PCA9536 / PCA9537 I/O Expanders: minimised"));
+    }
+
+    // A window that maximises itself whenever it comes to the front, an
+    // icon behind another icon: a click on its caption or its restore
+    // button, Ctrl+Tab or the Window list brings it back maximised; in
+    // front already, so does Return.
+    void iconComesBackMaximised_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("otherItem");
+        QTest::addColumn<Back>("way");
+        const std::pair<const char*, Back> ways[] = {{"caption", Back::Caption},
+                                                      {"restore button", Back::RestoreButton},
+                                                      {"Return", Back::Return},
+                                                      {"Ctrl+Tab", Back::CtrlTab},
+                                                      {"Window list", Back::WindowList}};
+        for (const auto& [name, way] : ways) {
+            QTest::addRow("SPI 16 x 8, %s", name) << true << "mnu16Byte" << "mnu8K" << way;
+            QTest::addRow("I2C User Definable Device, %s", name) << false << "mnuCustom" << "mnuPCA9536" << way;
+        }
+    }
+    void iconComesBackMaximised()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(QString, otherItem);
+        QFETCH(Back, way);
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QMdiSubWindow* own = b.open(item);
+        QMdiSubWindow* other = b.open(otherItem);
+        QVERIFY(own && other && own != other);
+        // Normal in front before they go down: nothing comes back maximised
+        // but by the window's own rule.
+        other->showNormal();
+        settleEvents();
+        QCOMPARE(stateOf(own), QStringLiteral("normal"));
+        b.windowMenu(minimizeAll);
+        QCOMPARE(stateOf(own), QStringLiteral("minimised"));
+        QCOMPARE(area->activeSubWindow(), other);
+
+        switch (way) {
+        case Back::Caption: {
+            const QRect label = titleBarLabel(*own, own->windowState(), own->width(), own->height());
+            clickAt(b, own, QPoint(label.left() + 10, label.center().y()));
+            break;
+        }
+        case Back::RestoreButton:
+            clickAt(b, own, titleButton(own, QStyle::SC_TitleBarNormalButton).center());
+            break;
+        case Back::Return:
+            // In front (maximised), then down by its own button.
+            b.press(Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(area->activeSubWindow(), own);
+            QCOMPARE(stateOf(own), QStringLiteral("maximised"));
+            clickCornerButton(b, QStyle::SC_MdiMinButton);
+            QCOMPARE(stateOf(own), QStringLiteral("minimised"));
+            QCOMPARE(area->activeSubWindow(), own);
+            b.press(Qt::Key_Return);
+            break;
+        case Back::CtrlTab:
+            b.press(Qt::Key_Tab, Qt::ControlModifier);
+            break;
+        case Back::WindowList: {
+            b.press(Qt::Key_W, Qt::AltModifier);
+            QVERIFY(QApplication::activePopupWidget() == b.main->mnuWindow);
+            b.press(Qt::Key(Qt::Key_1 + area->subWindowList().indexOf(own)));
+            break;
+        }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(own), QStringLiteral("maximised"), 2000);
+        QCOMPARE(area->activeSubWindow(), own);
+    }
+
+    // A window chosen again from its menu while it is an icon comes back
+    // as it was before it went down: maximised if it was, else normal.
+    void chosenAgainComesBackAsItWas_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");  // a Device-menu item, or the SPI program's Options item
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("I2C GPIO Control, maximised") << false << "mnuGPIO" << true;
+        QTest::newRow("I2C GPIO Control, normal") << false << "mnuGPIO" << false;
+        QTest::newRow("I2C PCA9536 (opened maximised), normal") << false << "mnuPCA9536" << false;
+        QTest::newRow("SPI Configuration, maximised") << true << "mnuConfig" << true;
+        QTest::newRow("SPI Configuration, normal") << true << "mnuConfig" << false;
+    }
+    void chosenAgainComesBackAsItWas()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(bool, maximised);
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QAction* action = spi ? b.main->findChild<QAction*>(item) : b.main->deviceItem(item);
+        QVERIFY(action);
+        action->trigger();
+        settleEvents();
+        QPointer<QMdiSubWindow> sub = area->activeSubWindow();
+        QVERIFY(sub);
+        if (maximised && !sub->isMaximized())
+            clickAt(b, sub, titleButton(sub, QStyle::SC_TitleBarMaxButton).center());
+        else if (!maximised && sub->isMaximized())
+            clickCornerButton(b, QStyle::SC_MdiNormalButton);
+        const QString was = stateOf(sub);
+        QCOMPARE(was, maximised ? QStringLiteral("maximised") : QStringLiteral("normal"));
+        // Its own minimise button: in the menu bar while maximised.
+        if (maximised) {
+            clickCornerButton(b, QStyle::SC_MdiMinButton);
+        } else {
+            clickAt(b, sub, titleButton(sub, QStyle::SC_TitleBarMinButton).center());
+        }
+        QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
+
+        action->trigger();
+        settleEvents();
+        QVERIFY(sub);
+        QCOMPARE(area->activeSubWindow(), sub.data());
+        QCOMPARE(stateOf(sub), was);
+        QCOMPARE(area->subWindowList().size(), qsizetype(1));
+    }
+};
+
+QTEST_MAIN(TestIconButtons)
+#include "test_icon_buttons.moc"
