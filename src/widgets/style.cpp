@@ -1,12 +1,16 @@
 #include "widgets/style.h"
 
+#include "widgets/window_commands.h"
+
 #include <QApplication>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -73,6 +77,24 @@ public:
         default:
             return QProxyStyle::standardIcon(which, option, widget);
         }
+    }
+
+    // Qt cuts a sub-window's caption at its end, which hid the file's name
+    // of a path ("/srv/images/bo…" on an icon): cut here, a path keeps it.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = control == CC_TitleBar ? qstyleoption_cast<const QStyleOptionTitleBar*>(option) : nullptr;
+        if (bar && painter && qobject_cast<const QMdiSubWindow*>(widget) && !widget->windowTitle().isEmpty()) {
+            QStyleOptionTitleBar cut(*bar);
+            // Fusion draws the label this much narrower than its place.
+            constexpr int labelMargin = 14;
+            const int room = subControlRect(CC_TitleBar, bar, SC_TitleBarLabel, widget).width() - labelMargin;
+            cut.text = cutCaption(widget->windowTitle(), painter->fontMetrics(), room);
+            QProxyStyle::drawComplexControl(control, &cut, painter, widget);
+            return;
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 };
 

@@ -443,6 +443,21 @@ void restoreAsItWas(QMdiSubWindow& sub)
 
 QMdiArea* makeChildArea(QWidget* parent) { return new ChildArea(parent); }
 
+QString cutCaption(const QString& caption, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(caption) <= width)
+        return caption;
+    const qsizetype slash = caption.lastIndexOf(u'/');
+    if (slash < 0 || slash == caption.size() - 1)
+        return metrics.elidedText(caption, Qt::ElideRight, width);
+    const QString name = caption.mid(slash);  // with its slash
+    const QString ellipsis(QChar(0x2026));
+    const int folders = width - metrics.horizontalAdvance(name);
+    if (folders >= metrics.horizontalAdvance(ellipsis))
+        return metrics.elidedText(caption.left(slash), Qt::ElideRight, folders) + name;
+    return metrics.elidedText(ellipsis + name, Qt::ElideMiddle, width);
+}
+
 void followStateOf(QMdiSubWindow& sub)
 {
     new IconTip(sub);

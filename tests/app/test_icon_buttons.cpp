@@ -4,23 +4,30 @@
 // (asking what the window asks on its way out), the caption and the restore
 // button bring it back maximised, as Return, Ctrl+Tab and the Window list
 // do. A minimised window chosen again from its menu comes back as it was.
-// Clicks and keys go to the main window as the window system sends them;
-// CTest runs this test on the offscreen platform and, where a virtual X
-// server is at hand, under xcb with and without a window manager.
+// An icon's caption that is a file's path keeps the file's name. Clicks and
+// keys go to the main window as the window system sends them; CTest runs
+// this test on the offscreen platform and, where a virtual X server is at
+// hand, under xcb with and without a window manager.
 #include "app/program_bench.h"
 #include "i2c/userdev/frm_long_i2c.h"
 #include "widgets/chip_window.h"
 #include "widgets/style.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextItem>
 #include <QtTest>
 
 namespace {
@@ -82,6 +89,52 @@ constexpr int minimizeAll = 2;
 
 // Ways an icon comes back to the front.
 enum class Back { Caption, RestoreButton, Return, CtrlTab, WindowList };
+
+// Records the texts a widget draws.
+class TextRecorder : public QPaintDevice {
+public:
+    QStringList texts;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : QPaintEngine(AllFeatures), m_texts(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { m_texts << item.text(); }
+        Type type() const override { return User; }
+
+    private:
+        QStringList& m_texts;
+    };
+    mutable Engine m_engine{texts};
+};
+
+QStringList textsDrawnBy(QWidget* w)
+{
+    TextRecorder recorder;
+    w->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return recorder.texts;
+}
 
 } // namespace
 
@@ -294,6 +347,50 @@ private Q_SLOTS:
         QCOMPARE(area->activeSubWindow(), sub.data());
         QCOMPARE(stateOf(sub), was);
         QCOMPARE(area->subWindowList().size(), qsizetype(1));
+    }
+
+    // A memory window holding a file shows its path as the caption; its
+    // icon cuts the folders, not the file's name.
+    void iconCaptionKeepsTheFileName_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("SPI 64 KB EEPROM") << true << "mnu64Kx8";
+        QTest::newRow("I2C 64 KB EEPROM") << false << "mnu64Kx8";
+    }
+    void iconCaptionKeepsTheFileName()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("images/board.bin"));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("images")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(65536, char(0x5A))) == 65536);
+        file.close();
+
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QMdiSubWindow* sub = b.open(item);
+        QVERIFY(sub);
+        QAction* open = sub->widget()->findChild<QAction*>(QStringLiteral("mnuOpen"));
+        QVERIFY(open);
+        b.services->openNames.enqueue(path);
+        open->trigger();
+        settleEvents();
+        QCOMPARE(sub->windowTitle(), path);
+        QVERIFY(b.open(QString::fromLatin1(spi ? "mnu8K" : "mnuPCA9536")));
+        b.windowMenu(minimizeAll);
+        QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
+        QVERIFY(area->activeSubWindow() != sub);
+
+        const QStringList drawn = textsDrawnBy(sub);
+        QCOMPARE(drawn.size(), qsizetype(1));
+        QVERIFY2(drawn[0].endsWith(QStringLiteral("\u2026/board.bin")), qPrintable(drawn[0]));
+        QVERIFY2(path.startsWith(drawn[0].chopped(11)), qPrintable(drawn[0]));
+        QVERIFY2(drawn[0].size() > 11, qPrintable(drawn[0]));
     }
 };
 
