@@ -30,6 +30,39 @@ QWidget* controlOf(QWidget* w)
     return control;
 }
 
+// The rest of a key held down after its press did something once (Return
+// restoring a minimised child): its repeats reach nothing, until the key is
+// let go.
+class HeldKeyDrop : public QObject {
+public:
+    static void start(int key)
+    {
+        if (qApp)
+            qApp->installEventFilter(new HeldKeyDrop(key, qApp));
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != m_key)
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        if (event->type() == QEvent::KeyRelease) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    HeldKeyDrop(int key, QObject* parent) : QObject(parent), m_key(key) {}
+
+    int m_key;
+};
+
 // Sees every focus that comes in, for the keeper of the child it lands in.
 class FocusInWatch : public QObject {
 public:
@@ -120,14 +153,23 @@ protected:
 
 private:
     // A key at the frame of the minimised child: Return or Enter restores
-    // it as it was, as a desktop's minimised window does; the others do
-    // nothing (Tab would go on into another child, the arrows scroll the
-    // area). Command keys (Ctrl, Alt) go on to whoever takes them.
+    // it as it was, as a desktop's minimised window does, once however long
+    // it is held; the others do nothing (Tab would go on into another child,
+    // the arrows, with Ctrl or Alt too, scroll the area). Other command keys
+    // (Ctrl, Alt) go on to whoever takes them.
     bool minimisedKey(const QKeyEvent& key)
     {
+        switch (key.key()) {
+        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+            return true;
+        default:
+            break;
+        }
         if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;
-        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat()) {
+            HeldKeyDrop::start(key.key());
             restoreAsItWas(*m_sub);
             if (QMdiArea* area = m_sub->mdiArea())
                 area->setActiveSubWindow(m_sub);

@@ -15,6 +15,9 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionTitleBar>
+#include <QWindow>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QStyleOptionComplex>
+#include <QPointer>
 #include <QTableView>
 #include <QtTest>
 
@@ -289,6 +293,43 @@ QWidget* openEditorOf(QTableView* grid)
 {
     QWidget* focus = QApplication::focusWidget();
     return focus && focus->parentWidget() == grid->viewport() ? focus : nullptr;
+}
+
+// A key held down for `repeats` repeats, as xcb delivers it: the press,
+// then for each repeat a release and a press marked as repeated, and the
+// last release.
+void holdKey(QWindow* window, Qt::Key key, const QString& text, int repeats)
+{
+    QTest::simulateEvent(window, true, key, {}, text, false);
+    for (int i = 0; i < repeats; ++i) {
+        QTest::simulateEvent(window, false, key, {}, text, true);
+        QTest::simulateEvent(window, true, key, {}, text, true);
+    }
+    QTest::simulateEvent(window, false, key, {}, text, false);
+    settleEvents();
+}
+
+// A click as a user makes it: the pointer comes to the place first (Qt's
+// title bars know the button under the pointer from its moves).
+void clickAt(ProgramBench& b, QWidget* w, const QPoint& at)
+{
+    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at + QPoint(1, 0)));
+    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at));
+    b.click(w, at);
+}
+
+// A click on the minimise button of a child's title bar.
+void clickTitleMinimise(ProgramBench& b, QMdiSubWindow* sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.titleBarState = int(sub->windowState());
+    option.titleBarFlags = sub->windowFlags();
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarMinButton, sub);
+    QVERIFY(button.isValid());
+    clickAt(b, sub, button.center());
 }
 
 // GPIO Control with Auto Write ticked (by a click, which leaves the focus
@@ -765,6 +806,128 @@ private Q_SLOTS:
         // Nothing more on the next leave.
         b.press(Qt::Key_Tab);
         QCOMPARE(b.adapter->sentPackets(), sent);
+    }
+
+    // A minimised child in front, Return held down: the press restores it
+    // as it was; the rest of the held key does nothing, in the control the
+    // user left it on too. The SPI Configuration window would press OK
+    // (send the clock and mode and close); the fill field would take 24
+    // Returns.
+    void heldReturnRestoresOnce_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("state");  // after the restore
+        QTest::newRow("SPI Configuration, normal") << true << "" << "normal";
+        QTest::newRow("I2C 64 KB EEPROM fill start, maximised") << false << "edtFillFrom" << "maximised";
+    }
+    void heldReturnRestoresOnce()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, field);
+        QFETCH(QString, state);
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QWidget* window = nullptr;
+        if (spi) {
+            QAction* config = b.main->findChild<QAction*>(QStringLiteral("mnuConfig"));
+            QVERIFY(config);
+            config->trigger();
+            settleEvents();
+            QVERIFY(area->activeSubWindow());
+            window = area->activeSubWindow()->widget();
+        } else {
+            window = b.main->launch(QStringLiteral("mnu64Kx8"));
+            settleEvents();
+        }
+        QVERIFY(window);
+        QPointer<QMdiSubWindow> sub = area->activeSubWindow();
+        QVERIFY(sub);
+        int returns = 0;
+        if (!field.isEmpty()) {
+            auto* edit = window->findChild<QLineEdit*>(field);
+            QVERIFY(edit);
+            b.click(edit);
+            QCOMPARE(QApplication::focusWidget(), edit);
+            connect(edit, &QLineEdit::returnPressed, this, [&returns] { ++returns; });
+        }
+        QWidget* left = QApplication::focusWidget();
+        QCOMPARE(stateOf(sub), state);
+        if (sub->isMaximized())
+            clickChildButton(b, QStyle::SC_MdiMinButton);
+        else
+            clickTitleMinimise(b, sub);
+        QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
+        QCOMPARE(area->activeSubWindow(), sub.data());
+        b.adapter->clearTranscript();
+
+        holdKey(b.main->windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 24);
+        QVERIFY2(sub, "the window closed");
+        QCOMPARE(stateOf(sub), state);
+        QCOMPARE(area->activeSubWindow(), sub.data());
+        QCOMPARE(describe(QApplication::focusWidget()), describe(left));
+        QCOMPARE(returns, 0);
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+
+        // The next Return is the user's again.
+        if (!field.isEmpty()) {
+            b.press(Qt::Key_Return);
+            QCOMPARE(returns, 1);
+        }
+    }
+
+    // A minimised child in front of a work area that scrolls (a child
+    // larger than it): Ctrl or Alt with an arrow, Page Up or Down, Home or
+    // End does nothing there; the area stays where it was.
+    void minimisedChildScrollsNothing()
+    {
+        ProgramBench b(false);
+        QMdiArea* area = b.main->mdiArea();
+        QList<QMdiSubWindow*> subs;
+        for (const QString& item : QStringList{"mnuGPIO", "mnuCustom", "mnuPCA9536"}) {
+            QVERIFY(b.main->launch(item));
+            settleEvents();
+            subs << area->activeSubWindow();
+        }
+        for (QMdiSubWindow* sub : subs)
+            sub->showNormal();
+        settleEvents();
+        b.main->resize(720, 400);
+        settleEvents();
+        QScrollBar* across = area->horizontalScrollBar();
+        QScrollBar* down = area->verticalScrollBar();
+        QVERIFY(across->isVisible() && down->isVisible());
+        chooseInWindowMenu(b, subs[0]);
+        clickTitleMinimise(b, subs[0]);
+        QCOMPARE(stateOf(subs[0]), QStringLiteral("minimised"));
+        QCOMPARE(area->activeSubWindow(), subs[0]);
+        across->setValue(across->maximum() / 2);
+        down->setValue(down->maximum() / 2);
+        settleEvents();
+        const QPoint where(across->value(), down->value());
+        QVERIFY(where.x() > 0 && where.y() > 0);
+
+        QStringList moved;
+        for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier})
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown,
+                                      Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
+                b.press(key, modifier);
+                const QPoint now(across->value(), down->value());
+                if (now != where) {
+                    moved << QStringLiteral("%1+%2: %3, %4")
+                                 .arg(modifier == Qt::ControlModifier ? "Ctrl" : "Alt",
+                                      QKeySequence(key).toString())
+                                 .arg(now.x())
+                                 .arg(now.y());
+                    across->setValue(where.x());
+                    down->setValue(where.y());
+                    settleEvents();
+                }
+            }
+        QVERIFY2(moved.isEmpty(), qPrintable(moved.join(u'\n')));
+        QCOMPARE(stateOf(subs[0]), QStringLiteral("minimised"));
+        QCOMPARE(area->activeSubWindow(), subs[0]);
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QMdiSubWindow  \"GPIO Control\""));
     }
 };
 
