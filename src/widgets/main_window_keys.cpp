@@ -70,13 +70,16 @@ private:
     }
 };
 
-// Ctrl+PgDn and Ctrl+PgUp turn a window's pages, as desktop tab pages do,
-// from any control of the page, and nothing else: a spin box would step its
-// value by ten, a slider or a list its value (and Auto Write send it). The
-// pages are those of the nearest tab widget or tool box around the control,
-// else the window's own tab bar; the turn wraps round and skips disabled
-// pages. Without pages the keys change no value; a grid, a list or a text
-// still moves as it does on them.
+// Ctrl+PgDn and Ctrl+PgUp (the keypad's too, NumLock off) turn a window's
+// pages, as desktop tab pages do, from any control of the window that does
+// not use the keys itself, and nothing else: a spin box would step its value
+// by ten, a slider or a list its value (and Auto Write send it). The grids
+// keep them (they move a page), as item views do. The pages are those of the
+// nearest tab widget or tool box around the control, else the window's own
+// tab bar, else its tab widget or tool box (a control beside the pages: the
+// PCA9685's address); the turn wraps round and skips disabled pages. Without
+// pages the keys change no value; a grid, a list or a text still moves as it
+// does on them.
 class PageKeysTurnPages : public QObject {
 public:
     explicit PageKeysTurnPages(QObject* parent) : QObject(parent)
@@ -93,6 +96,8 @@ public:
             (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !watched->isWidgetType())
             return false;
         auto* control = static_cast<QWidget*>(watched);
+        if (keepsTheKeys(control))
+            return false;
         QWidget* pages = pagesAround(control);
         if (!pages) {
             // Taken from a control that would step its value; the rest see it.
@@ -118,24 +123,59 @@ private:
                qobject_cast<QComboBox*>(control);
     }
 
+    // Grids and other item views move a page on the keys; so does a cell's
+    // editor open in one (the keys go on to its grid).
+    static bool keepsTheKeys(QWidget* control)
+    {
+        for (QWidget* w = control; w && !w->isWindow() && !qobject_cast<QMdiSubWindow*>(w); w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(w))
+                return true;
+        return false;
+    }
+
+    // The window a control lies in: the widget an MDI child holds, or a
+    // window of its own. None for a child's frame (a minimised child's
+    // focus), which is no control.
+    static QWidget* windowOf(QWidget* control)
+    {
+        for (QWidget* w = control; w; w = w->parentWidget()) {
+            if (qobject_cast<QMdiSubWindow*>(w))
+                return nullptr;
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                return w;
+        }
+        return nullptr;
+    }
+
+    static bool isPages(const QWidget* w) { return qobject_cast<const QTabWidget*>(w) || qobject_cast<const QToolBox*>(w); }
+
     static QWidget* pagesAround(QWidget* control)
     {
-        QWidget* window = control;
-        for (QWidget* w = control; w; w = w->parentWidget()) {
-            if (qobject_cast<QTabWidget*>(w) || qobject_cast<QToolBox*>(w))
-                return w;
-            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                break;
-            window = w->parentWidget();
-        }
+        QWidget* window = windowOf(control);
         if (!window)
             return nullptr;
-        // A bar of the same child: the main window's own controls turn no child's pages.
+        for (QWidget* w = control; w && w != window; w = w->parentWidget())
+            if (isPages(w))
+                return w;
+        // Pages of the same child: the main window's own controls turn no child's pages.
+        QMdiSubWindow* sub = subWindowOf(window);
         for (QTabBar* bar : window->findChildren<QTabBar*>())
-            if (!qobject_cast<QTabWidget*>(bar->parentWidget()) && bar->isVisible() &&
-                subWindowOf(bar) == subWindowOf(window))
+            if (!qobject_cast<QTabWidget*>(bar->parentWidget()) && bar->isVisible() && subWindowOf(bar) == sub)
                 return bar;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (isPages(w) && w->isVisible() && subWindowOf(w) == sub && w->window() == window->window() &&
+                !outerPagesOf(w, window))
+                return w;
         return nullptr;
+    }
+
+    // Pages around `pages` inside `window`, if any.
+    static bool outerPagesOf(const QWidget* pages, const QWidget* window)
+    {
+        for (const QWidget* w = pages->parentWidget(); w && w != window; w = w->parentWidget())
+            if (isPages(w))
+                return true;
+        return false;
     }
 
     static void turn(QWidget& pages, int step)

@@ -1,8 +1,9 @@
 // Keys the application takes from the controls of every window, pressed as
 // a desktop user presses them on the main window: Ctrl+PgDn and Ctrl+PgUp
-// turn a window's pages (tab pages or a tool box's) from any control of the
-// page and never step a value, in windows without pages too, and Ctrl+Alt with a letter (AltGr on some keyboards) types its text where
-// Alt with a letter types nothing. CTest runs this test on the offscreen
+// (the keypad's too) turn a window's pages (tab pages or a tool box's) from
+// any control of the window but its grids, which keep them, and never step
+// a value, in windows without pages too, and Ctrl+Alt with a letter (AltGr
+// on some keyboards) types its text where Alt with a letter types nothing. CTest runs this test on the offscreen
 // platform and, where a virtual X server is at hand, under xcb.
 #include "app/program_bench.h"
 #include "app/sim_bench.h"
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolBox>
 #include <QtTest>
@@ -31,7 +33,7 @@
 namespace {
 
 // The pages around a control: its tab widget's bar or its tool box, else
-// its window's bar.
+// its window's bar or tool box.
 struct Pages {
     QTabBar* bar = nullptr;
     QToolBox* box = nullptr;
@@ -47,6 +49,8 @@ struct Pages {
                 return;
         }
         bar = window->findChild<QTabBar*>();
+        if (!bar)
+            box = window->findChild<QToolBox*>();
     }
     bool found() const { return bar || box; }
     int count() const { return bar ? bar->count() : box ? box->count() : 0; }
@@ -101,8 +105,8 @@ class TestPageKeys : public QObject {
 private Q_SLOTS:
     void init() { settleEvents(); }
 
-    // The control on its page (or with its bank chosen) clicked into; the
-    // keys turn the page forward, wrapping after the last and skipping a
+    // The control on its page (or with its bank chosen, or beside the
+    // pages) clicked into; the keys turn the page forward, wrapping after the last and skipping a
     // disabled page, and back, with the control's text as it was and
     // nothing sent. A tool box's turn puts the focus on the new page.
     void ctrlPageKeysTurnPages_data()
@@ -114,30 +118,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("disabled"); // a page disabled first
         QTest::addColumn<QString>("next");     // after Ctrl+PgDn
         QTest::addColumn<QString>("focus");    // after Ctrl+PgDn
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        // NumLock off, the keypad's PgDn and PgUp are page keys too.
+        const Qt::KeyboardModifiers keypad = Qt::ControlModifier | Qt::KeypadModifier;
         QTest::newRow("PCA9626 chase") << false << "mnuPCA9626" << "^spnChase$" << "Group/Chase Control" << ""
-                                       << "LEDOUT" << "";
+                                       << "LEDOUT" << "" << ctrl;
         QTest::newRow("PCA9955A ramp rate")
-            << false << "mnuPCA9955A" << "_RampRate$" << "Gradation Control" << "" << "Other" << "";
+            << false << "mnuPCA9955A" << "_RampRate$" << "Gradation Control" << "" << "Other" << "" << ctrl;
         QTest::newRow("PCA9955 IREF0") << false << "mnuPCA9955" << "^spnIREF0$" << "Output Gain" << "" << "Other"
-                                       << "";
+                                       << "" << ctrl;
         QTest::newRow("PCA9955 IREFALL, the last page")
-            << false << "mnuPCA9955" << "^spnIREFALL$" << "Other" << "" << " PWM 0 to 7 " << "";
+            << false << "mnuPCA9955" << "^spnIREFALL$" << "Other" << "" << " PWM 0 to 7 " << "" << ctrl;
         QTest::newRow("PCAL6524 register 5C") << false << "mnuPCAL6524" << "^edtRegister5C$" << "4Ch-4Eh/50h-56h/5C"
-                                              << "" << "        70h-76h" << "";
+                                              << "" << "        70h-76h" << "" << ctrl;
         QTest::newRow("PCA9698 output port, the window's tab bar")
-            << false << "mnuPCA9698" << "^edtOP0$" << "Bank 0" << "" << "Bank 1" << "";
+            << false << "mnuPCA9698" << "^edtOP0$" << "Bank 0" << "" << "Bank 1" << "" << ctrl;
         QTest::newRow("PCA24S08 fill start")
-            << false << "mnuPCA24S08" << "^edtFillFrom$" << "Data" << "" << "Security Features" << "";
+            << false << "mnuPCA24S08" << "^edtFillFrom$" << "Data" << "" << "Security Features" << "" << ctrl;
         QTest::newRow("SPI 64 KB Write Time, the last item")
-            << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "" << "Read and Write" << "btnRead";
+            << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "" << "Read and Write" << "btnRead" << ctrl;
         QTest::newRow("SPI 64 KB fill start") << true << "mnu64Kx8" << "^edtFrom$" << "Edit" << "" << "Device Setup"
-                                              << "cmbPageSize";
+                                              << "cmbPageSize" << ctrl;
         QTest::newRow("SPI 64 KB Write Time, Read and Write disabled")
-            << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "Read and Write" << "Edit" << "edtFrom";
+            << true << "mnu64Kx8" << "^spnCycleTime$" << "Device Setup" << "Read and Write" << "Edit" << "edtFrom" << ctrl;
         QTest::newRow("SPI 1 MB fill start") << true << "mnu1M" << "^edtFrom$" << "Edit" << "" << "Device Setup"
-                                             << "cmbPageSize";
+                                             << "cmbPageSize" << ctrl;
         QTest::newRow("SPI 16 B Write Time") << true << "mnu16Byte" << "^spnCycleTime$" << "Device Setup" << ""
-                                             << "Read and Write" << "btnRead";
+                                             << "Read and Write" << "btnRead" << ctrl;
+        QTest::newRow("PCA9685 address, outside the pages")
+            << false << "mnuPCA9685" << "^edtAddress$" << " PWM 0 to 3 " << "" << " PWM 4 to 7 " << "edtAddress"
+            << ctrl;
+        QTest::newRow("PCA9626 chase, the keypad's keys")
+            << false << "mnuPCA9626" << "^spnChase$" << "Group/Chase Control" << "" << "LEDOUT" << "" << keypad;
+        QTest::newRow("SPI 64 KB fill start, the keypad's keys")
+            << true << "mnu64Kx8" << "^edtFrom$" << "Edit" << "" << "Device Setup" << "cmbPageSize" << keypad;
     }
     void ctrlPageKeysTurnPages()
     {
@@ -148,6 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, disabled);
         QFETCH(QString, next);
         QFETCH(QString, focus);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         ProgramBench b(spi);
         QWidget* window = b.main->launch(item);
         settleEvents();
@@ -171,19 +187,59 @@ private Q_SLOTS:
         const QString text = shown(field);
         b.adapter->clearTranscript();
 
-        b.press(Qt::Key_PageDown, Qt::ControlModifier);
+        b.press(Qt::Key_PageDown, modifiers);
         QCOMPARE(sent(*b.adapter), QString());
         QCOMPARE(shown(field), text);
         QCOMPARE(pages.current(), next);
         if (!focus.isEmpty())
             QCOMPARE(focusName(), focus);
 
-        b.press(Qt::Key_PageUp, Qt::ControlModifier);
+        b.press(Qt::Key_PageUp, modifiers);
         QCOMPARE(sent(*b.adapter), QString());
         QCOMPARE(shown(field), text);
         QCOMPARE(pages.current(), page);
         if (!focus.isEmpty())
             QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A grid keeps the page keys, in a window with pages too: Ctrl+PgDn
+    // moves its current cell down, Ctrl+PgUp back to the top, and the page
+    // stays.
+    void gridsKeepThePageKeys_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("SPI 64 KB hex grid beside the tool box") << true << "mnu64Kx8" << "Read and Write";
+        QTest::newRow("PCA24S08 grid on the Data page") << false << "mnuPCA24S08" << "Data";
+    }
+    void gridsKeepThePageKeys()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(QString, page);
+        ProgramBench b(spi);
+        QWidget* window = b.main->launch(item);
+        settleEvents();
+        QVERIFY(window);
+        auto* grid = window->findChild<QTableView*>(QStringLiteral("stgMemory"));
+        QVERIFY(grid);
+        Pages pages(window, grid);
+        QVERIFY(pages.found());
+        QCOMPARE(pages.current(), page);
+        const QModelIndex first = grid->model()->index(0, 0);
+        b.click(grid->viewport(), grid->visualRect(first).center());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentIndex(), first);
+
+        b.press(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(pages.current(), page);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY2(grid->currentIndex().row() > 0, qPrintable(QString::number(grid->currentIndex().row())));
+
+        b.press(Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(pages.current(), page);
+        QCOMPARE(grid->currentIndex().row(), 0);
     }
 
     // A half-typed field on a tool box's page is left by the turn: its rule
