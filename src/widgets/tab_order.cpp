@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -66,15 +69,64 @@ protected:
     }
 };
 
+// A control hidden when the chain was ordered has no place on the screen
+// yet (a box the launcher shows after the window, still at the top of its
+// group): once it shows, the chain is ordered again.
+class OrderWhenShown : public QObject {
+public:
+    static void watch(QWidget& window, QWidget& control)
+    {
+        auto* self = window.findChild<OrderWhenShown*>(name(), Qt::FindDirectChildrenOnly);
+        if (!self)
+            self = new OrderWhenShown(window);
+        control.installEventFilter(self);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || m_pending)
+            return false;
+        watched->removeEventFilter(this);
+        // Once the layout has placed it.
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            if (m_window)
+                orderTabsByScreen(*m_window);
+        });
+        return false;
+    }
+
+private:
+    explicit OrderWhenShown(QWidget& window) : QObject(&window), m_window(&window) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("orderWhenShown"); }
+
+    QPointer<QWidget> m_window;
+    bool m_pending = false;
+};
+
 } // namespace
 
 void orderTabsByScreen(QWidget& window)
 {
+    // A page's scroll area (a tool box's, a long column's) is no control.
+    for (QScrollArea* area : window.findChildren<QScrollArea*>())
+        if (area->focusPolicy() & Qt::TabFocus)
+            area->setFocusPolicy(Qt::NoFocus);
+    // A widget that hands its focus to a control of its own (a tab widget
+    // to its bar) is no stop besides that control: left where it was in the
+    // chain, after the last page's controls, it sent Tab back to the bar.
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (QWidget* proxy = w->focusProxy(); proxy && w->isAncestorOf(proxy) && (w->focusPolicy() & Qt::TabFocus))
+            w->setFocusPolicy((w->focusPolicy() & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
     std::vector<QWidget*> stops;
     for (QWidget* w : window.findChildren<QWidget*>())
         // Pop-ups and dialogs the window owns keep their own chains.
         if (w->window() == window.window() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
             stops.push_back(w);
+    for (QWidget* w : stops)
+        if (!w->isVisibleTo(&window))
+            OrderWhenShown::watch(window, *w);
     if (stops.size() < 2)
         return;
 
