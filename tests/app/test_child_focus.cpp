@@ -9,15 +9,11 @@
 // which restores it. Keys and clicks go to the main window
 // as the window system sends them; CTest runs this test on the offscreen
 // platform and, where a virtual X server is at hand, under xcb.
-#include "app/program_bench.h"
+#include "app/mdi_clicks.h"
 #include "app/sim_bench.h"
 #include "chips/sensor/lm75_family_window.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QStyleOptionTitleBar>
-#include <QWindow>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,11 +21,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QStyle>
-#include <QStyleOptionComplex>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -113,20 +109,6 @@ void minimiseAll(ProgramBench& b)
     b.press(Qt::Key_Return);
 }
 
-// A click on one of the maximised child's buttons at the right of the menu
-// bar: minimise, restore or close.
-void clickChildButton(ProgramBench& b, QStyle::SubControl button)
-{
-    QWidget* corner = b.main->menuBar()->cornerWidget(Qt::TopRightCorner);
-    QVERIFY(corner && corner->isVisible());
-    QStyleOptionComplex option;
-    option.initFrom(corner);
-    option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
-    const QRect rect = corner->style()->subControlRect(QStyle::CC_MdiControls, &option, button, corner);
-    QVERIFY(rect.isValid());
-    b.click(corner, rect.center());
-}
-
 // The number of the child in the Window menu (it lists the children after
 // Cascade, Tile, Minimize All and a separator, numbered from 1).
 void chooseInWindowMenu(ProgramBench& b, QMdiSubWindow* sub)
@@ -185,28 +167,17 @@ void awayAndBack(ProgramBench& b, QMdiSubWindow* own, QMdiSubWindow* other, Way 
     case Way::Restore:
         // No other child: the user restores this one from maximised.
         QVERIFY(own->isMaximized());
-        clickChildButton(b, QStyle::SC_MdiNormalButton);
+        clickCornerButton(b, QStyle::SC_MdiNormalButton);
         QVERIFY(!own->isMaximized());
         break;
     case Way::MinimiseThenMenu:
         QVERIFY(own->isMaximized());
-        clickChildButton(b, QStyle::SC_MdiMinButton);
+        clickCornerButton(b, QStyle::SC_MdiMinButton);
         QVERIFY(own->isMinimized());
         chooseInWindowMenu(b, own);
         // Activated but still minimised: the restore button of its title bar.
-        if (own->isMinimized()) {
-            QStyleOptionTitleBar option;
-            option.initFrom(own);
-            option.titleBarState = int(own->windowState());
-            option.titleBarFlags = own->windowFlags();
-            option.subControls = QStyle::SC_All;
-            option.rect = QRect(0, 0, own->width(),
-                                own->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, own));
-            const QRect button =
-                own->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarNormalButton, own);
-            QVERIFY(button.isValid());
-            b.click(own, button.center());
-        }
+        if (own->isMinimized())
+            clickTitleButton(b, own, QStyle::SC_TitleBarNormalButton);
         QVERIFY(!own->isMinimized());
         break;
     case Way::ClickOtherThenMenu: {
@@ -307,29 +278,6 @@ void holdKey(QWindow* window, Qt::Key key, const QString& text, int repeats)
     }
     QTest::simulateEvent(window, false, key, {}, text, false);
     settleEvents();
-}
-
-// A click as a user makes it: the pointer comes to the place first (Qt's
-// title bars know the button under the pointer from its moves).
-void clickAt(ProgramBench& b, QWidget* w, const QPoint& at)
-{
-    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at + QPoint(1, 0)));
-    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at));
-    b.click(w, at);
-}
-
-// A click on the minimise button of a child's title bar.
-void clickTitleMinimise(ProgramBench& b, QMdiSubWindow* sub)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    option.titleBarState = int(sub->windowState());
-    option.titleBarFlags = sub->windowFlags();
-    option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
-    const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarMinButton, sub);
-    QVERIFY(button.isValid());
-    clickAt(b, sub, button.center());
 }
 
 // GPIO Control with Auto Write ticked (by a click, which leaves the focus
@@ -487,17 +435,7 @@ private Q_SLOTS:
         } else if (how == u"Ctrl+F4") {
             b.press(Qt::Key_F4, Qt::ControlModifier);
         } else {
-            QStyleOptionTitleBar option;
-            option.initFrom(b.eeprom);
-            option.titleBarState = int(b.eeprom->windowState());
-            option.titleBarFlags = b.eeprom->windowFlags();
-            option.subControls = QStyle::SC_All;
-            option.rect = QRect(0, 0, b.eeprom->width(),
-                                b.eeprom->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, b.eeprom));
-            const QRect box =
-                b.eeprom->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, b.eeprom);
-            QVERIFY(box.isValid());
-            b.click(b.eeprom, box.center());
+            clickTitleButton(b, b.eeprom, QStyle::SC_TitleBarCloseButton);
         }
         QCOMPARE(area->activeSubWindow(), b.gpio);
         QVERIFY(b.gpio->isMinimized());
@@ -573,7 +511,7 @@ private Q_SLOTS:
         b.main->pnlStatusBar().setPanelText(HtmlStatusBar::StatusPanelMessage, QString());
         // Back by Return, then by the Window list: maximised, as it was, either way.
         for (int round = 0; round < 3; ++round) {
-            clickChildButton(b, QStyle::SC_MdiMinButton);
+            clickCornerButton(b, QStyle::SC_MdiMinButton);
             QVERIFY(b.eeprom->isMinimized());
             QVERIFY(!b.gpio->isMinimized());
             QCOMPARE(area->activeSubWindow(), b.eeprom);
@@ -854,9 +792,9 @@ private Q_SLOTS:
         QWidget* left = QApplication::focusWidget();
         QCOMPARE(stateOf(sub), state);
         if (sub->isMaximized())
-            clickChildButton(b, QStyle::SC_MdiMinButton);
+            clickCornerButton(b, QStyle::SC_MdiMinButton);
         else
-            clickTitleMinimise(b, sub);
+            clickTitleButton(b, sub, QStyle::SC_TitleBarMinButton);
         QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
         QCOMPARE(area->activeSubWindow(), sub.data());
         b.adapter->clearTranscript();
@@ -898,7 +836,7 @@ private Q_SLOTS:
         QScrollBar* down = area->verticalScrollBar();
         QVERIFY(across->isVisible() && down->isVisible());
         chooseInWindowMenu(b, subs[0]);
-        clickTitleMinimise(b, subs[0]);
+        clickTitleButton(b, subs[0], QStyle::SC_TitleBarMinButton);
         QCOMPARE(stateOf(subs[0]), QStringLiteral("minimised"));
         QCOMPARE(area->activeSubWindow(), subs[0]);
         across->setValue(across->maximum() / 2);

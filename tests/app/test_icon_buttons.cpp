@@ -8,7 +8,7 @@
 // keys go to the main window as the window system sends them; CTest runs
 // this test on the offscreen platform and, where a virtual X server is at
 // hand, under xcb with and without a window manager.
-#include "app/program_bench.h"
+#include "app/mdi_clicks.h"
 #include "i2c/userdev/frm_long_i2c.h"
 #include "widgets/chip_window.h"
 #include "widgets/style.h"
@@ -19,12 +19,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextItem>
@@ -45,44 +43,6 @@ QString states(const QMdiArea& area)
     for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder))
         out << QStringLiteral("%1: %2").arg(sub->windowTitle(), stateOf(sub));
     return out.join(u'\n');
-}
-
-// Where a button of a child's title bar (an icon's too) lies on it.
-QRect titleButton(const QMdiSubWindow* sub, QStyle::SubControl which)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = int(sub->windowState());
-    option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, sub->width(), sub->isMinimized() ? sub->height() : sub->contentsMargins().top());
-    return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, which, sub);
-}
-
-// A click on one of the maximised child's buttons at the right of the menu
-// bar: minimise, restore or close.
-void clickCornerButton(ProgramBench& b, QStyle::SubControl button)
-{
-    QWidget* corner = b.main->menuBar()->cornerWidget(Qt::TopRightCorner);
-    QVERIFY(corner && corner->isVisible());
-    QStyleOptionComplex option;
-    option.initFrom(corner);
-    option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
-    const QRect rect = corner->style()->subControlRect(QStyle::CC_MdiControls, &option, button, corner);
-    QVERIFY(rect.isValid());
-    QTest::mouseMove(b.main->windowHandle(), corner->mapTo(b.main, rect.center() + QPoint(1, 0)));
-    QTest::mouseMove(b.main->windowHandle(), corner->mapTo(b.main, rect.center()));
-    b.click(corner, rect.center());
-}
-
-// A click as a user makes it: the pointer comes to the place, then the
-// button goes down and up there (Qt's title bars know the button under the
-// pointer from its moves, and a move to where the pointer is is none).
-void clickAt(ProgramBench& b, QWidget* w, const QPoint& at)
-{
-    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at + QPoint(1, 0)));
-    QTest::mouseMove(b.main->windowHandle(), w->mapTo(b.main, at));
-    b.click(w, at);
 }
 
 constexpr int minimizeAll = 2;
@@ -184,9 +144,7 @@ private Q_SLOTS:
         for (QMdiSubWindow* sub : std::as_const(subs))
             QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
 
-        const QRect box = titleButton(subs[closed], QStyle::SC_TitleBarCloseButton);
-        QVERIFY(box.isValid());
-        clickAt(b, subs[closed], box.center());
+        clickTitleButton(b, subs[closed], QStyle::SC_TitleBarCloseButton);
         QTRY_VERIFY2_WITH_TIMEOUT(!subs[closed], qPrintable(states(*area)), 2000);
         QCOMPARE(states(*area), after);
     }
@@ -214,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(stateOf(device), QStringLiteral("minimised"));
 
         b.services->answers.enqueue(Services::Answer::Yes);
-        clickAt(b, device, titleButton(device, QStyle::SC_TitleBarCloseButton).center());
+        clickTitleButton(b, device, QStyle::SC_TitleBarCloseButton);
         QCOMPARE(b.services->questions.size(), qsizetype(1));
         QCOMPARE(b.services->questions[0].text, QStringLiteral("Would you like to save this device?"));
         QCOMPARE(b.services->saveDialogs.size(), qsizetype(1));
@@ -222,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(stateOf(device), QStringLiteral("minimised"));
 
         b.services->answers.enqueue(Services::Answer::No);
-        clickAt(b, device, titleButton(device, QStyle::SC_TitleBarCloseButton).center());
+        clickTitleButton(b, device, QStyle::SC_TitleBarCloseButton);
         QTRY_VERIFY_WITH_TIMEOUT(!device, 2000);
         QCOMPARE(b.services->questions.size(), qsizetype(2));
         QCOMPARE(states(*area), QStringLiteral("PCA9536 / PCA9537 I/O Expanders: minimised"));
@@ -275,7 +233,7 @@ private Q_SLOTS:
             break;
         }
         case Back::RestoreButton:
-            clickAt(b, own, titleButton(own, QStyle::SC_TitleBarNormalButton).center());
+            clickTitleButton(b, own, QStyle::SC_TitleBarNormalButton);
             break;
         case Back::Return:
             // In front (maximised), then down by its own button.
@@ -328,7 +286,7 @@ private Q_SLOTS:
         QPointer<QMdiSubWindow> sub = area->activeSubWindow();
         QVERIFY(sub);
         if (maximised && !sub->isMaximized())
-            clickAt(b, sub, titleButton(sub, QStyle::SC_TitleBarMaxButton).center());
+            clickTitleButton(b, sub, QStyle::SC_TitleBarMaxButton);
         else if (!maximised && sub->isMaximized())
             clickCornerButton(b, QStyle::SC_MdiNormalButton);
         const QString was = stateOf(sub);
@@ -337,7 +295,7 @@ private Q_SLOTS:
         if (maximised) {
             clickCornerButton(b, QStyle::SC_MdiMinButton);
         } else {
-            clickAt(b, sub, titleButton(sub, QStyle::SC_TitleBarMinButton).center());
+            clickTitleButton(b, sub, QStyle::SC_TitleBarMinButton);
         }
         QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
 
