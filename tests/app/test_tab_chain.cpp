@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(grid);
         b.click(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
         QCOMPARE(QApplication::focusWidget(), grid);
-        QCOMPARE(tabChain(b), chain);
+        QCOMPARE(tabChain(b).join(QStringLiteral(", ")), chain.join(QStringLiteral(", ")));
     }
 
     // Windows with scroll areas and tab pages: from the first control, Tab
