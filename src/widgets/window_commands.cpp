@@ -13,8 +13,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -451,11 +451,10 @@ QString cutCaption(const QString& caption, const QFontMetrics& metrics, int widt
     if (slash < 0 || slash == caption.size() - 1)
         return metrics.elidedText(caption, Qt::ElideRight, width);
     const QString name = caption.mid(slash);  // with its slash
-    const QString ellipsis(QChar(0x2026));
     const int folders = width - metrics.horizontalAdvance(name);
-    if (folders >= metrics.horizontalAdvance(ellipsis))
+    if (folders >= metrics.horizontalAdvance(QString(QChar(0x2026))))
         return metrics.elidedText(caption.left(slash), Qt::ElideRight, folders) + name;
-    return metrics.elidedText(ellipsis + name, Qt::ElideMiddle, width);
+    return metrics.elidedText(caption.mid(slash + 1), Qt::ElideMiddle, width);
 }
 
 void followStateOf(QMdiSubWindow& sub)

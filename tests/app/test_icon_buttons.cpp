@@ -308,21 +308,27 @@ private Q_SLOTS:
     }
 
     // A memory window holding a file shows its path as the caption; its
-    // icon cuts the folders, not the file's name.
+    // icon cuts the folders, not the file's name ("/tm…/board.bin"); a name
+    // too long for the icon alone shows without its folders, cut in its
+    // middle, its start and its ending kept.
     void iconCaptionKeepsTheFileName_data()
     {
         QTest::addColumn<bool>("spi");
         QTest::addColumn<QString>("item");
-        QTest::newRow("SPI 64 KB EEPROM") << true << "mnu64Kx8";
-        QTest::newRow("I2C 64 KB EEPROM") << false << "mnu64Kx8";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SPI 64 KB EEPROM") << true << "mnu64Kx8" << "board.bin";
+        QTest::newRow("I2C 64 KB EEPROM") << false << "mnu64Kx8" << "board.bin";
+        QTest::newRow("SPI 64 KB EEPROM, a long name")
+            << true << "mnu64Kx8" << "controller_board_image_rev7.bin";
     }
     void iconCaptionKeepsTheFileName()
     {
         QFETCH(bool, spi);
         QFETCH(QString, item);
+        QFETCH(QString, name);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString path = folder.filePath(QStringLiteral("images/board.bin"));
+        const QString path = folder.filePath(QStringLiteral("images/") + name);
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("images")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -346,9 +352,15 @@ private Q_SLOTS:
 
         const QStringList drawn = textsDrawnBy(sub);
         QCOMPARE(drawn.size(), qsizetype(1));
-        QVERIFY2(drawn[0].endsWith(QStringLiteral("\u2026/board.bin")), qPrintable(drawn[0]));
-        QVERIFY2(path.startsWith(drawn[0].chopped(11)), qPrintable(drawn[0]));
-        QVERIFY2(drawn[0].size() > 11, qPrintable(drawn[0]));
+        if (name == u"board.bin") {
+            QVERIFY2(drawn[0].endsWith(QStringLiteral("\u2026/board.bin")), qPrintable(drawn[0]));
+            QVERIFY2(path.startsWith(drawn[0].chopped(11)), qPrintable(drawn[0]));
+            QVERIFY2(drawn[0].size() > 11, qPrintable(drawn[0]));
+        } else {
+            QVERIFY2(drawn[0].startsWith(QStringLiteral("contr")) && drawn[0].endsWith(QStringLiteral(".bin")) &&
+                         drawn[0].contains(QChar(0x2026)) && !drawn[0].contains(u'/'),
+                     qPrintable(drawn[0]));
+        }
     }
 };
 
