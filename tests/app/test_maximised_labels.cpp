@@ -3,7 +3,9 @@
 // control and its label: every window of both programs, at its own size and
 // then maximised in a main window of 1920x1080, keeps each label beside (or
 // above) the control it sat beside, and each radio button or check box
-// whose text is a label of its own beside that text.
+// whose text is a label of its own beside that text. The same for every
+// dialog and free-standing window that a window opens from inside, at its
+// own size and then maximised on a screen of 1920x1080.
 #include "app/every_window.h"
 #include "spi/dialogs/frm_config.h"
 #include "widgets/layout_check.h"
@@ -148,6 +150,38 @@ private Q_SLOTS:
 
         QVERIFY(visitEveryWindow(b, tryWindow) >= (spi ? 21 : 100));
         QVERIFY(pairs > (spi ? 50 : 500));
+
+        VERIFY_NO_PROBLEMS(problems);
+    }
+
+    // Each dialog or free-standing window that a window opens from inside,
+    // at its own size, then maximised on a 1920x1080 screen.
+    void everyDialogMaximised_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::newRow("I2C") << false;
+        QTest::newRow("SPI") << true;
+    }
+    void everyDialogMaximised()
+    {
+        QFETCH(bool, spi);
+        ProgramBench b(spi);
+        b.services->defaultAnswer = Services::Answer::No;
+
+        QStringList problems;
+        int pairs = 0;
+        const int seen = visitEveryDialog(b, [&](const QString& row, QWidget* dialog) {
+            if (!dialog)
+                return;
+            const auto before = layoutcheck::labelPairsOnEveryPage(dialog);
+            pairs += int(before.size());
+            dialog->setGeometry(QRect(0, 0, 1920, 1080));
+            settleEvents();
+            for (const QString& p : layoutcheck::pairsApartOnEveryPage(dialog, before))
+                problems << QStringLiteral("%1 (%2): %3").arg(row, dialog->windowTitle(), p);
+        });
+        QCOMPARE(seen, spi ? 9 : 76);
+        QVERIFY2(pairs > (spi ? 12 : 25), qPrintable(QString::number(pairs)));
 
         VERIFY_NO_PROBLEMS(problems);
     }

@@ -5,12 +5,18 @@
 // spin box, combo box and check box at least at its minimum size hint; a
 // window that cannot shrink further makes the area scroll. At the programs'
 // own start size every window fits the area whole, without a scroll bar.
+// The same for every dialog and free-standing window that a window opens
+// from inside, at its own size and at its smallest. Each label of a control
+// stays on the control's line.
 #include "app/every_window.h"
 #include "widgets/layout_check.h"
 #include "widgets/style.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -27,6 +33,13 @@ constexpr int cascade = 0;
 constexpr int tile = 1;
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+// What keeps a shown window's controls from use: a control squeezed below
+// its minimum size hint, a label off the line of the control beside it.
+QStringList controlProblems(QWidget* window)
+{
+    return layoutcheck::squeezedControls(window) + layoutcheck::labelsOffTheirControls(window);
+}
 
 // The area scrolls, or its child runs out of the area's visible part.
 QString outOfArea(QMdiArea& area, QMdiSubWindow& sub)
@@ -66,6 +79,35 @@ private Q_SLOTS:
         QCOMPARE(layoutcheck::squeezedControls(&window),
                  QStringList(QStringLiteral("btnReadAll \"Read All\": 80x2, needs %1")
                                  .arg(sizeText(button->minimumSizeHint()))));
+    }
+
+    // The other checker: a form row's label beside its edit passes; one that
+    // a tall field keeps at the top of the row while the edit sits in its
+    // middle is named with where each is drawn.
+    void checkerFindsALabelOffItsControl()
+    {
+        QWidget window;
+        auto* form = new QFormLayout(&window);
+        auto* count = new QLineEdit(QStringLiteral("256"), &window);
+        count->setObjectName(QStringLiteral("edtSpin"));
+        form->addRow(QStringLiteral("Number of Registers"), count);
+        window.show();
+        settleEvents();
+        QCOMPARE(layoutcheck::labelsOffTheirControls(&window), QStringList());
+
+        auto* row = new QHBoxLayout;
+        auto* tall = new QWidget(&window);
+        tall->setFixedSize(20, 80);
+        form->removeRow(0);
+        count = new QLineEdit(QStringLiteral("256"), &window);
+        count->setObjectName(QStringLiteral("edtSpin"));
+        row->addWidget(count);
+        row->addWidget(tall);
+        form->addRow(QStringLiteral("Number of Registers"), row);
+        settleEvents();
+        const QString off = layoutcheck::labelsOffTheirControls(&window).join(u'\n');
+        QVERIFY2(off.startsWith(QStringLiteral("QLabel \"Number of Registers\" and edtSpin \"256\": text at y ")),
+                 qPrintable(off));
     }
 
     // The tester's steps: the PCA9633 window and GPIO, Window > Tile, then
@@ -122,7 +164,7 @@ private Q_SLOTS:
 
         QStringList problems;
         auto check = [&](const QString& row, const QString& how, QWidget* window) {
-            for (const QString& p : layoutcheck::squeezedControls(window))
+            for (const QString& p : controlProblems(window))
                 problems << QStringLiteral("%1, %2: %3").arg(row, how, p);
             auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
             if (fitsWhole && sub && !sub->isMaximized())
@@ -177,6 +219,52 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), spi ? 2 : 3);
 
         VERIFY_NO_PROBLEMS(problems);
+    }
+
+    // Every dialog and free-standing window that a window opens from inside
+    // (Go To, the Expert Mode editors, the User Definable Device's Define
+    // dialog, register editors and register dialog, the register help), at
+    // its own size and shrunk to its smallest.
+    void everyDialogOfAWindow_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("I2C") << false << 76;
+        QTest::newRow("SPI") << true << 9;
+    }
+    void everyDialogOfAWindow()
+    {
+        QFETCH(bool, spi);
+        QFETCH(int, dialogs);
+        ProgramBench b(spi);
+        b.services->defaultAnswer = Services::Answer::No;
+
+        QStringList problems;
+        QStringList seen;
+        const int count = visitEveryDialog(b, [&](const QString& row, QWidget* dialog) {
+            if (!dialog) {
+                // The small memories' Go To does nothing.
+                if (!row.endsWith(QStringLiteral(" > Go To ...")))
+                    problems << row + QStringLiteral(": opens nothing");
+                return;
+            }
+            seen << row;
+            for (const QString& p : controlProblems(dialog))
+                problems << QStringLiteral("%1 (%2), shown: %3").arg(row, dialog->windowTitle(), p);
+            // Its layout keeps it at least at its minimum size.
+            dialog->resize(1, 1);
+            settleEvents();
+            for (const QString& p : controlProblems(dialog))
+                problems << QStringLiteral("%1 (%2), %3x%4: %5")
+                                .arg(row, dialog->windowTitle())
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(p);
+        });
+        VERIFY_NO_PROBLEMS(problems);
+        if (count != dialogs)
+            qWarning("%s", qPrintable(seen.join(u'\n')));
+        QCOMPARE(count, dialogs);
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QFocusFrame>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -567,6 +568,83 @@ inline QStringList pairsApartOnEveryPage(QWidget* window, const QList<LabelPair>
 {
     QStringList out;
     onEveryPage(window, [&](QWidget*) { out += pairsApart(window, before, slack); });
+    out.removeDuplicates();
+    return out;
+}
+
+// A control of one line: an edit, a spin box, a combo box, a button.
+inline bool isOneLineControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
+}
+
+// The first shown control of one line in a layout item, in the layout's order.
+inline QWidget* firstOneLineControl(QLayoutItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (QWidget* w = item->widget())
+        return w->isVisible() && isOneLineControl(w) ? w : nullptr;
+    if (QLayout* layout = item->layout())
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* w = firstOneLineControl(layout->itemAt(i)))
+                return w;
+    return nullptr;
+}
+
+// A label of a control of one line, beside it, sits on that line: the
+// shorter of the two, the label's text or the control, lies within the
+// other's height. The pairs are the labels with their buddies and each form
+// row's label with its field (a field that is a row of its own, such as an
+// edit with arrows, by its first control): a label at the top of a tall row
+// whose control keeps to the row's middle is off its control, whether or
+// not the two still overlap. (Labels that only happen to stand beside a
+// button, such as a value between its arrows, are not paired.)
+inline QStringList labelsOffTheirControls(QWidget* window)
+{
+    QStringList out;
+    onEveryPage(window, [&](QWidget* shown) {
+        QList<LabelPair> pairs;
+        for (QLabel* l : shown->findChildren<QLabel*>()) {
+            QWidget* buddy = l->buddy();
+            if (l->isVisible() && !l->text().isEmpty() && buddy && buddy->isVisible() && isOneLineControl(buddy)) {
+                const Placing placing = placingOf(drawnRect(l, shown), drawnRect(buddy, shown));
+                if (placing.kind != Placing::Stacked)
+                    pairs.push_back({l, buddy, placing});
+            }
+        }
+        for (QFormLayout* form : shown->findChildren<QFormLayout*>()) {
+            for (int row = 0; row < form->rowCount(); ++row) {
+                QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+                auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+                QWidget* control = firstOneLineControl(form->itemAt(row, QFormLayout::FieldRole));
+                if (!label || !label->isVisible() || label->text().isEmpty() || !control)
+                    continue;
+                const Placing placing = placingOf(drawnRect(label, shown), drawnRect(control, shown));
+                // A form that wraps its rows puts a long row's label above.
+                if (form->rowWrapPolicy() != QFormLayout::DontWrapRows && placing.kind == Placing::Stacked)
+                    continue;
+                pairs.push_back({label, control, placing});
+            }
+        }
+        for (const LabelPair& p : std::as_const(pairs)) {
+            if (p.label->wordWrap() || p.label->text().contains(u'\n'))
+                continue;
+            const QRect text = drawnRect(p.label, shown);
+            const QRect control = drawnRect(p.control, shown);
+            const bool textShorter = text.height() <= control.height();
+            const QRect& inner = textShorter ? text : control;
+            const QRect& outer = textShorter ? control : text;
+            if (inner.top() < outer.top() - 1 || inner.bottom() > outer.bottom() + 1)
+                out << QStringLiteral("%1: text at y %2 to %3, control at y %4 to %5")
+                           .arg(p.describe())
+                           .arg(text.top())
+                           .arg(text.bottom())
+                           .arg(control.top())
+                           .arg(control.bottom());
+        }
+    });
     out.removeDuplicates();
     return out;
 }

@@ -1,5 +1,6 @@
 #include "i2c/userdev/frm_define.h"
 
+#include "chips/kit/arrow_pair.h"
 #include "core/hex_text.h"
 #include "i2c/userdev/frm_long_i2c.h"
 #include "i2c/userdev/hex_cell_delegate.h"
@@ -7,7 +8,7 @@
 #include "widgets/hex_edit.h"
 #include "widgets/services.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -59,46 +60,53 @@ TfrmDefine::TfrmDefine(TfrmLongI2C& device)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
+    // A grid rather than a form: each label keeps to the middle of its row,
+    // on the line of its edit, also in the row the arrows make taller.
+    auto* form = new QGridLayout;
+    form->setColumnStretch(1, 1);
+    int row = 0;
+    auto addRow = [&](const QString& text, QWidget* field, QWidget* beside = nullptr) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(field);
+        form->addWidget(label, row, 0);
+        form->addWidget(field, row, 1, 1, beside ? 1 : 2);
+        if (beside)
+            form->addWidget(beside, row, 2);
+        ++row;
+    };
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     m_nameLimit = new TypingLimit(*edtName, 20);
     edtName->setValidator(m_nameLimit);
-    form->addRow(QStringLiteral("Device Name:"), edtName);
+    addRow(QStringLiteral("Device Name:"), edtName);
     edtAddress = new HexEdit(this, 2);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
     edtAddress->setExitRule(HexEdit::ExitRule::Pad);
     edtAddress->setExitDefault(QStringLiteral("AE"));
-    form->addRow(QStringLiteral("Device Address:"), edtAddress);
+    addRow(QStringLiteral("Device Address:"), edtAddress);
 
-    auto* countRow = new QHBoxLayout;
     edtSpin = new QLineEdit(QStringLiteral("256"), this);
     edtSpin->setObjectName(QStringLiteral("edtSpin"));
     edtSpin->setMaxLength(3);
     edtSpin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edtSpin));
-    spnRegisters = new QWidget(this);
+    auto* arrows = new kit::ArrowPair(this);
+    spnRegisters = arrows;
     spnRegisters->setObjectName(QStringLiteral("spnRegisters"));
-    auto* spinLayout = new QVBoxLayout(spnRegisters);
-    spinLayout->setContentsMargins(0, 0, 0, 0);
-    spinLayout->setSpacing(0);
-    spnRegistersUp = new QToolButton(spnRegisters);
+    spnRegistersUp = arrows->upButton();
     spnRegistersUp->setObjectName(QStringLiteral("spnRegistersUp"));
-    spnRegistersUp->setArrowType(Qt::UpArrow);
-    spnRegistersDown = new QToolButton(spnRegisters);
+    spnRegistersDown = arrows->downButton();
     spnRegistersDown->setObjectName(QStringLiteral("spnRegistersDown"));
-    spnRegistersDown->setArrowType(Qt::DownArrow);
-    spinLayout->addWidget(spnRegistersUp);
-    spinLayout->addWidget(spnRegistersDown);
-    countRow->addWidget(edtSpin);
-    countRow->addWidget(spnRegisters);
-    form->addRow(QStringLiteral("Number of Registers"), countRow);
+    // The dialog's arrows keep their Tab stops.
+    for (QToolButton* b : {spnRegistersUp, spnRegistersDown})
+        b->setFocusPolicy(Qt::TabFocus);
+    addRow(QStringLiteral("Number of Registers"), edtSpin, spnRegisters);
 
     edtFill = new HexEdit(this, 2);
     edtFill->setObjectName(QStringLiteral("edtFill"));
     edtFill->setExitRule(HexEdit::ExitRule::Pad);
     edtFill->setExitDefault(QStringLiteral("00"));
     edtFill->setText(QStringLiteral("00"));
-    form->addRow(QStringLiteral("Fill:"), edtFill);
+    addRow(QStringLiteral("Fill:"), edtFill);
     layout->addLayout(form);
 
     stgDefinition = new QTableWidget(kUserDeviceRegisters, 3, this);
@@ -133,8 +141,8 @@ TfrmDefine::TfrmDefine(TfrmLongI2C& device)
 
     connect(edtAddress, &QLineEdit::textChanged, this, &TfrmDefine::edtAddressChange);
     connect(edtSpin, &QLineEdit::textChanged, this, &TfrmDefine::edtSpinChange);
-    connect(spnRegistersUp, &QToolButton::clicked, this, &TfrmDefine::spnRegistersUpClick);
-    connect(spnRegistersDown, &QToolButton::clicked, this, &TfrmDefine::spnRegistersDownClick);
+    connect(arrows, &kit::ArrowPair::upClicked, this, &TfrmDefine::spnRegistersUpClick);
+    connect(arrows, &kit::ArrowPair::downClicked, this, &TfrmDefine::spnRegistersDownClick);
     connect(edtFill, &HexEdit::userChanged, this, &TfrmDefine::edtFillChange);
     connect(ok, &QPushButton::clicked, this, &TfrmDefine::btnReadCATClick);
     connect(cancel, &QPushButton::clicked, this, &TfrmDefine::btnCancelClick);

@@ -57,7 +57,8 @@ void TfrmRegisterEditor::finishLayout(QWidget* control, QWidget* first, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblRegName);
     layout->addWidget(control, 1);
-    layout->addWidget(m_auto);
+    // As wide as its box and text: a click beside them misses it.
+    layout->addWidget(m_auto, 0, Qt::AlignLeft);
     // The value control comes first and has the keyboard when the editor
     // opens; Auto Write follows it.
     setTabOrder(last, m_auto);
@@ -177,7 +178,8 @@ TfrmBits::TfrmBits(TfrmLongI2C& device, int reg) : TfrmRegisterEditor(device, re
         digit->setReadOnly(true);
         digit->setMaxLength(1);
         digit->setAlignment(Qt::AlignCenter);
-        digit->setFixedWidth(22);
+        // As narrow as an edit can be and still show its digit whole.
+        digit->setFixedWidth(digit->minimumSizeHint().width());
         digit->installEventFilter(this);
         edtDigit[size_t(bit)] = digit;
         hl->addWidget(digit);
