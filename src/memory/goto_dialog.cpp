@@ -57,10 +57,11 @@ TfrmGoTo::TfrmGoTo(Services& services, QWidget* parent) : QDialog(parent), m_ser
     edtDecimal->setMaxLength(5);
     edtDecimal->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtDecimal));
-    edtNote = new QLineEdit(this);
+    // Static text as wide as the note for the window it is opened for: the
+    // dialog grows with it.
+    edtNote = new QLabel(this);
     edtNote->setObjectName(QStringLiteral("edtNote"));
-    edtNote->setReadOnly(true);
-    edtNote->setFrame(false);
+    edtNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -78,6 +79,10 @@ TfrmGoTo::TfrmGoTo(Services& services, QWidget* parent) : QDialog(parent), m_ser
     buttons->addWidget(OKBtn);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
+    // Made larger, the dialog keeps its rows as they are and gives the room
+    // to its right and bottom.
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(2, 1);
 
     // Each edit updates the other only when the user types in it.
     connect(edtHex, &QLineEdit::textEdited, this, &TfrmGoTo::edtHexChange);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class HexEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class Services;
@@ -36,7 +37,7 @@ public:
 
     HexEdit* edtHex = nullptr;
     QLineEdit* edtDecimal = nullptr;
-    QLineEdit* edtNote = nullptr;
+    QLabel* edtNote = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* btnCancel = nullptr;
 

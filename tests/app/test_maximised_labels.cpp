@@ -5,7 +5,8 @@
 // above) the control it sat beside, and each radio button or check box
 // whose text is a label of its own beside that text. The same for every
 // dialog and free-standing window that a window opens from inside, at its
-// own size and then maximised on a screen of 1920x1080.
+// own size and then maximised on a screen of 1920x1080. Maximised, no label
+// of one line or read-only edit cuts its text.
 #include "app/every_window.h"
 #include "spi/dialogs/frm_config.h"
 #include "widgets/layout_check.h"
@@ -144,6 +145,8 @@ private Q_SLOTS:
             settleEvents();
             for (const QString& p : layoutcheck::pairsApartOnEveryPage(window, before))
                 problems << row + QStringLiteral(": ") + p;
+            for (const QString& p : layoutcheck::clippedTexts(window))
+                problems << row + QStringLiteral(": ") + p;
             area.closeAllSubWindows();
             settleEvents();
         };
@@ -177,7 +180,7 @@ private Q_SLOTS:
             pairs += int(before.size());
             dialog->setGeometry(QRect(0, 0, 1920, 1080));
             settleEvents();
-            for (const QString& p : layoutcheck::pairsApartOnEveryPage(dialog, before))
+            for (const QString& p : layoutcheck::pairsApartOnEveryPage(dialog, before) + layoutcheck::clippedTexts(dialog))
                 problems << QStringLiteral("%1 (%2): %3").arg(row, dialog->windowTitle(), p);
         });
         QCOMPARE(seen, spi ? 9 : 76);

@@ -7,7 +7,8 @@
 // own start size every window fits the area whole, without a scroll bar.
 // The same for every dialog and free-standing window that a window opens
 // from inside, at its own size and at its smallest. Each label of a control
-// stays on the control's line.
+// stays on the control's line, and no label of one line or read-only edit
+// cuts its text.
 #include "app/every_window.h"
 #include "widgets/layout_check.h"
 #include "widgets/style.h"
@@ -34,11 +35,12 @@ constexpr int tile = 1;
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
-// What keeps a shown window's controls from use: a control squeezed below
-// its minimum size hint, a label off the line of the control beside it.
+// What keeps a shown window from use: a control squeezed below its minimum
+// size hint, a label off the line of the control beside it, a text cut off.
 QStringList controlProblems(QWidget* window)
 {
-    return layoutcheck::squeezedControls(window) + layoutcheck::labelsOffTheirControls(window);
+    return layoutcheck::squeezedControls(window) + layoutcheck::labelsOffTheirControls(window) +
+           layoutcheck::clippedTexts(window) + layoutcheck::pagesCutAtTheSide(window);
 }
 
 // The area scrolls, or its child runs out of the area's visible part.

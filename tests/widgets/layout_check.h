@@ -17,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -39,6 +40,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -103,6 +105,32 @@ inline QSize richTextSize(const QLabel* l, int width = -1)
     if (width >= 0)
         doc.setTextWidth(width);
     return {int(std::ceil(doc.idealWidth())), int(std::ceil(doc.size().height()))};
+}
+
+// The width a text needs and the room it has.
+struct TextFit {
+    int need = 0;
+    int room = 0;
+};
+
+// A line edit's text as QLineEdit lays it out: it draws in its contents
+// less the frame, its text margins and the two pixels it keeps on either
+// side, and it needs the text's width and one pixel for the cursor. A text
+// that needs more is scrolled to its end, its first letters cut off.
+inline TextFit lineEditFit(const QLineEdit* e)
+{
+    QStyle* style = e->style();
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    if (e->isReadOnly())
+        opt.state |= QStyle::State_ReadOnly;
+    const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins margins = e->textMargins();
+    return {QFontMetrics(e->font()).horizontalAdvance(e->displayText()) + 1,
+            contents.width() - margins.left() - margins.right() - 4};
 }
 
 // The problem with one widget's own text, or an empty string.
@@ -224,21 +252,10 @@ inline QString textProblem(QWidget* w)
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (e->displayText().isEmpty() || e->echoMode() != QLineEdit::Normal)
             return {};
-        // The room QLineEdit draws its text in: its contents less the frame,
-        // its text margins and the two pixels it keeps on either side.
-        QStyleOptionFrame opt;
-        opt.initFrom(e);
-        opt.lineWidth = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-        opt.midLineWidth = 0;
-        opt.state |= QStyle::State_Sunken;
-        if (e->isReadOnly())
-            opt.state |= QStyle::State_ReadOnly;
-        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-        const QMargins margins = e->textMargins();
-        const int room = contents.width() - margins.left() - margins.right() - 4;
-        const int need = fm.horizontalAdvance(e->displayText());
-        return need > room ? QStringLiteral("%1: text needs %2, has %3").arg(describe(w)).arg(need).arg(room)
-                           : QString();
+        const TextFit fit = lineEditFit(e);
+        return fit.need > fit.room
+                   ? QStringLiteral("%1: text needs %2, has %3").arg(describe(w)).arg(fit.need).arg(fit.room)
+                   : QString();
     }
     if (auto* h = qobject_cast<QHeaderView*>(w)) {
         QStringList out;
@@ -350,8 +367,9 @@ inline void walk(QWidget* window, QWidget* parent, const QRect& seen, QStringLis
 }
 
 // Runs `look` on the window as it shows, then once more for each other page
-// of each of its shown tab widgets with that page in front; the pages shown
-// before come back.
+// of each of its shown tab widgets with that page in front (on the page),
+// and for each other page of each shown tool box (on the tool box, whose
+// page sits in a scroll area); the pages shown before come back.
 inline void onEveryPage(QWidget* window, const std::function<void(QWidget* shown)>& look)
 {
     look(window);
@@ -366,6 +384,20 @@ inline void onEveryPage(QWidget* window, const std::function<void(QWidget* shown
             look(tabs->widget(i));
         }
         tabs->setCurrentIndex(current);
+    }
+    for (QToolBox* box : window->findChildren<QToolBox*>()) {
+        if (!box->isVisible())
+            continue;
+        const int current = box->currentIndex();
+        for (int i = 0; i < box->count(); ++i) {
+            if (i == current || !box->isItemEnabled(i))
+                continue;
+            box->setCurrentIndex(i);
+            // The page's scroll area lays it out when it shows.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            look(box);
+        }
+        box->setCurrentIndex(current);
     }
 }
 
@@ -384,21 +416,28 @@ inline QStringList problems(QWidget* window)
     return out;
 }
 
+// Whether a shown widget is a part of a compound control (a spin box's or
+// combo box's edit, a view's cell editor, a tab bar's scroll buttons, a
+// menu bar's extension), which is the compound's own.
+inline bool isPartOfCompound(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTabBar*>(p) ||
+            qobject_cast<const QMenuBar*>(p))
+            return true;
+    return false;
+}
+
 // A control a user needs whole: a button of any kind (push, tool, step,
-// check, radio), a line edit, a spin box or a combo box. The parts of a
-// compound control (a spin box's or combo box's edit, a view's cell editor,
-// a tab bar's scroll buttons, a menu bar's extension) are the compound's own.
+// check, radio), a line edit, a spin box or a combo box, not a part of a
+// compound control.
 inline bool isWholeControl(const QWidget* w, const QWidget* window)
 {
     if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLineEdit*>(w) &&
         !qobject_cast<const QAbstractSpinBox*>(w) && !qobject_cast<const QComboBox*>(w))
         return false;
-    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
-            qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTabBar*>(p) ||
-            qobject_cast<const QMenuBar*>(p))
-            return false;
-    return true;
+    return !isPartOfCompound(w, window);
 }
 
 inline void findSqueezed(QWidget* window, QStringList& out)
@@ -423,6 +462,71 @@ inline QStringList squeezedControls(QWidget* window)
 {
     QStringList out;
     onEveryPage(window, [&](QWidget* shown) { findSqueezed(shown, out); });
+    out.removeDuplicates();
+    return out;
+}
+
+// The texts a shown window cuts where that can be judged whatever the
+// window's size: a read-only line edit, or a label of one line (no word
+// wrap, no line break), whose text is wider than the room it is given.
+// (An edit the user types in scrolls its text by design; a label of
+// several lines is judged by its height.) Every page of its tab widgets
+// and tool boxes is looked at.
+inline QStringList clippedTexts(QWidget* window)
+{
+    QStringList out;
+    onEveryPage(window, [&](QWidget* shown) {
+        for (QWidget* w : shown->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow() || isPartOfCompound(w, window))
+                continue;
+            TextFit fit;
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                if (!e->isReadOnly() || e->displayText().isEmpty() || e->echoMode() != QLineEdit::Normal)
+                    continue;
+                fit = lineEditFit(e);
+            } else if (auto* l = qobject_cast<QLabel*>(w)) {
+                if (l->text().isEmpty() || !l->pixmap().isNull() || l->wordWrap())
+                    continue;
+                const QFontMetrics fm(l->font());
+                if (showsRichText(l)) {
+                    const QSize text = richTextSize(l);
+                    if (text.height() >= 2 * fm.height())
+                        continue;
+                    fit.need = text.width();
+                } else {
+                    if (l->text().contains(u'\n'))
+                        continue;
+                    fit.need = textSize(fm, l->text()).width();
+                }
+                fit.room = labelRoom(l).width();
+            } else {
+                continue;
+            }
+            if (fit.need > fit.room)
+                out << QStringLiteral("%1: text %2 wide in %3").arg(describe(w)).arg(fit.need).arg(fit.room);
+        }
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+// The tool box pages of a shown window that are cut at the side: a page
+// scrolled sideways hides the right of its controls. (Pages of sliders in
+// a tab scroll by design, grids too.) Every page of each tool box is
+// looked at.
+inline QStringList pagesCutAtTheSide(QWidget* window)
+{
+    QStringList out;
+    onEveryPage(window, [&](QWidget* shown) {
+        for (QScrollArea* s : shown->findChildren<QScrollArea*>()) {
+            if (!s->isVisible() || !s->widget() || !qobject_cast<QToolBox*>(s->parentWidget()))
+                continue;
+            const int need = s->widget()->minimumSizeHint().width();
+            const int room = s->viewport()->width();
+            if (s->horizontalScrollBar()->isVisible() || need > room)
+                out << QStringLiteral("%1: its page needs %2, has %3").arg(describe(s->widget())).arg(need).arg(room);
+        }
+    });
     out.removeDuplicates();
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace kit {
@@ -13,7 +14,6 @@ QLabel* sunken(const QString& text, QWidget* parent)
     l->setAlignment(Qt::AlignCenter);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(56);
     return l;
 }
 } // namespace
@@ -25,6 +25,9 @@ BrightnessColumn::BrightnessColumn(const QString& name, QWidget* parent, int max
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
+    // Columns of one width side by side, the texts 56 wide; a text wider
+    // than that widens its column rather than being cut.
+    layout->addSpacerItem(new QSpacerItem(56, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     m_name = sunken(name, this);
     m_hex = sunken(QStringLiteral("0x00"), this);
     if (stepButtons) {

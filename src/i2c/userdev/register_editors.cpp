@@ -257,6 +257,9 @@ TfrmEditCell::TfrmEditCell(TfrmLongI2C& device)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    // Made larger, the dialog keeps its rows together and gives the room
+    // below them.
+    layout->addStretch(1);
     connect(ok, &QPushButton::clicked, this, &TfrmEditCell::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &TfrmEditCell::btnCancelClick);
     adjustSize();

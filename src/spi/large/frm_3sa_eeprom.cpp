@@ -104,12 +104,6 @@ Tfrm3saEEPROM::Tfrm3saEEPROM(Host& host, SpiBus& bus, QWidget* parent)
     disconnect(mnuCloseAll, &QAction::triggered, this, nullptr);
     connect(mnuCloseAll, &QAction::triggered, this, &Tfrm3saEEPROM::mnuCloseAllClick);
 
-    // The bar keeps one width whichever page is open, so the grid stays put.
-    int barWidth = 0;
-    for (QWidget* page : {pnlReadWrite, pnlEdit, pnlDeviceSetup})
-        barWidth = std::max(barWidth, page->sizeHint().width());
-    NavBar->setFixedWidth(barWidth + NavBar->frameWidth() * 2 + 4);
-
     // FormCreate
     cmbPageSize->setCurrentIndex(0);
     lblDeviceSize->setText(QStringLiteral("131072"));

@@ -7,6 +7,7 @@
 #include "widgets/hex_edit.h"
 #include "widgets/host.h"
 #include "widgets/html_status_bar.h"
+#include "widgets/page_tool_box.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -42,7 +43,7 @@ SpiMemoryWindow::SpiMemoryWindow(Host& host, SpiBus& bus, const Form& form, QWid
 void SpiMemoryWindow::buildForm(const Form& f)
 {
     setMinimumSize(720, 460);
-    NavBar = new QToolBox(this);
+    NavBar = new PageToolBox(this);
     NavBar->setObjectName(QStringLiteral("NavBar"));
 
     // ---- Read and Write
