@@ -22,6 +22,9 @@ namespace memory {
 
 namespace {
 
+// The character columns a narrow window still shows (half a row).
+constexpr int kTextColumnsAlwaysShown = 8;
+
 const std::array<QString, 256>& hexTexts()
 {
     static const std::array<QString, 256> texts = [] {
@@ -252,6 +255,21 @@ bool MemoryGridModel::setData(const QModelIndex& index, const QVariant& value, i
 
 MemoryGridView::MemoryGridView(QWidget* parent) : QTableView(parent) {}
 
+void MemoryGridView::setWholeWidth(int width)
+{
+    if (width == m_wholeWidth)
+        return;
+    m_wholeWidth = width;
+    updateGeometry();
+}
+
+QSize MemoryGridView::sizeHint() const
+{
+    QSize s = QTableView::sizeHint();
+    s.setWidth(std::max(s.width(), m_wholeWidth));
+    return s;
+}
+
 MemoryGridModel* MemoryGridView::gridModel() const { return qobject_cast<MemoryGridModel*>(model()); }
 
 int MemoryGridView::rowCount() const
@@ -397,7 +415,9 @@ MemoryGrid::MemoryGrid(const GridOptions& options, QWidget* parent)
         addWidget(m_text);
         syncScroll(m_hex, m_text);
         syncScroll(m_text, m_hex);
-        setStretchFactor(0, 3);
+        // A text pane that gives room takes it back first, before the hex
+        // grid grows past its columns.
+        setStretchFactor(0, m_options.textGivesRoom ? 0 : 3);
         setStretchFactor(1, 2);
     }
     connect(m_model, &MemoryGridModel::userEdited, this, [this] { Q_EMIT userEdited(); });
@@ -504,12 +524,19 @@ void MemoryGrid::fitCells(MemoryGridView* view)
     }
     // All sixteen columns stay in view: a narrow window grows (or the MDI
     // area scrolls) rather than the splitter cutting the last column off.
+    // Where the window says so, the text pane shows them whole wherever
+    // there is room and gives room where there is not.
     const int header = hexPane ? std::max(view->verticalHeader()->minimumWidth(),
                                           view->verticalHeader()->sizeHint().width())
                                : 0;
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    view->setMinimumWidth(header + MemoryGridModel::kBytesPerRow * columns->defaultSectionSize() +
-                          2 * view->frameWidth() + scrollBar);
+    const int frames = 2 * view->frameWidth() + scrollBar;
+    const int whole = header + MemoryGridModel::kBytesPerRow * columns->defaultSectionSize() + frames;
+    if (m_options.textGivesRoom)
+        view->setWholeWidth(whole);
+    view->setMinimumWidth(hexPane || !m_options.textGivesRoom
+                              ? whole
+                              : kTextColumnsAlwaysShown * columns->defaultSectionSize() + frames);
 }
 
 void MemoryGrid::syncScroll(QTableView* from, QTableView* to)

@@ -89,6 +89,14 @@ public:
     void setRowCount(int rows);
 
     MemoryGridModel* gridModel() const;
+
+    // The width that shows every column; asked for whenever there is room,
+    // even where the view may be made narrower.
+    void setWholeWidth(int width);
+    QSize sizeHint() const override;
+
+private:
+    int m_wholeWidth = 0;
 };
 
 // What the keys do while a cell is being edited: the arrows end the edit
@@ -134,6 +142,10 @@ struct GridOptions {
     int headerWidth = 30;          // row-header column
     int dataColumnWidth = 23;      // hex columns, at least (the font may need more)
     bool hexSelectsText = false;   // a hex cell also selects the text cell
+    // A window too narrow for both panes (a tool box beside them on a small
+    // desktop) takes the room from the text pane, which then scrolls
+    // sideways; otherwise it grows, or the area scrolls.
+    bool textGivesRoom = false;
 };
 
 // The two grids behind a splitter, scrolled together, over one model.

@@ -1,6 +1,7 @@
 #include "widgets/page_tool_box.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -19,17 +20,19 @@ PageToolBox::PageToolBox(QWidget* parent) : QToolBox(parent) {}
 
 int PageToolBox::pagesWidth() const
 {
+    // Every page shows in the same room, the open page's: a page taller than
+    // that scrolls up and down, and its scroll bar takes from the width.
+    const QScrollArea* open = currentWidget() ? scrollAreaOf(currentWidget()) : nullptr;
+    const int roomHeight = open ? open->height() : 0;
     int width = 0;
     for (int i = 0; i < count(); ++i) {
         const QWidget* page = widget(i);
         if (!page)
             continue;
         int pageWidth = std::max(page->sizeHint().width(), page->minimumSizeHint().width());
-        // A page taller than its room scrolls up and down; its scroll bar
-        // takes from the width.
-        if (const QScrollArea* area = scrollAreaOf(page))
-            if (area->verticalScrollBar()->isVisibleTo(area))
-                pageWidth += area->verticalScrollBar()->sizeHint().width();
+        const QScrollArea* area = scrollAreaOf(page);
+        if (area && roomHeight > 0 && page->minimumSizeHint().height() > roomHeight)
+            pageWidth += area->verticalScrollBar()->sizeHint().width();
         width = std::max(width, pageWidth);
     }
     const QMargins m = contentsMargins();
@@ -55,18 +58,22 @@ void PageToolBox::itemInserted(int index)
     QToolBox::itemInserted(index);
     // A page's own layout changes reach only its scroll area; the box's
     // width follows them.
-    if (QWidget* page = widget(index)) {
+    if (QWidget* page = widget(index))
         page->installEventFilter(this);
-        if (QScrollArea* area = scrollAreaOf(page))
-            area->verticalScrollBar()->installEventFilter(this);
-    }
     updateGeometry();
 }
 
 bool PageToolBox::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::LayoutRequest || type == QEvent::ShowToParent || type == QEvent::HideToParent)
+    if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QToolBox::eventFilter(watched, event);
+}
+
+void PageToolBox::resizeEvent(QResizeEvent* event)
+{
+    QToolBox::resizeEvent(event);
+    // Lower or higher, a page may come to scroll up and down or stop.
+    if (event->size().height() != event->oldSize().height())
+        updateGeometry();
 }

@@ -16,6 +16,7 @@ public:
 protected:
     void itemInserted(int index) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int pagesWidth() const;

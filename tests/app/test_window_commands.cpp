@@ -249,25 +249,25 @@ private Q_SLOTS:
                                                          {48, 48, 539, 290}, {72, 72, 850, 319},
                                                          {96, 96, 725, 258}};
         QTest::newRow("SPI, start size") << true << spiItems << QSize(1100, 760) << QRect(0, 0, 1100, 714)
-                                         << QList<QRect>{{0, 0, 1099, 488},  {24, 24, 1023, 488},
-                                                         {48, 48, 804, 488}, {72, 72, 594, 345},
+                                         << QList<QRect>{{0, 0, 1100, 488},  {24, 24, 1076, 488},
+                                                         {48, 48, 814, 488}, {72, 72, 594, 345},
                                                          {96, 96, 903, 299}};
         // The 64 KB EEPROM needs 1029 x 595: the area scrolls (a vertical bar).
         QTest::newRow("I2C, 900 x 640") << false << i2cItems << QSize(900, 640) << QRect(0, 0, 886, 580)
                                         << QList<QRect>{{0, 0, 650, 144},   {0, 0, 1029, 595},
                                                         {48, 48, 539, 290}, {36, 72, 850, 319},
                                                         {96, 96, 725, 258}};
-        // The 16 Byte and 64 KB EEPROMs need 904 and 907 wide.
+        // The 16 Byte and 64 KB EEPROMs need 939 and 942 wide.
         QTest::newRow("SPI, 900 x 640") << true << spiItems << QSize(900, 640) << QRect(0, 0, 900, 580)
-                                        << QList<QRect>{{0, 0, 904, 488},   {0, 24, 907, 488},
-                                                        {48, 48, 804, 488}, {72, 72, 594, 345},
+                                        << QList<QRect>{{0, 0, 939, 488},   {0, 24, 942, 488},
+                                                        {48, 48, 814, 488}, {72, 72, 594, 345},
                                                         {96, 96, 804, 299}};
         // The widest child in front, where Qt's cascade offset it to the
         // area's very edge at its own size.
         QTest::newRow("SPI, the widest in front")
             << true << QStringList{"mnu64Kx8", "mnu1M", "mnu2M", "mnuExpert", "mnu16Byte"} << QSize(1100, 760)
             << QRect(0, 0, 1100, 714)
-            << QList<QRect>{{0, 0, 1023, 488}, {24, 24, 804, 488}, {48, 48, 594, 345}, {72, 72, 903, 299},
+            << QList<QRect>{{0, 0, 1100, 488}, {24, 24, 814, 488}, {48, 48, 594, 345}, {72, 72, 903, 299},
                             {96, 96, 1004, 488}};
         // Nine on a 1024 x 768 screen: the 64 KB (1029 x 595) and 256 B
         // (1026 x 561) EEPROMs are wider than the area, which scrolls (a
@@ -286,8 +286,8 @@ private Q_SLOTS:
             << true
             << QStringList{"mnu2M", "mnu16Byte", "mnu64Kx8", "mnu1M", "mnuExpert", "mnu2K", "mnu128k", "mnu8Kx8"}
             << QSize(1100, 400) << QRect(0, 0, 1100, 354)
-            << QList<QRect>{{0, 0, 594, 345},     {24, 24, 1076, 330},  {48, 48, 1023, 306},   {72, 72, 804, 282},
-                            {96, 96, 903, 258},   {120, 120, 980, 234}, {144, 144, 804, 210}, {0, 0, 1023, 354}};
+            << QList<QRect>{{0, 0, 594, 345},     {24, 24, 1076, 330},  {48, 48, 1052, 306},   {72, 72, 814, 282},
+                            {96, 96, 903, 258},   {120, 120, 980, 234}, {144, 144, 814, 210}, {0, 0, 1100, 354}};
     }
     void cascadeKeepsEveryChildInside()
     {

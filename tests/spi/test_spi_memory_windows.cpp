@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBox>
 #include <QtTest>
@@ -116,6 +118,41 @@ private Q_SLOTS:
             w->mnuCloseClick();
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // On a 1024x768 desktop the tool box keeps its pages whole and one width
+    // whichever page is open: the hex grid stands still with all sixteen
+    // columns, and the characters beside it give the room and scroll.
+    void smallDesktopKeepsTheToolBoxWhole()
+    {
+        EeBench b("25xx512");
+        b.frmMain->resize(1024, 738);
+        b.frmMain->show();
+        auto* w = b.open("mnu64Kx8");
+        QVERIFY(w);
+        QStringList seen;
+        for (int page = 0; page < w->NavBar->count(); ++page) {
+            w->NavBar->setCurrentIndex(page);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            const auto* area = qobject_cast<QScrollArea*>(w->NavBar->currentWidget()->parentWidget()->parentWidget());
+            QVERIFY(area);
+            seen << QStringLiteral("%1: bar %2, page %3 in %4%5, hex at %6 %7 wide, text %8 wide%9")
+                        .arg(w->NavBar->itemText(page))
+                        .arg(w->NavBar->width())
+                        .arg(w->NavBar->currentWidget()->minimumSizeHint().width())
+                        .arg(area->viewport()->width())
+                        .arg(area->horizontalScrollBar()->isVisible() ? QStringLiteral(" scrolled sideways") : QString())
+                        .arg(w->grid().stgMemory()->mapTo(w, QPoint()).x())
+                        .arg(w->grid().stgMemory()->width())
+                        .arg(w->grid().stgText()->width())
+                        .arg(w->grid().stgText()->horizontalScrollBar()->isVisible() ? QStringLiteral(", scrolls") : QString());
+        }
+        QCOMPARE(seen, (QStringList{
+                           "Read and Write: bar 249, page 201 in 249, hex at 257 484 wide, text 277 wide, scrolls",
+                           "Edit: bar 249, page 165 in 249, hex at 257 484 wide, text 277 wide, scrolls",
+                           "Device Setup: bar 249, page 249 in 249, hex at 257 484 wide, text 277 wide, scrolls",
+                       }));
     }
 
     // Every row of the launcher table: class, caption, size, rows, last row

@@ -26,10 +26,18 @@ namespace spi {
 
 namespace {
 constexpr int kProgressWidth = 220;
+
+// The tool box keeps its pages whole; on a small desktop the text pane
+// beside the hex grid gives it the room.
+memory::GridOptions besideToolBox(memory::GridOptions options)
+{
+    options.textGivesRoom = true;
+    return options;
+}
 } // namespace
 
 SpiMemoryWindow::SpiMemoryWindow(Host& host, SpiBus& bus, const Form& form, QWidget* parent)
-    : i2c::MemoryWindow(host, form.grid, form.addressDigits, parent), m_bus(bus)
+    : i2c::MemoryWindow(host, besideToolBox(form.grid), form.addressDigits, parent), m_bus(bus)
 {
     // Every dialog starts on "hex"; a name typed bare takes the chosen filter's extension.
     m_files.openSuffix = QStringLiteral("hex");
