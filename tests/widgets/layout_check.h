@@ -510,16 +510,17 @@ inline QStringList clippedTexts(QWidget* window)
     return out;
 }
 
-// The tool box pages of a shown window that are cut at the side: a page
-// scrolled sideways hides the right of its controls. (Pages of sliders in
-// a tab scroll by design, grids too.) Every page of each tool box is
-// looked at.
+// The pages a shown window holds in scroll areas of its own (a tool box's
+// pages, a tab's page of slider columns) that are cut at the side: a page
+// scrolled sideways hides the right of its controls. Grids, which scroll by
+// design, and the area the windows sit in are not such pages. Every page of
+// its tab widgets and tool boxes is looked at.
 inline QStringList pagesCutAtTheSide(QWidget* window)
 {
     QStringList out;
     onEveryPage(window, [&](QWidget* shown) {
         for (QScrollArea* s : shown->findChildren<QScrollArea*>()) {
-            if (!s->isVisible() || !s->widget() || !qobject_cast<QToolBox*>(s->parentWidget()))
+            if (!s->isVisible() || !s->widget())
                 continue;
             const int need = s->widget()->minimumSizeHint().width();
             const int room = s->viewport()->width();

@@ -9,8 +9,35 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+
+#include <algorithm>
 
 namespace kit {
+
+namespace {
+// Qt bounds a scroll area's wish to 36 lines of the font, narrower than a
+// page of eight slider columns.
+class WholePageArea : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        QSize s = QScrollArea::sizeHint();
+        if (const QWidget* page = widget())
+            s.setWidth(std::max(s.width(), page->sizeHint().width() + 2 * frameWidth()));
+        return s;
+    }
+};
+} // namespace
+
+QWidget* scrolledPage(QWidget* page)
+{
+    auto* area = new WholePageArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
 
 FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Parts the LED driver windows build the same way: their own File menu and
-// the register export command.
+// Parts the LED driver windows build the same way: their own File menu,
+// the register export command and their scrolled pages.
 
 #include <cstdint>
 #include <functional>
@@ -37,5 +37,10 @@ FileMenu makeFileMenu(ChipWindow* window, const std::vector<QAction*>& first = {
 // write is reported in a message box.
 using RegisterValues = std::vector<std::pair<uint8_t, uint8_t>>;
 void exportRegisters(Host& host, std::string_view header, const std::function<std::optional<RegisterValues>()>& values);
+
+// A page of a window's tab widget in a frameless scroll area that asks for
+// the page's whole width: the window opens wide enough to show it where
+// there is room, and the page scrolls only where there is not.
+QWidget* scrolledPage(QWidget* page);
 
 } // namespace kit

@@ -29,7 +29,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -168,11 +167,7 @@ void ConstantCurrentWindow::btnErrorFlagsClick()
 
 QWidget* ConstantCurrentWindow::scrolled(QWidget* page)
 {
-    auto* area = new QScrollArea;
-    area->setWidget(page);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
+    return kit::scrolledPage(page);
 }
 
 std::vector<ConstantCurrentWindow::ModeBox> ConstantCurrentWindow::addressBoxes()

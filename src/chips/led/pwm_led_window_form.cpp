@@ -6,6 +6,7 @@
 #include "chips/kit/brightness_column.h"
 #include "chips/kit/kit_ui.h"
 #include "chips/kit/led_output_list.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/constant_current_facts.h"
 #include "chips/led/html_check_box.h"
 #include "chips/led/pwm_led_registers.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -60,11 +60,7 @@ private:
 
 QWidget* scrolled(QWidget* page)
 {
-    auto* area = new QScrollArea;
-    area->setWidget(page);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
+    return kit::scrolledPage(page);
 }
 
 const std::vector<PwmLedWindow::BoxFacts>* boxFactsFor(bool lowPower)
