@@ -447,8 +447,10 @@ QString cutCaption(const QString& caption, const QFontMetrics& metrics, int widt
 {
     if (metrics.horizontalAdvance(caption) <= width)
         return caption;
+    // A path is what a window holding a file shows: its full name, from the
+    // root. A chip's caption may have a slash too ("57 mA/20 V").
     const qsizetype slash = caption.lastIndexOf(u'/');
-    if (slash < 0 || slash == caption.size() - 1)
+    if (!caption.startsWith(u'/') || slash == caption.size() - 1)
         return metrics.elidedText(caption, Qt::ElideRight, width);
     const QString name = caption.mid(slash);  // with its slash
     const int folders = width - metrics.horizontalAdvance(name);

@@ -27,10 +27,11 @@ QMdiArea* makeChildArea(QWidget* parent);
 // moved into the work area.
 void followStateOf(QMdiSubWindow& sub);
 
-// A child's caption cut to `width` pixels, for its title bar: a path keeps
-// its file's name and loses its folders first ("/srv/ima…/board.bin"), down
-// to the name alone, cut in its middle where even that is too long; other
-// captions lose their end.
+// A child's caption cut to `width` pixels, for its title bar: a path (from
+// the root, as a window holding a file shows it) keeps its file's name and
+// loses its folders first ("/srv/ima…/board.bin"), down to the name alone,
+// cut in its middle where even that is too long; other captions lose their
+// end.
 QString cutCaption(const QString& caption, const QFontMetrics& metrics, int width);
 
 // Puts the icons of the area's minimised children in their places.

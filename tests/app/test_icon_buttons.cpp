@@ -362,6 +362,23 @@ private Q_SLOTS:
                      qPrintable(drawn[0]));
         }
     }
+
+    // A caption that only has a slash in it is no path: its icon keeps the
+    // chip's name and loses the caption's end, as any other caption.
+    void iconCaptionWithASlashKeepsItsStart()
+    {
+        ProgramBench b(false);
+        QMdiSubWindow* sub = b.open(QStringLiteral("mnuPCA9956A"));
+        QVERIFY(sub);
+        QCOMPARE(sub->windowTitle(), QStringLiteral("PCA9956A  24-bit 57 mA/20 V constant current LED driver"));
+        b.windowMenu(minimizeAll);
+        QCOMPARE(stateOf(sub), QStringLiteral("minimised"));
+
+        const QStringList drawn = textsDrawnBy(sub);
+        QVERIFY(!drawn.isEmpty());
+        for (const QString& text : drawn)
+            QVERIFY2(text.startsWith(QStringLiteral("PCA9956A")) && text.endsWith(QChar(0x2026)), qPrintable(text));
+    }
 };
 
 QTEST_MAIN(TestIconButtons)
