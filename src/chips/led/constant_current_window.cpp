@@ -165,11 +165,6 @@ void ConstantCurrentWindow::btnErrorFlagsClick()
 
 // ---- builders ----------------------------------------------------------------------
 
-QWidget* ConstantCurrentWindow::scrolled(QWidget* page)
-{
-    return kit::scrolledPage(page);
-}
-
 std::vector<ConstantCurrentWindow::ModeBox> ConstantCurrentWindow::addressBoxes()
 {
     return {

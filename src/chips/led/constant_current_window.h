@@ -172,9 +172,6 @@ protected:
     // error flags; every step runs whatever the one before did.
     void readAllInTwo(int firstCount, uint8_t secondFirst, int secondCount);
 
-    // A tab's page in a scroll area, so every control stays reachable.
-    static QWidget* scrolled(QWidget* page);
-
     // Builders, in the order the windows use them.
     QComboBox* buildAddressCombo(const QStringList& items);
     QWidget* buildTopPanel(QWidget* addressControl, const QString& addressLabel);

@@ -1,5 +1,6 @@
 #include "chips/led/frm_pca9955.h"
 
+#include "chips/kit/window_parts.h"
 #include "chips/led/html_check_box.h"
 #include "core/status.h"
 #include "widgets/hex_edit.h"
@@ -84,11 +85,11 @@ TfrmPCA9955::TfrmPCA9955(Host& host, I2cBus& bus, QWidget* parent)
 
     pagRegisters = new QTabWidget(this);
     pagRegisters->setObjectName(QStringLiteral("pagRegisters"));
-    pagRegisters->addTab(scrolled(buildPwmTab(0, 8, 20)), QStringLiteral(" PWM 0 to 7 "));
-    pagRegisters->addTab(scrolled(buildPwmTab(8, 8, 20)), QStringLiteral("PWM 8 to 15"));
-    pagRegisters->addTab(scrolled(buildLedOutTab()), QStringLiteral("LEDOUT"));
-    pagRegisters->addTab(scrolled(buildIrefTab(2)), QStringLiteral("Output Gain"));
-    pagRegisters->addTab(scrolled(buildGroupControls()), QStringLiteral("Other"));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(0, 8, 20)), QStringLiteral(" PWM 0 to 7 "));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(8, 8, 20)), QStringLiteral("PWM 8 to 15"));
+    pagRegisters->addTab(kit::scrolledPage(buildLedOutTab()), QStringLiteral("LEDOUT"));
+    pagRegisters->addTab(kit::scrolledPage(buildIrefTab(2)), QStringLiteral("Output Gain"));
+    pagRegisters->addTab(kit::scrolledPage(buildGroupControls()), QStringLiteral("Other"));
     pagRegisters->setCurrentIndex(0);
     outer->addWidget(pagRegisters, 1);
 

@@ -2,6 +2,7 @@
 
 #include "chips/kit/address_combo.h"
 #include "chips/kit/brightness_column.h"
+#include "chips/kit/window_parts.h"
 #include "chips/led/html_check_box.h"
 #include "core/hex_text.h"
 #include "core/status.h"
@@ -118,17 +119,17 @@ TfrmPCA9955A::TfrmPCA9955A(Host& host, I2cBus& bus, QWidget* parent)
 
     pagRegisters = new QTabWidget(this);
     pagRegisters->setObjectName(QStringLiteral("pagRegisters"));
-    pagRegisters->addTab(scrolled(buildPwmTab(0, 8, 20)), QStringLiteral(" PWM 0 to 7 "));
-    pagRegisters->addTab(scrolled(buildPwmTab(8, 8, 20)), QStringLiteral("PWM 8 to 15"));
-    pagRegisters->addTab(scrolled(buildLedOutTab()), QStringLiteral("LEDOUT"));
-    pagRegisters->addTab(scrolled(buildIrefTab(2)), QStringLiteral("Output Gain"));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(0, 8, 20)), QStringLiteral(" PWM 0 to 7 "));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(8, 8, 20)), QStringLiteral("PWM 8 to 15"));
+    pagRegisters->addTab(kit::scrolledPage(buildLedOutTab()), QStringLiteral("LEDOUT"));
+    pagRegisters->addTab(kit::scrolledPage(buildIrefTab(2)), QStringLiteral("Output Gain"));
     tabGradControl = buildGradationTab();
-    pagRegisters->addTab(scrolled(tabGradControl), QStringLiteral("Gradation Control"));
+    pagRegisters->addTab(kit::scrolledPage(tabGradControl), QStringLiteral("Gradation Control"));
     auto* other = new QWidget;
     auto* ol = new QVBoxLayout(other);
     ol->addWidget(buildGroupControls());
     ol->addWidget(buildErrorFlags(1), 1);
-    pagRegisters->addTab(scrolled(other), QStringLiteral("Other"));
+    pagRegisters->addTab(kit::scrolledPage(other), QStringLiteral("Other"));
     pagRegisters->setCurrentIndex(0);
     outer->addWidget(pagRegisters, 1);
 

@@ -120,13 +120,13 @@ TfrmPCA9956A::TfrmPCA9956A(Host& host, I2cBus& bus, QWidget* parent)
 
     pagRegisters = new QTabWidget(this);
     pagRegisters->setObjectName(QStringLiteral("pagRegisters"));
-    pagRegisters->addTab(scrolled(buildLedOutTab()), QStringLiteral("LEDOUT"));
-    pagRegisters->addTab(scrolled(buildPwmTab(0, 8, 28)), QStringLiteral("PWM 0 to 7"));
-    pagRegisters->addTab(scrolled(buildPwmTab(8, 8, 28)), QStringLiteral("PWM 8 to 15"));
-    pagRegisters->addTab(scrolled(buildPwmTab(16, 8, 28)), QStringLiteral("PWM 16 to 23"));
-    pagRegisters->addTab(scrolled(buildErrorFlags(2)), QStringLiteral("Error Flags"));
-    pagRegisters->addTab(scrolled(buildIrefTab(3)), QStringLiteral("Gain Control"));
-    pagRegisters->addTab(scrolled(buildGroupControls()), QStringLiteral("Other"));
+    pagRegisters->addTab(kit::scrolledPage(buildLedOutTab()), QStringLiteral("LEDOUT"));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(0, 8, 28)), QStringLiteral("PWM 0 to 7"));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(8, 8, 28)), QStringLiteral("PWM 8 to 15"));
+    pagRegisters->addTab(kit::scrolledPage(buildPwmTab(16, 8, 28)), QStringLiteral("PWM 16 to 23"));
+    pagRegisters->addTab(kit::scrolledPage(buildErrorFlags(2)), QStringLiteral("Error Flags"));
+    pagRegisters->addTab(kit::scrolledPage(buildIrefTab(3)), QStringLiteral("Gain Control"));
+    pagRegisters->addTab(kit::scrolledPage(buildGroupControls()), QStringLiteral("Other"));
     pagRegisters->setCurrentIndex(0);
     outer->addWidget(pagRegisters, 1);
 

@@ -58,11 +58,6 @@ private:
     QWidget* m_label;
 };
 
-QWidget* scrolled(QWidget* page)
-{
-    return kit::scrolledPage(page);
-}
-
 const std::vector<PwmLedWindow::BoxFacts>* boxFactsFor(bool lowPower)
 {
     using F = PwmLedWindow::BoxFacts;
@@ -184,7 +179,7 @@ void PwmLedWindow::buildControls()
         pagRegisters->setUsesScrollButtons(true);
         const int pwmTabs = (m_profile.channels + 7) / 8;
         for (int t = 0; t < pwmTabs; ++t)
-            pagRegisters->addTab(scrolled(buildPwmColumns(8 * t, 8)), QString::fromLatin1(m_profile.tabs[size_t(t)]));
+            pagRegisters->addTab(kit::scrolledPage(buildPwmColumns(8 * t, 8)), QString::fromLatin1(m_profile.tabs[size_t(t)]));
         auto* groupTab = new QWidget;
         auto* gl = new QHBoxLayout(groupTab);
         gl->addWidget(buildGroupColumns());
@@ -202,10 +197,10 @@ void PwmLedWindow::buildControls()
             gl->addLayout(chase);
         }
         gl->addStretch(1);
-        pagRegisters->addTab(scrolled(groupTab), QString::fromLatin1(m_profile.tabs[size_t(pwmTabs)]));
+        pagRegisters->addTab(kit::scrolledPage(groupTab), QString::fromLatin1(m_profile.tabs[size_t(pwmTabs)]));
         auto* ledTab = new QWidget;
         (new QVBoxLayout(ledTab))->addWidget(buildLedOutputs());
-        pagRegisters->addTab(scrolled(ledTab), QString::fromLatin1(m_profile.tabs[size_t(pwmTabs + 1)]));
+        pagRegisters->addTab(kit::scrolledPage(ledTab), QString::fromLatin1(m_profile.tabs[size_t(pwmTabs + 1)]));
         body->addWidget(pagRegisters, 1);
     }
     outer->addLayout(body, 1);

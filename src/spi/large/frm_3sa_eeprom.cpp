@@ -16,9 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolBox>
 
-#include <algorithm>
 #include <vector>
 
 namespace spi {
