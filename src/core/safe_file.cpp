@@ -25,6 +25,16 @@ SafeSaveTestSeams& seams()
 
 } // namespace detail
 
+namespace {
+
+// The path of name in folder, as a reason shows it.
+QString pathIn(const QByteArray& folder, const QByteArray& name)
+{
+    return QFile::decodeName(folder.endsWith('/') ? folder + name : folder + '/' + name);
+}
+
+} // namespace
+
 using namespace detail;
 
 SafeSaveTestSeams& SafeSave::testSeams() { return seams(); }
@@ -58,6 +68,7 @@ bool SafeSave::open(OpenMode mode)
     }
     m_dir = target.dir.release();
     m_name = target.name;
+    m_folder = target.folder;
     m_held = target.file.release();
     if (exists && refusedInStickyFolder(m_old, m_dir)) {
         fail(qt_error_string(EACCES));
@@ -93,8 +104,8 @@ bool SafeSave::open(OpenMode mode)
     // 0666, which gives it at once what the system gives any new file
     // there (the umask, or the folder's default access list). Where the
     // file system allows, the file has no name until it is whole, so that
-    // a killed save leaves nothing behind; it is linked in only to be
-    // renamed, which needs /proc.
+    // a save killed while it writes leaves nothing behind; it is linked in
+    // only to be renamed, which needs /proc.
     const mode_t createMode = exists ? 0600 : 0666;
     m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (m_fd >= 0 && ::access(descriptorPath(m_fd).constData(), F_OK) != 0) {
@@ -155,9 +166,16 @@ void SafeSave::dropWorking()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_working.isEmpty())
-        ::unlinkat(m_dir, m_working.constData(), 0);
+    // A failing disk may refuse the removal too: the user learns where the
+    // new content is left (and so does not lose it) and what to clean up.
+    if (!m_working.isEmpty() && ::unlinkat(m_dir, m_working.constData(), 0) != 0 && errno != ENOENT && m_failed) {
+        const QString left = m_holds == Holds::All    ? QStringLiteral("the new content is left in %1")
+                             : m_holds == Holds::Part ? QStringLiteral("the new content written so far is left in %1")
+                                                      : QStringLiteral("an empty file is left at %1");
+        setErrorString(errorString() + QStringLiteral("; ") + left.arg(pathIn(m_folder, m_working)));
+    }
     m_working.clear();
+    m_holds = Holds::Nothing;
 }
 
 void SafeSave::drop()
@@ -207,14 +225,18 @@ qint64 SafeSave::writeData(const char* data, qint64 size)
         const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            failWithErrno();
+        if (n <= 0) {
+            if (n < 0)
+                failWithErrno();
+            else
+                fail(QStringLiteral("The file could not be written whole"));
+            // Dropped now, while the reason may still say what a removal
+            // that failed left: writers read it at once, and the destructor
+            // has nobody to tell.
+            dropWorking();
             return -1;
         }
-        if (n == 0) {
-            fail(QStringLiteral("The file could not be written whole"));
-            return -1;
-        }
+        m_holds = Holds::Part;
         done += n;
     }
     return size;

@@ -10,12 +10,17 @@
 // target's folder: unbuffered, a short write retried until it completes or
 // fails with the system's reason, then synced to the disk, and only then
 // renamed over the old file. On any failure the working file goes and the
-// old one stays byte for byte.
+// old one stays byte for byte; where the working file cannot be removed
+// either, the reason says what it holds and where it is left.
 //
 // Until it has its final rights the working file is its owner's alone, so
 // that nobody opens the new contents of a private file while they are
 // written; where the file system allows, it has no name until it is whole,
-// so that a killed save leaves nothing behind.
+// so that a save killed while it writes leaves nothing behind. It is named
+// (".save-" and 8 hex digits, in the target's folder) only to be renamed:
+// a save killed in the few calls from then to the end leaves it there
+// with the new content; where the file system has no unnamed files, a save
+// killed at any time after it was made leaves it with what was written.
 //
 // A save through a link replaces the file the name really leads to, found
 // as the system's own open of the name for writing finds it (chains of
@@ -32,14 +37,19 @@
 // owner outside the saver's user namespace),
 // the save writes into the old file instead, as the system's own write
 // does, once every byte is there: should that fail part-way, the old
-// contents are written back. So does a save of a file the saver may write
-// in a folder where they may make no file. A file that did not exist gets
-// what any new file there gets (the umask, or the folder's default access
-// list), and does not replace a file made at its name meanwhile (on a file
-// system with neither a no-replace rename nor links, but for a short window
-// just before the rename). A target that exists and is not a regular file
-// (a pipe, a device, a folder, a socket) is refused before anything is
-// written: a rename would replace it.
+// contents are written back (a save killed meanwhile leaves the file part
+// new). So does a save of a file the saver may write in a folder where
+// they may make no file. A file that did not exist gets what any new file
+// there gets (the umask, or the folder's default access list), and does
+// not replace a file made at its name meanwhile. On a file system with
+// neither a no-replace rename nor links the save first makes the name its
+// own with an empty file (0600), and two short windows remain: a file
+// another program makes at the name just before the rename is replaced,
+// and one made there just before a failed save removes its empty file is
+// removed; a save killed between making the empty file and the rename
+// leaves it at the name, beside the working file. A target that exists
+// and is not a regular file (a pipe, a device, a folder, a socket) is
+// refused before anything is written: a rename would replace it.
 //
 // An open refuses a path that is not a regular file before opening it:
 // opening a named pipe waits until something writes into it, and a device
@@ -105,7 +115,8 @@ private:
     void failWithErrno();
     // Closes and removes the working file, if any, and lets the folder go.
     void drop();
-    // Closes and removes the working file alone.
+    // Closes and removes the working file alone. Where a failed save's
+    // working file keeps its name, the reason adds what it holds and where.
     void dropWorking();
     // Gives the working file the old file's owner, group and rights, with
     // its access control list acl (empty: none). Refused: errno says why.
@@ -126,7 +137,10 @@ private:
     bool m_exists = false;  // a file was there at the start: m_old
     struct stat m_old {};
     int m_held = -1;        // m_old, held open (O_PATH) from the lookup on
+    QByteArray m_folder;    // m_dir's path, as the lookup followed it
     QByteArray m_working;   // the new file's name in m_dir until it is renamed; empty while it has none
+    enum class Holds { Nothing, Part, All };   // what the working file holds of the new content
+    Holds m_holds = Holds::Nothing;
     int m_fd = -1;          // the new file
     int m_file = -1;        // the old file, when the save writes into it
     QByteArray m_data;      // what goes into the old file at commit

@@ -37,14 +37,25 @@ QByteArray folderOf(const QByteArray& path)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+// The path of folder, given relative to the folder at path.
+QByteArray below(const QByteArray& path, const QByteArray& folder)
+{
+    if (folder == ".")
+        return path;
+    return path.endsWith('/') ? path + folder : path + '/' + folder;
+}
+
 // The folder, held open, and the name there of what path leads to: every
 // link on the way is followed by its text, from the folder that holds it,
-// as the system follows it. *entry: what stands there (no link). Empty
-// reason: found. Run after the system's own open of path, which applied its
-// rules to the same links; a path changed in between leads elsewhere, and
-// the caller compares *entry with what that open found. With missing, a
-// name that leads to no file yet is found too (*missing set).
-QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct stat* entry, bool* missing = nullptr)
+// as the system follows it. *folder: that folder's path, as followed (a
+// link's text taken from the link's folder). *entry: what stands there (no
+// link). Empty reason: found. Run after the system's own open of path,
+// which applied its rules to the same links; a path changed in between
+// leads elsewhere, and the caller compares *entry with what that open
+// found. With missing, a name that leads to no file yet is found too
+// (*missing set).
+QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, QByteArray* folder, struct stat* entry,
+               bool* missing = nullptr)
 {
     if (missing)
         *missing = false;
@@ -73,6 +84,7 @@ QString follow(const QByteArray& path, Descriptor* dir, QByteArray* name, struct
         if (next < 0)
             return qt_error_string(errno);
         base.reset(next);
+        *folder = from == AT_FDCWD || rest.startsWith('/') ? folderOf(rest) : below(*folder, folderOf(rest));
         if (::fstatat(base.get(), name->constData(), entry, AT_SYMLINK_NOFOLLOW) != 0) {
             if (!missing || errno != ENOENT)
                 return qt_error_string(errno);
@@ -119,7 +131,7 @@ QString findTarget(const QByteArray& name, Target* target, int tries)
         if (seams().afterLookup)
             seams().afterLookup();
         struct stat there {};
-        const QString reason = follow(name, &target->dir, &target->name, &there);
+        const QString reason = follow(name, &target->dir, &target->name, &target->folder, &there);
         if (!reason.isEmpty())
             return reason;
         if (!sameFile(there, target->old)) {
@@ -144,6 +156,7 @@ QString findTarget(const QByteArray& name, Target* target, int tries)
         if (target->dir.get() < 0)
             return qt_error_string(errno);
         target->name = name.mid(slash + 1);
+        target->folder = folder;
         return QString();
     }
     struct stat link {};
@@ -159,7 +172,7 @@ QString findTarget(const QByteArray& name, Target* target, int tries)
     // meanwhile: a refused save leaves nothing behind.
     struct stat there {};
     bool missing = false;
-    QString reason = follow(name, &target->dir, &target->name, &there, &missing);
+    QString reason = follow(name, &target->dir, &target->name, &target->folder, &there, &missing);
     if (!reason.isEmpty())
         return reason;
     if (!missing)
@@ -169,9 +182,10 @@ QString findTarget(const QByteArray& name, Target* target, int tries)
     // The name must still lead there.
     Descriptor again;
     QByteArray nameAgain;
+    QByteArray folderAgain;
     struct stat held {};
     struct stat found {};
-    reason = follow(name, &again, &nameAgain, &there, &missing);
+    reason = follow(name, &again, &nameAgain, &folderAgain, &there, &missing);
     if (!reason.isEmpty() || !missing || nameAgain != target->name || ::fstat(again.get(), &found) != 0 ||
         ::fstat(target->dir.get(), &held) != 0 || !sameFile(found, held)) {
         target->dir.reset();

@@ -64,6 +64,7 @@ SafeSaveTestSeams& seams();
 struct Target {
     Descriptor dir;
     QByteArray name;
+    QByteArray folder;   // its path, as the lookup followed it: where a reason says a file is left
     bool exists = false;
     struct stat old {};
     Descriptor file;   // the existing file, held so that its inode number is not given to another meanwhile

@@ -73,6 +73,8 @@ public:
 
     // The save failed with error: the placeholder goes where the name is
     // proven to hold it still, and the reason says where that cannot be told.
+    // A file another program puts at the name between the proof and the
+    // removal goes with it: nothing here closes that window.
     QString drop(int error)
     {
         int unknown = 0;
@@ -128,8 +130,11 @@ bool SafeSave::commitReplace()
     // The new file must be on the disk before it replaces the old one: a
     // disk that fails the sync (full, or failing) may have lost what the
     // writes took.
-    if (!m_failed && ::fsync(m_fd) != 0)
-        failWithErrno();
+    if (!m_failed) {
+        m_holds = Holds::All;
+        if (::fsync(m_fd) != 0)
+            failWithErrno();
+    }
     // An unnamed file gets a working name only now: a rename needs one.
     for (int attempt = 0; !m_failed && m_working.isEmpty(); ++attempt) {
         const QByteArray name = workingName();

@@ -2206,6 +2206,82 @@ private Q_SLOTS:
         QCOMPARE(seen.join(QLatin1String(" | ")), steps.join(QLatin1String(" | ")));
     }
 
+    // A failed save whose working file cannot be removed either (the disk
+    // fails that too) says what is left and where: the new content, what
+    // was written of it, or an empty file, in the folder the name leads
+    // to. An unnamed working file goes with its descriptor: nothing is
+    // left, and the reason is the system's alone.
+    void unremovedWorkingFileIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("name");   // saved with "new"
+        QTest::addColumn<QString>("fault");   // besides the removal of every working name, EIO
+        QTest::addColumn<bool>("unnamed");   // the file system has unnamed files
+        QTest::addColumn<QString>("said");   // "<dir>": the test's folder
+        QTest::addColumn<QStringList>("after");
+        const QStringList old{"old.txt: old"};
+        QTest::newRow("the rename over the old file fails (EIO)")
+            << old << "old.txt" << "rename" << true
+            << "Input/output error; the new content is left in <dir>/.save-*"
+            << QStringList{".save-*: new", "old.txt: old"};
+        QTest::newRow("through a link into another folder, the rename fails (EIO)")
+            << QStringList{"sub/", "sub/data.txt: old", "l.txt -> sub/data.txt"} << "l.txt" << "rename" << true
+            << "Input/output error; the new content is left in <dir>/sub/.save-*"
+            << QStringList{"l.txt -> sub/data.txt", "sub/", "sub/.save-*: new", "sub/data.txt: old"};
+        QTest::newRow("a new file without rename flags or links, the rename over its empty file fails (EIO)")
+            << QStringList{} << "new.bin" << "rename over the empty file" << false
+            << "Input/output error; the new content is left in <dir>/.save-*" << QStringList{".save-*: new"};
+        QTest::newRow("a write fails (File too large) without unnamed files")
+            << old << "old.txt" << "write" << false
+            << "File too large; the new content written so far is left in <dir>/.save-*"
+            << QStringList{".save-*: ne", "old.txt: old"};
+        QTest::newRow("the new file's rights are refused (EPERM) without unnamed files")
+            << old << "old.txt" << "fchmod" << false
+            << "Operation not permitted; an empty file is left at <dir>/.save-*"
+            << QStringList{".save-*: ", "old.txt: old"};
+        QTest::newRow("the sync fails (EIO), the working file unnamed")
+            << old << "old.txt" << "sync" << true << "Input/output error" << old;
+    }
+    void unremovedWorkingFileIsNamed()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(QString, fault);
+        QFETCH(bool, unnamed);
+        QFETCH(QString, said);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        QVERIFY(makeTree(dir.path(), before));
+        bool saved = true;
+        QString reason;
+        bool met = false;
+        {
+            FailingSyncs syncs(fault == QLatin1String("sync") ? EIO : 0);
+            FailingWrites writes(fault == QLatin1String("write") ? rlim_t(2) : RLIM_INFINITY);
+            Watch watch(dir.path());
+            noUnnamedFiles = !unnamed;
+            unlinkFailure = EIO;
+            if (fault.startsWith(QLatin1String("rename")))
+                renameFailure = EIO;
+            if (fault == QLatin1String("rename over the empty file")) {
+                renameFlagFailure = EINVAL;
+                linkFailure = EPERM;
+            }
+            if (fault == QLatin1String("fchmod"))
+                chmodFailure = EPERM;
+            saved = core::saveFile(dir.filePath(name), QByteArray("new"), &reason);
+            // The rename that fails once has failed; the removal was tried.
+            met = renameFailure == 0 && (!nameSteps.filter(QLatin1String("unlinkat .save-*")).isEmpty() ||
+                                         fault == QLatin1String("sync"));
+        }
+        QVERIFY(met);
+        QVERIFY(!saved);
+        const QRegularExpression working(QStringLiteral("\\.save-[0-9a-f]{8}"));
+        QCOMPARE(treeOf(dir.path()).join(QLatin1String(" | ")).replace(working, QStringLiteral(".save-*")),
+                 after.join(QLatin1String(" | ")));
+        QCOMPARE(reason.replace(working, QStringLiteral(".save-*")), said.replace(QLatin1String("<dir>"), dir.path()));
+    }
+
     // A failed write into another user's file puts the old bytes back, but
     // not the old modification time: only the file's owner may set it. User
     // 1236 of group 2000 saves 1235's group file, past a file size limit.
