@@ -31,8 +31,12 @@ QWidget* controlOf(QWidget* w)
 }
 
 // The rest of a key held down after its press did something once (Return
-// restoring a minimised child): its repeats reach nothing, until the key is
-// let go.
+// restoring a minimised child): nothing it does reaches anything until the
+// key is really let go. An X server sends a held key as a release and a
+// press at once, with one time stamp; Qt marks such a pair as a repeat only
+// when it finds the press already queued, so most pairs arrive unmarked.
+// A release is a real one when the next press of the key comes at another
+// time, or another key or a mouse button is pressed first.
 class HeldKeyDrop : public QObject {
 public:
     static void start(int key)
@@ -43,24 +47,53 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            if (m_released)
+                end();
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != m_key)
+        if (key->key() != m_key) {
+            if (type == QEvent::KeyPress && m_released)
+                end();
             return false;
-        if (key->isAutoRepeat())
-            return true;
-        if (event->type() == QEvent::KeyRelease) {
-            qApp->removeEventFilter(this);
-            deleteLater();
         }
-        return false;
+        if (type == QEvent::KeyRelease) {
+            m_released = true;
+            m_releasedAt = key->timestamp();
+            return true;
+        }
+        // A press of the held key, or the shortcut check before it.
+        const bool again = m_released && !key->isAutoRepeat() && key->timestamp() != m_releasedAt;
+        if (type == QEvent::ShortcutOverride) {
+            if (again)
+                return false;
+            event->accept();  // no shortcut takes the held key either
+            return true;
+        }
+        if (again) {
+            end();
+            return false;
+        }
+        m_released = false;
+        return true;
     }
 
 private:
     HeldKeyDrop(int key, QObject* parent) : QObject(parent), m_key(key) {}
 
+    void end()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
     int m_key;
+    bool m_released = false;
+    quint64 m_releasedAt = 0;
 };
 
 // Sees every focus that comes in, for the keeper of the child it lands in.

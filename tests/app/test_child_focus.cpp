@@ -9,6 +9,7 @@
 // which restores it. Keys and clicks go to the main window
 // as the window system sends them; CTest runs this test on the offscreen
 // platform and, where a virtual X server is at hand, under xcb.
+#include "app/held_keys.h"
 #include "app/mdi_clicks.h"
 #include "app/sim_bench.h"
 #include "chips/sensor/lm75_family_window.h"
@@ -264,20 +265,6 @@ QWidget* openEditorOf(QTableView* grid)
 {
     QWidget* focus = QApplication::focusWidget();
     return focus && focus->parentWidget() == grid->viewport() ? focus : nullptr;
-}
-
-// A key held down for `repeats` repeats, as xcb delivers it: the press,
-// then for each repeat a release and a press marked as repeated, and the
-// last release.
-void holdKey(QWindow* window, Qt::Key key, const QString& text, int repeats)
-{
-    QTest::simulateEvent(window, true, key, {}, text, false);
-    for (int i = 0; i < repeats; ++i) {
-        QTest::simulateEvent(window, false, key, {}, text, true);
-        QTest::simulateEvent(window, true, key, {}, text, true);
-    }
-    QTest::simulateEvent(window, false, key, {}, text, false);
-    settleEvents();
 }
 
 // GPIO Control with Auto Write ticked (by a click, which leaves the focus
@@ -799,7 +786,7 @@ private Q_SLOTS:
         QCOMPARE(area->activeSubWindow(), sub.data());
         b.adapter->clearTranscript();
 
-        holdKey(b.main->windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 24);
+        holdKeyAsX(b.main->windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 34);
         QVERIFY2(sub, "the window closed");
         QCOMPARE(stateOf(sub), state);
         QCOMPARE(area->activeSubWindow(), sub.data());
@@ -812,6 +799,59 @@ private Q_SLOTS:
             b.press(Qt::Key_Return);
             QCOMPARE(returns, 1);
         }
+    }
+
+    // PCT2075 with Auto Write on, "7" typed into TOS and not confirmed,
+    // GPIO Control opened and PCT2075 chosen again, Window > Minimize All,
+    // then Return held for two seconds: the window comes back once, the
+    // half-typed limit stays in its field and nothing goes on the wire. The
+    // user's next Return confirms it. The key as an X server delivers it,
+    // and, on an X server, really held there.
+    void heldReturnLeavesAHalfTypedField_data()
+    {
+        QTest::addColumn<bool>("onTheServer");
+        QTest::newRow("release and press pairs, most unmarked") << false;
+        QTest::newRow("held on the X server") << true;
+    }
+    void heldReturnLeavesAHalfTypedField()
+    {
+        QFETCH(bool, onTheServer);
+        if (onTheServer && QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("needs an X server");
+        ProgramBench b(false);
+        QMdiArea* area = b.main->mdiArea();
+        QPointer<QMdiSubWindow> pct = b.open(QStringLiteral("mnuPCT2075"));
+        QVERIFY(pct);
+        auto* autoWrite = pct->widget()->findChild<QAbstractButton*>(QStringLiteral("chbAutoWrite"));
+        QVERIFY(autoWrite);
+        QVERIFY(autoWrite->isChecked());  // as the window starts
+        QVERIFY(b.open(QStringLiteral("mnuGPIO")));
+        QCOMPARE(b.open(QStringLiteral("mnuPCT2075")), pct.data());
+        auto* tos = pct->widget()->findChild<QLineEdit*>(QStringLiteral("edtTOS"));
+        QVERIFY(tos);
+        b.click(tos);
+        b.press(Qt::Key_A, Qt::ControlModifier);
+        b.press(Qt::Key_7);
+        QCOMPARE(tos->text(), QStringLiteral("7"));
+        const QString was = stateOf(pct);
+        b.adapter->clearTranscript();
+        b.windowMenu(2);  // Minimize All
+        QCOMPARE(stateOf(pct), QStringLiteral("minimised"));
+        QCOMPARE(area->activeSubWindow(), pct.data());
+
+        if (onTheServer)
+            QVERIFY2(holdKeyOnTheXServer(Qt::Key_Return, 2000), "no key could be held on the X server");
+        else
+            holdKeyAsX(b.main->windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 34);
+        QCOMPARE(stateOf(pct), was);
+        QCOMPARE(area->activeSubWindow(), pct.data());
+        QCOMPARE(QApplication::focusWidget(), tos);
+        QCOMPARE(tos->text(), QStringLiteral("7"));
+        QCOMPARE(b.adapter->sentPackets(), std::vector<std::vector<uint8_t>>{});
+
+        holdKeyAsX(b.main->windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 0);
+        QCOMPARE(b.adapter->sentPackets(),
+                 (std::vector<std::vector<uint8_t>>{{0x01, 0x00, 0x00, 0x03, 0x50, 0x03, 0x07, 0x00}}));
     }
 
     // A minimised child in front of a work area that scrolls (a child
