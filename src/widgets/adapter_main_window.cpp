@@ -40,7 +40,7 @@ AdapterMainWindow::AdapterMainWindow(Services& services, const QString& settings
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     m_childCloseKeys = makeChildCloseKeys(*m_mdi, this);
-    m_iconCloseWatch = makeIconCloseWatch(*m_mdi, this);
+    m_titleButtonWatch = makeTitleButtonWatch(*m_mdi, this);
     installCommandKeyFilters();
     // One menu bar: the current child's menus take the place of the main ones.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &AdapterMainWindow::followCurrentChild);
@@ -184,7 +184,7 @@ void AdapterMainWindow::showEvent(QShowEvent* event)
     // (installing twice keeps one filter).
     if (QWindow* handle = windowHandle()) {
         handle->installEventFilter(m_childCloseKeys);
-        handle->installEventFilter(m_iconCloseWatch);
+        handle->installEventFilter(m_titleButtonWatch);
     }
     FormShow();
 }

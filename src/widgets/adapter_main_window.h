@@ -207,5 +207,5 @@ private:
     bool m_closeAfterRun = false;
     // Closes the active child on the close keys, on the top-level window.
     QObject* m_childCloseKeys = nullptr;
-    QObject* m_iconCloseWatch = nullptr;
+    QObject* m_titleButtonWatch = nullptr;
 };

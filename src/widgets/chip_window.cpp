@@ -71,7 +71,7 @@ QMdiSubWindow* ChipWindow::subWindow() const
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
-QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width, int height)
+QStyleOptionTitleBar titleBarOption(const QMdiSubWindow& sub, Qt::WindowStates state, int width)
 {
     QStyleOptionTitleBar option;
     option.initFrom(&sub);
@@ -79,14 +79,37 @@ QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width,
     option.titleBarFlags = sub.windowFlags();
     option.titleBarState = int(state);
     option.subControls = QStyle::SC_All;
-    if (height < 0)
-        height = sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub);
-    option.rect = QRect(0, 0, width, height);
+    // Qt draws the bar inside the frame's border, where the style has one;
+    // the bar is the style's title bar height whatever the frame's height
+    // (an icon's border runs round it below the bar too).
+    const int border = sub.style()->styleHint(QStyle::SH_TitleBar_NoBorder, &option, &sub) ? 0 : 4;
+    const int height = sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub);
+    option.rect = QRect(border, border, width - 2 * border, height);
+    return option;
+}
+
+QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width)
+{
+    const QStyleOptionTitleBar option = titleBarOption(sub, state, width);
     return sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
 }
 
+int titleBarButtonsWidth(const QMdiSubWindow& sub, Qt::WindowStates state)
+{
+    constexpr int bar = 1000;
+    const QStyleOptionTitleBar option = titleBarOption(sub, state, bar);
+    return option.rect.width() - sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub).width();
+}
+
+QStyle::SubControl titleBarPartAt(const QMdiSubWindow& sub, const QPoint& at)
+{
+    const QStyleOptionTitleBar option = titleBarOption(sub, sub.windowState(), sub.width());
+    return sub.style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, at, &sub);
+}
+
 namespace {
-// Width of a title bar that shows `sub`'s whole caption beside its buttons.
+// Width of a sub-window whose title bar shows `sub`'s whole caption beside
+// its buttons, inside the frame's border.
 int titleBarWidthFor(const QMdiSubWindow& sub)
 {
     constexpr int bar = 1000;
@@ -94,7 +117,7 @@ int titleBarWidthFor(const QMdiSubWindow& sub)
     QFont font = sub.font();
     font.setBold(true);  // some styles draw the active caption bold
     const int text = QFontMetrics(font).horizontalAdvance(sub.windowTitle());
-    return text + (bar - label.width()) + 8;
+    return text + (bar - label.width());
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 // and empties itself. Everything else a window does is its own.
 
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 class Host;
@@ -17,9 +19,24 @@ class QMdiSubWindow;
 // layout squeezing or hiding controls. Every MDI child goes through this.
 void keepLayoutWhole(QMdiSubWindow& sub);
 
-// Where the style puts the caption of `sub`'s title bar, drawn `width` by
-// `height` (height below 0: the style's title bar height) in `state`.
-QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width, int height = -1);
+// The style option of `sub`'s title bar in `state`, the sub-window `width`
+// wide, as Qt's sub-window builds it to draw the bar and to find the button
+// under the pointer: the style's title bar height, inset by the frame's
+// border where the style draws one. Whoever asks where a part of the bar
+// lies asks with this, so that it agrees with Qt's clicks.
+QStyleOptionTitleBar titleBarOption(const QMdiSubWindow& sub, Qt::WindowStates state, int width);
+
+// Where the style puts the caption of `sub`'s title bar in `state`, the
+// sub-window `width` wide (in the sub-window's coordinates).
+QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width);
+
+// What `sub`'s title bar in `state` takes beside its caption: its buttons
+// and margins, inside the frame's border.
+int titleBarButtonsWidth(const QMdiSubWindow& sub, Qt::WindowStates state);
+
+// The part of `sub`'s title bar at `at` (in the sub-window), as it is now:
+// a button, the caption, or none.
+QStyle::SubControl titleBarPartAt(const QMdiSubWindow& sub, const QPoint& at);
 
 class ChipWindow : public QWidget {
     Q_OBJECT

@@ -172,11 +172,9 @@ private:
 
 // The narrowest an icon gets: its title bar's buttons and a few letters of
 // the caption.
-int iconFloorWidth(const QMdiSubWindow& sub, int height)
+int iconFloorWidth(const QMdiSubWindow& sub)
 {
-    constexpr int bar = 1000;
-    const QRect label = titleBarLabel(sub, Qt::WindowMinimized, bar, height);
-    return bar - label.width() + 8 * sub.fontMetrics().averageCharWidth();
+    return titleBarButtonsWidth(sub, Qt::WindowMinimized) + 8 * sub.fontMetrics().averageCharWidth();
 }
 
 // The icons' size and how they lie in a room: the style's icon (its
@@ -191,7 +189,7 @@ IconRows iconRows(const QMdiSubWindow& sample, const QSize& room, int count)
 {
     IconRows r;
     r.icon = sample.minimumSizeHint();  // minimised: the style's icon size
-    const int floor = std::min(r.icon.width(), iconFloorWidth(sample, r.icon.height()));
+    const int floor = std::min(r.icon.width(), iconFloorWidth(sample));
     r.icon.setWidth(std::max(floor, std::min(r.icon.width(), room.width())));
     r.columns = std::max(1, room.width() / r.icon.width());
     const int fittingRows = std::max(1, room.height() / std::max(1, r.icon.height()));
@@ -253,7 +251,7 @@ public:
         if (event->type() != QEvent::ToolTip || !m_sub.isMinimized())
             return false;
         const auto* help = static_cast<QHelpEvent*>(event);
-        const QRect label = titleBarLabel(m_sub, m_sub.windowState(), m_sub.width(), m_sub.height());
+        const QRect label = titleBarLabel(m_sub, m_sub.windowState(), m_sub.width());
         if (!label.contains(help->pos()))
             return false;
         QToolTip::showText(help->globalPos(), m_sub.windowTitle(), &m_sub, label);
@@ -303,53 +301,55 @@ protected:
 // The smallest a tiled child gets: its title bar's buttons and frame.
 QSize tiledFloor(const QMdiSubWindow& sub)
 {
-    constexpr int bar = 1000;
     const QMargins frame = sub.contentsMargins();
-    const QRect label = titleBarLabel(sub, Qt::WindowNoState, bar, frame.top());
-    return {bar - label.width() + frame.left() + frame.right(), frame.top() + frame.bottom()};
+    return {titleBarButtonsWidth(sub, Qt::WindowNoState) + frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
 } // namespace
 
-// ---- an icon's close box ------------------------------------------------------
+// ---- title-bar buttons of a window that maximises itself ------------------------
 
 namespace {
 
-// A left press on the close box of a minimised child's icon, kept on the
-// child until the release: the press brought the child to the front, and
-// whether it maximises itself for that is decided by the release.
-class IconClosePress : public QObject {
+// A left press on a button of a child's title bar (an icon's close box, or
+// the close, minimise or maximise box of a restored child), kept on the
+// child until the release. The press brings the child to the front; one that
+// maximises itself then would take the button from under the pointer, so
+// the release decides: on the button, the button does what it says; off it,
+// the child maximises then.
+class TitleButtonPress : public QObject {
 public:
-    explicit IconClosePress(QMdiSubWindow& sub) : QObject(&sub) { setObjectName(name()); }
-
-    static IconClosePress* of(const QMdiSubWindow& sub)
+    TitleButtonPress(QMdiSubWindow& sub, QStyle::SubControl button)
+        : QObject(&sub), button(button), wasIcon(sub.isMinimized())
     {
-        return static_cast<IconClosePress*>(sub.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+        setObjectName(name());
     }
 
+    static TitleButtonPress* of(const QMdiSubWindow& sub)
+    {
+        return static_cast<TitleButtonPress*>(sub.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+    }
+
+    const QStyle::SubControl button;
+    const bool wasIcon;
     bool maximiseAfter = false;
 
 private:
-    static QString name() { return QStringLiteral("iconClosePress"); }
+    static QString name() { return QStringLiteral("titleButtonPress"); }
 };
 
-// The part of an icon's title bar at `at` (in the sub-window), as Qt's own
-// hit test finds it.
-QStyle::SubControl iconPartAt(const QMdiSubWindow& sub, const QPoint& at)
+// The buttons held back: an icon's restore and maximise buttons bring the
+// window back maximised anyway, as its caption does.
+bool heldButton(const QMdiSubWindow& sub, QStyle::SubControl part)
 {
-    QStyleOptionTitleBar option;
-    option.initFrom(&sub);
-    option.text = sub.windowTitle();
-    option.titleBarFlags = sub.windowFlags();
-    option.titleBarState = int(sub.windowState());
-    option.subControls = QStyle::SC_All;
-    option.rect = sub.rect();
-    return sub.style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, at, &sub);
+    if (part == QStyle::SC_TitleBarCloseButton)
+        return true;
+    return !sub.isMinimized() && (part == QStyle::SC_TitleBarMinButton || part == QStyle::SC_TitleBarMaxButton);
 }
 
-class IconCloseWatch : public QObject {
+class TitleButtonWatch : public QObject {
 public:
-    IconCloseWatch(QMdiArea& area, QObject* parent) : QObject(parent), m_area(&area) {}
+    TitleButtonWatch(QMdiArea& area, QObject* parent) : QObject(parent), m_area(&area) {}
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -363,19 +363,23 @@ public:
         const QPoint at = mouse->position().toPoint();
         if (type == QEvent::MouseButtonPress) {
             forget();
-            if (QMdiSubWindow* sub = iconAt(top->childAt(at));
-                sub && iconPartAt(*sub, sub->mapFrom(top, at)) == QStyle::SC_TitleBarCloseButton) {
-                new IconClosePress(*sub);
-                m_pressed = sub;
+            if (QMdiSubWindow* sub = framedChildAt(top->childAt(at))) {
+                const QStyle::SubControl part = titleBarPartAt(*sub, sub->mapFrom(top, at));
+                if (heldButton(*sub, part)) {
+                    new TitleButtonPress(*sub, part);
+                    m_pressed = sub;
+                }
             }
             return false;
         }
         QPointer<QMdiSubWindow> sub = m_pressed;
-        const bool maximise = sub && IconClosePress::of(*sub) && IconClosePress::of(*sub)->maximiseAfter;
+        TitleButtonPress* press = sub ? TitleButtonPress::of(*sub) : nullptr;
+        const bool maximise = press && press->maximiseAfter;
+        const bool onButton = press && press->wasIcon == sub->isMinimized() && !sub->isMaximized() &&
+                              titleBarPartAt(*sub, sub->mapFrom(top, at)) == press->button;
         forget();
-        // Released on the close box, Qt closes the child (or it refuses).
-        if (!maximise || (sub->isMinimized() && iconPartAt(*sub, sub->mapFrom(top, at)) ==
-                                                    QStyle::SC_TitleBarCloseButton))
+        // Released on the button, Qt does what it says (a close may be refused).
+        if (!maximise || onButton)
             return false;
         QTimer::singleShot(0, sub, [sub] {
             if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && !sub->isMaximized())
@@ -385,18 +389,20 @@ public:
     }
 
 private:
-    QMdiSubWindow* iconAt(QWidget* w) const
+    // The child of the area whose frame (an icon, or a restored child's
+    // title bar and edges) or contents lie under `w`; none when maximised.
+    QMdiSubWindow* framedChildAt(QWidget* w) const
     {
         for (; w; w = w->parentWidget())
             if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-                return sub->mdiArea() == m_area && sub->isMinimized() ? sub : nullptr;
+                return sub->mdiArea() == m_area && !sub->isMaximized() ? sub : nullptr;
         return nullptr;
     }
 
     void forget()
     {
         if (m_pressed)
-            delete IconClosePress::of(*m_pressed);
+            delete TitleButtonPress::of(*m_pressed);
         m_pressed = nullptr;
     }
 
@@ -410,7 +416,7 @@ void maximiseOnActivation(QMdiSubWindow& sub)
 {
     if (sub.isMaximized())
         return;
-    if (IconClosePress* press = IconClosePress::of(sub)) {
+    if (TitleButtonPress* press = TitleButtonPress::of(sub)) {
         // Still held: the release decides.
         if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
             press->maximiseAfter = true;
@@ -421,7 +427,7 @@ void maximiseOnActivation(QMdiSubWindow& sub)
     sub.showMaximized();
 }
 
-QObject* makeIconCloseWatch(QMdiArea& area, QObject* parent) { return new IconCloseWatch(area, parent); }
+QObject* makeTitleButtonWatch(QMdiArea& area, QObject* parent) { return new TitleButtonWatch(area, parent); }
 
 void showAgain(QMdiSubWindow& sub, bool maximized)
 {

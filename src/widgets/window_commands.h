@@ -60,12 +60,14 @@ void restoreAsItWas(QMdiSubWindow& sub);
 void showAgain(QMdiSubWindow& sub, bool maximized);
 
 // What a window that maximises itself whenever it comes to the front calls
-// then. Qt brings a minimised child to the front on the press of a button of
-// its icon; a press on the icon's close box leaves the window an icon until
-// the release, which closes it (or, off the close box, maximises it then).
+// then. Qt brings a child to the front on the press of a button of its title
+// bar (an icon's too); a press on its close box, or on the minimise or
+// maximise box of a restored child, leaves the window as it is until the
+// release, which does what the button says (or, off the button, maximises
+// the window then).
 void maximiseOnActivation(QMdiSubWindow& sub);
 
-// Sees the presses on the close boxes of the area's icons before Qt brings
-// their children to the front; the main window installs it on its top-level
+// Sees the presses on the title-bar buttons of the area's children before
+// Qt brings them to the front; the main window installs it on its top-level
 // window, which the window system gives the mouse first.
-QObject* makeIconCloseWatch(QMdiArea& area, QObject* parent);
+QObject* makeTitleButtonWatch(QMdiArea& area, QObject* parent);

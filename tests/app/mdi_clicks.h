@@ -5,12 +5,12 @@
 // and a move to where the pointer already is is none), then the button
 // goes down and up there, on the main window as the window system sends it.
 #include "app/program_bench.h"
+#include "widgets/chip_window.h"
 
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStyle>
 #include <QStyleOptionComplex>
-#include <QStyleOptionTitleBar>
 #include <QtTest>
 
 inline void clickAt(ProgramBench& b, QWidget* w, const QPoint& at)
@@ -20,17 +20,12 @@ inline void clickAt(ProgramBench& b, QWidget* w, const QPoint& at)
     b.click(w, at);
 }
 
-// Where a button of a child's title bar (an icon's too) lies on it.
+// Where a button of a child's title bar (an icon's too) lies on it, as the
+// programs reckon Qt's sub-window finds it. A click there that Qt does not
+// take as the button's fails the test that makes it.
 inline QRect titleButton(const QMdiSubWindow* sub, QStyle::SubControl which)
 {
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = int(sub->windowState());
-    option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, sub->width(),
-                        sub->isMinimized() ? sub->height()
-                                           : sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    const QStyleOptionTitleBar option = titleBarOption(*sub, sub->windowState(), sub->width());
     return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, which, sub);
 }
 

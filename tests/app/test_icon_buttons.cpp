@@ -48,7 +48,7 @@ QString states(const QMdiArea& area)
 constexpr int minimizeAll = 2;
 
 // Ways an icon comes back to the front.
-enum class Back { Caption, RestoreButton, Return, CtrlTab, WindowList };
+enum class Back { Caption, RestoreButton, CloseBoxLeft, Return, CtrlTab, WindowList };
 
 // Records the texts a widget draws.
 class TextRecorder : public QPaintDevice {
@@ -186,6 +186,109 @@ private Q_SLOTS:
         QCOMPARE(states(*area), QStringLiteral("PCA9536 / PCA9537 I/O Expanders: minimised"));
     }
 
+    // The icon of a window that maximises itself, behind another: a click
+    // on its close box as Qt draws it, at the box's edge too, closes it; a
+    // click 4 px beside the box, on the icon's border, brings it back
+    // maximised, as a click on the caption does.
+    void closeBoxEdges_data()
+    {
+        QTest::addColumn<QPoint>("beside");  // from the box's right or bottom edge
+        QTest::addColumn<QString>("after");
+        QTest::newRow("at the box's right edge") << QPoint(0, 0) << "closed";
+        QTest::newRow("4 px right of the box") << QPoint(4, 0) << "maximised";
+        QTest::newRow("4 px below the box") << QPoint(0, 4) << "maximised";
+    }
+    void closeBoxEdges()
+    {
+        QFETCH(QPoint, beside);
+        QFETCH(QString, after);
+        ProgramBench b(false);
+        QMdiArea* area = b.main->mdiArea();
+        QVERIFY(b.open(QStringLiteral("mnuPCA9536")));
+        QPointer<QMdiSubWindow> device = b.open(QStringLiteral("mnuCustom"));
+        QVERIFY(device);
+        QVERIFY(b.open(QStringLiteral("mnuPCA9536")));
+        b.windowMenu(minimizeAll);
+        QCOMPARE(stateOf(device), QStringLiteral("minimised"));
+        const QRect close = titleButton(device, QStyle::SC_TitleBarCloseButton);
+        QVERIFY(close.isValid());
+        const QPoint at(beside.x() ? close.right() + beside.x() : beside.y() ? close.center().x() : close.right(),
+                        beside.y() ? close.bottom() + beside.y() : close.center().y());
+        QVERIFY(device->rect().contains(at));
+
+        clickAt(b, device, at);
+        if (after == QStringLiteral("closed")) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!device, qPrintable(states(*area)), 2000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(stateOf(device), after, 2000);
+            QCOMPARE(area->activeSubWindow(), device.data());
+        }
+    }
+
+    // A restored window that maximises itself whenever it comes to the
+    // front, tiled beside another that is in front: a click on a box of its
+    // title bar does what the box says (close closes it, minimise
+    // minimises it, maximise maximises it); a click on its caption brings it
+    // to the front maximised.
+    void titleBarBoxesDoWhatTheySay_data()
+    {
+        QTest::addColumn<bool>("spi");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("otherItem");
+        QTest::addColumn<int>("box");  // a title-bar button, or SC_TitleBarLabel for the caption
+        QTest::addColumn<QString>("after");
+        const struct {
+            const char* name;
+            bool spi;
+            const char* item;
+            const char* other;
+        } windows[] = {{"SPI 16 x 8 beside 1k x 8", true, "mnu16Byte", "mnu8K"},
+                       {"I2C User Definable Device beside PCA24S08", false, "mnuCustom", "mnuPCA24S08"},
+                       {"I2C NE1617 beside LM75A", false, "mnuNE1617A", "mnuLM75A"},
+                       {"I2C PCA9500 beside PCA9536", false, "mnuPCA9500", "mnuPCA9536"}};
+        const struct {
+            const char* name;
+            QStyle::SubControl box;
+            const char* after;
+        } boxes[] = {{"close box", QStyle::SC_TitleBarCloseButton, "closed"},
+                     {"minimise box", QStyle::SC_TitleBarMinButton, "minimised"},
+                     {"maximise box", QStyle::SC_TitleBarMaxButton, "maximised"},
+                     {"caption", QStyle::SC_TitleBarLabel, "maximised"}};
+        for (const auto& w : windows)
+            for (const auto& box : boxes)
+                QTest::addRow("%s, %s", w.name, box.name)
+                    << w.spi << w.item << w.other << int(box.box) << box.after;
+    }
+    void titleBarBoxesDoWhatTheySay()
+    {
+        QFETCH(bool, spi);
+        QFETCH(QString, item);
+        QFETCH(QString, otherItem);
+        QFETCH(int, box);
+        QFETCH(QString, after);
+        ProgramBench b(spi);
+        QMdiArea* area = b.main->mdiArea();
+        QPointer<QMdiSubWindow> own = b.open(item);
+        QMdiSubWindow* other = b.open(otherItem);
+        QVERIFY(own && other && own != other);
+        b.windowMenu(1);  // Tile
+        QCOMPARE(stateOf(own), QStringLiteral("normal"));
+        QCOMPARE(area->activeSubWindow(), other);
+
+        if (box == QStyle::SC_TitleBarLabel) {
+            const QRect label = titleBarLabel(*own, own->windowState(), own->width());
+            clickAt(b, own, QPoint(label.left() + 10, label.center().y()));
+        } else {
+            clickTitleButton(b, own, QStyle::SubControl(box));
+        }
+        if (after == QStringLiteral("closed")) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!own, qPrintable(states(*area)), 2000);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(own), after, 2000);
+        QCOMPARE(area->activeSubWindow(), own.data());
+    }
+
     // A window that maximises itself whenever it comes to the front, an
     // icon behind another icon: a click on its caption or its restore
     // button, Ctrl+Tab or the Window list brings it back maximised; in
@@ -198,6 +301,7 @@ private Q_SLOTS:
         QTest::addColumn<Back>("way");
         const std::pair<const char*, Back> ways[] = {{"caption", Back::Caption},
                                                       {"restore button", Back::RestoreButton},
+                                                      {"close box pressed, released on the caption", Back::CloseBoxLeft},
                                                       {"Return", Back::Return},
                                                       {"Ctrl+Tab", Back::CtrlTab},
                                                       {"Window list", Back::WindowList}};
@@ -228,13 +332,27 @@ private Q_SLOTS:
 
         switch (way) {
         case Back::Caption: {
-            const QRect label = titleBarLabel(*own, own->windowState(), own->width(), own->height());
+            const QRect label = titleBarLabel(*own, own->windowState(), own->width());
             clickAt(b, own, QPoint(label.left() + 10, label.center().y()));
             break;
         }
         case Back::RestoreButton:
             clickTitleButton(b, own, QStyle::SC_TitleBarNormalButton);
             break;
+        case Back::CloseBoxLeft: {
+            // The user thinks better of it: the pointer leaves the box with
+            // the button held, and lets go over the caption.
+            const QRect close = titleButton(own, QStyle::SC_TitleBarCloseButton);
+            QVERIFY(close.isValid());
+            const QPoint caption = own->mapTo(b.main, QPoint(titleBarLabel(*own, own->windowState(), own->width()).left() + 10,
+                                                             close.center().y()));
+            QTest::mouseMove(b.main->windowHandle(), own->mapTo(b.main, close.center()));
+            QTest::mousePress(b.main->windowHandle(), Qt::LeftButton, {}, own->mapTo(b.main, close.center()));
+            QTest::mouseMove(b.main->windowHandle(), caption);
+            QTest::mouseRelease(b.main->windowHandle(), Qt::LeftButton, {}, caption);
+            settleEvents();
+            break;
+        }
         case Back::Return:
             // In front (maximised), then down by its own button.
             b.press(Qt::Key_Tab, Qt::ControlModifier);
