@@ -34,9 +34,9 @@ bool simulationRequested()
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-void runInRealTime(sim::VirtualClock& clock, QtServices& services)
+void runInRealTime(sim::VirtualClock& clock, QtServices& services, const sim::RealTime& real)
 {
-    clock.followRealTime(&sim::steadyRealTime());
+    clock.followRealTime(&real);
     services.setSleepHook([&clock](int ms) { clock.waitedMs(ms); });
 }
 

@@ -21,9 +21,10 @@ bool simulationRequested();
 // The program's bench runs in real time: what passes in the real world
 // counts on its clock too, so a part ends its write cycle and the real-time
 // clock's seconds move while the program idles; the program's waits, real
-// ones, move it once. The screenshot programs and the tests keep to
-// simulated time.
-void runInRealTime(sim::VirtualClock& clock, QtServices& services);
+// ones, move it once. The screenshot programs keep to simulated time; the
+// tests give a real time of their own that they move on.
+void runInRealTime(sim::VirtualClock& clock, QtServices& services,
+                   const sim::RealTime& real = sim::steadyRealTime());
 
 // Puts the bench's chips on the adapter's bus.
 void populateI2cBench(sim::SimI2cAdapter& adapter, sim::VirtualClock& clock);

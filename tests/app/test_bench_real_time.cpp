@@ -11,6 +11,7 @@
 #include "sim/bus_switches.h"
 #include "sim/manual_real_time.h"
 #include "sim/rtc_clock.h"
+#include "widgets/services.h"
 
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,15 +22,16 @@ namespace {
 // puts on its adapter), its clock following `real`.
 struct RealTimeBench : ProgramBench {
     ManualRealTime real;
+    QtServices programServices;  // what the program's main gives; the windows keep the test's
 
     explicit RealTimeBench(bool isSpi) : ProgramBench(isSpi)
     {
         if (isSpi) {
             app::populateSpiBench(*spiAdapter.adapter, spi->clock);
-            spi->clock.followRealTime(&real);
+            app::runInRealTime(spi->clock, programServices, real);
         } else {
             app::populateI2cBench(*i2cAdapter.adapter, i2c->clock);
-            i2c->clock.followRealTime(&real);
+            app::runInRealTime(i2c->clock, programServices, real);
         }
     }
 
