@@ -18,11 +18,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,43 +71,6 @@ constexpr FlagText kConfigFlags[] = {
     {2, "chbLTCRIT", "Local T(crit) Disabled", "Local T(crit) Enabled"},
     {0, "chbFault", "Fault Queue: three", "Fault Queue: one"},
 };
-
-// The width a stepped hex spin box needs to show each of its values whole:
-// its widest text with the cursor's pixel and the edit's two margins, and
-// the frame and arrows as the style draws them (the style sheet's take more
-// than QSpinBox reckons with).
-int widthForEveryValue(QSpinBox& spin)
-{
-    spin.ensurePolished();
-    const QFontMetrics fm(spin.font());
-    int text = 0;
-    for (int v = spin.minimum(); v <= spin.maximum(); v += std::max(1, spin.singleStep()))
-        text = std::max(text, fm.horizontalAdvance(spin.prefix() + QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper()));
-    QStyleOptionSpinBox opt;
-    opt.initFrom(&spin);
-    opt.rect = QRect(0, 0, 200, spin.sizeHint().height());
-    opt.frame = spin.hasFrame();
-    opt.buttonSymbols = spin.buttonSymbols();
-    opt.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-    const QRect field = spin.style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, &spin);
-    return text + 1 + 4 + opt.rect.width() - field.width();
-}
-
-// A hex spin box that can only be stepped: "0x" and upper-case digits.
-QSpinBox* hexSpin(QWidget* parent, const char* name, int maximum, int step, int value)
-{
-    auto* spin = new HexSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setPrefix(QStringLiteral("0x"));
-    spin->setRange(0, maximum);
-    spin->setSingleStep(step);
-    spin->setValue(value);
-    if (auto* edit = spin->findChild<QLineEdit*>())
-        edit->setReadOnly(true);
-    // At least 70 wide, and never narrower than its widest value needs.
-    spin->setMinimumWidth(std::max(70, widthForEveryValue(*spin)));
-    return spin;
-}
 
 } // namespace
 
@@ -232,8 +192,8 @@ void TfrmSA56004::buildUi()
 
     auto* grbLocalLimits = makeGroup(this, QStringLiteral("grbLocalLimits"), QStringLiteral("Local Temp Limits (\u00B0C)"));
     auto* llLayout = new QGridLayout(grbLocalLimits);
-    spnLHS = hexSpin(grbLocalLimits, "spnLHS", 255, 1, 70);
-    spnLLS = hexSpin(grbLocalLimits, "spnLLS", 255, 1, 0);
+    spnLHS = steppedHexSpin(grbLocalLimits, "spnLHS", 255, 1, 70);
+    spnLLS = steppedHexSpin(grbLocalLimits, "spnLLS", 255, 1, 0);
     lblLHS = label(grbLocalLimits, "lblLHS", QStringLiteral("Local HIGH Setpoint = 70\u00B0C"));
     lblLLS = label(grbLocalLimits, "lblLLS", QStringLiteral("Local LOW Setpoint = 0\u00B0C"));
     llLayout->addWidget(new QLabel(QStringLiteral("LHS"), grbLocalLimits), 0, 0);
@@ -250,10 +210,10 @@ void TfrmSA56004::buildUi()
 
     auto* grbRemoteLimits = makeGroup(this, QStringLiteral("grbRemoteLimits"), QStringLiteral("Remote Temp Limits (\u00B0C)"));
     auto* rlLayout = new QGridLayout(grbRemoteLimits);
-    spnRHSHB = hexSpin(grbRemoteLimits, "spnRHSHB", 255, 1, 70);
-    spnRHSLB = hexSpin(grbRemoteLimits, "spnRHSLB", 224, 32, 0);
-    spnRLSHB = hexSpin(grbRemoteLimits, "spnRLSHB", 255, 1, 0);
-    spnRLSLB = hexSpin(grbRemoteLimits, "spnRLSLB", 224, 32, 0);
+    spnRHSHB = steppedHexSpin(grbRemoteLimits, "spnRHSHB", 255, 1, 70);
+    spnRHSLB = steppedHexSpin(grbRemoteLimits, "spnRHSLB", 224, 32, 0);
+    spnRLSHB = steppedHexSpin(grbRemoteLimits, "spnRLSHB", 255, 1, 0);
+    spnRLSLB = steppedHexSpin(grbRemoteLimits, "spnRLSLB", 224, 32, 0);
     lblRHS = label(grbRemoteLimits, "lblRHS", QStringLiteral("Remote HIGH Setpoint = 70\u00B0C"));
     lblRLS = label(grbRemoteLimits, "lblRLS", QStringLiteral("Remote LOW Setpoint = 0\u00B0C"));
     rlLayout->addWidget(new QLabel(QStringLiteral("RHSHB"), grbRemoteLimits), 0, 0);
@@ -280,7 +240,7 @@ void TfrmSA56004::buildUi()
                            const char* readName, QPushButton*& write, const char* writeName) {
         auto* g = makeGroup(this, QString::fromLatin1(name), caption);
         auto* grid = new QGridLayout(g);
-        spin = hexSpin(g, spinName, 255, 1, value);
+        spin = steppedHexSpin(g, spinName, 255, 1, value);
         lbl = label(g, lblName, text);
         grid->addWidget(spin, 0, 0);
         grid->addWidget(lbl, 0, 1);
@@ -291,8 +251,8 @@ void TfrmSA56004::buildUi()
     };
     auto* grbRTO = makeGroup(this, QStringLiteral("grbRTO"), QStringLiteral("Remote Temperature Offset (\u00B0C)"));
     auto* rtoLayout = new QGridLayout(grbRTO);
-    spnRTOHB = hexSpin(grbRTO, "spnRTOHB", 255, 1, 0);
-    spnRTOLB = hexSpin(grbRTO, "spnRTOLB", 224, 32, 0);
+    spnRTOHB = steppedHexSpin(grbRTO, "spnRTOHB", 255, 1, 0);
+    spnRTOLB = steppedHexSpin(grbRTO, "spnRTOLB", 224, 32, 0);
     lblRTO = label(grbRTO, "lblRTO", QStringLiteral("Remote Temp Offset=0\u00B0C"));
     rtoLayout->addWidget(spnRTOHB, 0, 0);
     rtoLayout->addWidget(spnRTOLB, 0, 1);
