@@ -96,9 +96,8 @@ QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width)
 
 int titleBarButtonsWidth(const QMdiSubWindow& sub, Qt::WindowStates state)
 {
-    constexpr int bar = 1000;
-    const QStyleOptionTitleBar option = titleBarOption(sub, state, bar);
-    return option.rect.width() - sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub).width();
+    constexpr int width = 1000;
+    return width - titleBarLabel(sub, state, width).width();
 }
 
 QStyle::SubControl titleBarPartAt(const QMdiSubWindow& sub, const QPoint& at)
@@ -112,12 +111,10 @@ namespace {
 // its buttons, inside the frame's border.
 int titleBarWidthFor(const QMdiSubWindow& sub)
 {
-    constexpr int bar = 1000;
-    const QRect label = titleBarLabel(sub, sub.windowState(), bar);
     QFont font = sub.font();
     font.setBold(true);  // some styles draw the active caption bold
     const int text = QFontMetrics(font).horizontalAdvance(sub.windowTitle());
-    return text + (bar - label.width());
+    return text + titleBarButtonsWidth(sub, sub.windowState());
 }
 } // namespace
 

@@ -30,8 +30,8 @@ QStyleOptionTitleBar titleBarOption(const QMdiSubWindow& sub, Qt::WindowStates s
 // sub-window `width` wide (in the sub-window's coordinates).
 QRect titleBarLabel(const QMdiSubWindow& sub, Qt::WindowStates state, int width);
 
-// What `sub`'s title bar in `state` takes beside its caption: its buttons
-// and margins, inside the frame's border.
+// How wide `sub` in `state` is beside its title bar's caption: the bar's
+// buttons and margins, and the frame's border round the bar.
 int titleBarButtonsWidth(const QMdiSubWindow& sub, Qt::WindowStates state);
 
 // The part of `sub`'s title bar at `at` (in the sub-window), as it is now:

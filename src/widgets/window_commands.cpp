@@ -302,7 +302,7 @@ protected:
 QSize tiledFloor(const QMdiSubWindow& sub)
 {
     const QMargins frame = sub.contentsMargins();
-    return {titleBarButtonsWidth(sub, Qt::WindowNoState) + frame.left() + frame.right(), frame.top() + frame.bottom()};
+    return {titleBarButtonsWidth(sub, Qt::WindowNoState), frame.top() + frame.bottom()};
 }
 
 } // namespace

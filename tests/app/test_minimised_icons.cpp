@@ -366,9 +366,9 @@ private Q_SLOTS:
         // 720 x 279 holds three icons a row; 720 x 99 three rows of them;
         // 720 x 69 only two rows, so the icons are narrower (180), four a row.
         // At the main window's smallest, 696 x 63 holds one row: the icons are
-        // as narrow as they get (128: the buttons as Qt draws them and eight
-        // letters), five a row, and the row that does not fit lies at the
-        // top, over the other, not above the area.
+        // as narrow as they get (136: the buttons as Qt draws them, the
+        // frame's border and eight letters), five a row, and the row that
+        // does not fit lies at the top, over the other, not above the area.
         const QList<QRect> three{{0, 247, 196, 32}, {196, 247, 196, 32}, {392, 247, 196, 32},
                                  {0, 215, 196, 32}, {196, 215, 196, 32}, {392, 215, 196, 32},
                                  {0, 183, 196, 32}, {196, 183, 196, 32}};
@@ -377,8 +377,8 @@ private Q_SLOTS:
                                {0, 3, 196, 32},  {196, 3, 196, 32}};
         const QList<QRect> narrow{{0, 37, 180, 32},  {180, 37, 180, 32}, {360, 37, 180, 32}, {540, 37, 180, 32},
                                   {0, 5, 180, 32},   {180, 5, 180, 32},  {360, 5, 180, 32},  {540, 5, 180, 32}};
-        const QList<QRect> lowest{{0, 31, 128, 32}, {128, 31, 128, 32}, {256, 31, 128, 32}, {384, 31, 128, 32},
-                                  {512, 31, 128, 32}, {0, 0, 128, 32}, {128, 0, 128, 32}, {256, 0, 128, 32}};
+        const QList<QRect> lowest{{0, 31, 136, 32}, {136, 31, 136, 32}, {272, 31, 136, 32}, {408, 31, 136, 32},
+                                  {544, 31, 136, 32}, {0, 0, 136, 32}, {136, 0, 136, 32}, {272, 0, 136, 32}};
         const struct {
             QSize size;
             QList<QRect> places;
