@@ -192,15 +192,15 @@ private Q_SLOTS:
     // maximised, as a click on the caption does.
     void closeBoxEdges_data()
     {
-        QTest::addColumn<QPoint>("beside");  // from the box's right or bottom edge
+        QTest::addColumn<QPoint>("fromRight");  // x from the icon's right edge, y from its top
         QTest::addColumn<QString>("after");
-        QTest::newRow("at the box's right edge") << QPoint(0, 0) << "closed";
-        QTest::newRow("4 px right of the box") << QPoint(4, 0) << "maximised";
-        QTest::newRow("4 px below the box") << QPoint(0, 4) << "maximised";
+        QTest::newRow("at the box's right edge") << QPoint(11, 15) << "closed";
+        QTest::newRow("4 px right of the box") << QPoint(7, 15) << "maximised";
+        QTest::newRow("4 px below the box") << QPoint(20, 28) << "maximised";
     }
     void closeBoxEdges()
     {
-        QFETCH(QPoint, beside);
+        QFETCH(QPoint, fromRight);
         QFETCH(QString, after);
         ProgramBench b(false);
         QMdiArea* area = b.main->mdiArea();
@@ -210,10 +210,11 @@ private Q_SLOTS:
         QVERIFY(b.open(QStringLiteral("mnuPCA9536")));
         b.windowMenu(minimizeAll);
         QCOMPARE(stateOf(device), QStringLiteral("minimised"));
-        const QRect close = titleButton(device, QStyle::SC_TitleBarCloseButton);
-        QVERIFY(close.isValid());
-        const QPoint at(beside.x() ? close.right() + beside.x() : beside.y() ? close.center().x() : close.right(),
-                        beside.y() ? close.bottom() + beside.y() : close.center().y());
+        // The close box where Qt's own clicks find it: 18 x 18, 11 px from
+        // the icon's right edge and 7 px from its top.
+        const int w = device->width();
+        QCOMPARE(titleButton(device, QStyle::SC_TitleBarCloseButton), QRect(QPoint(w - 28, 7), QPoint(w - 11, 24)));
+        const QPoint at(w - fromRight.x(), fromRight.y());
         QVERIFY(device->rect().contains(at));
 
         clickAt(b, device, at);
